@@ -3,6 +3,7 @@
 // slow and empty downloads, members of the wrong type. Each is answered at once with a status
 // that says what is wrong, and the database grows by little. The backend runs as its program.
 #include "backend/Endpoints.h"
+#include "backend/tests/BackendProgramTest.h"
 #include "backend/tests/RequestText.h"
 #include "backend/Limits.h"
 #include "platform/store/ReceiptSignature.h"
@@ -86,29 +87,8 @@ private:
     int m_socket = -1;
 };
 
-class BoundedRequestTest : public testing::Test {
+class BoundedRequestTest : public backend::tests::BackendProgramTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_backend = std::make_unique<LocalBackendServer>(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
-        if (!s_backend->start())
-            std::abort();
-    }
-    static void TearDownTestSuite() { s_backend.reset(); }
-
-    static LocalBackendServer& backend() { return *s_backend; }
-
-    struct Player {
-        std::string id;
-        httplib::Headers headers;
-    };
-    static Player newPlayer()
-    {
-        const Json::Value made = jsonOf(backend().controlPost("/_control/players", "{}").value_or(""));
-        return {made["playerId"].asString(), {{backend::kAccessTokenHeader, made["accessToken"].asString()}}};
-    }
-
-    static int statusOf(const httplib::Result& _result) { return _result ? _result->status : -1; }
     static int port() { return std::atoi(backend().baseUrl().substr(backend().baseUrl().rfind(':') + 1).c_str()); }
 
     // The one number a query of the backend's database gives, read beside the running backend.
@@ -126,21 +106,6 @@ protected:
         sqlite3_close(database);
         return count;
     }
-
-    // The database's size with its write-ahead log.
-    static std::uintmax_t databaseBytes()
-    {
-        std::uintmax_t bytes = 0;
-        for (const std::string& path : {backend().databasePath(), backend().databasePath() + "-wal"}) {
-            std::error_code error;
-            const std::uintmax_t size = std::filesystem::file_size(path, error);
-            bytes += error ? 0 : size;
-        }
-        return bytes;
-    }
-
-private:
-    static inline std::unique_ptr<LocalBackendServer> s_backend;
 };
 
 TEST_F(BoundedRequestTest, AStoreTransactionIsCreditedOnceWhicheverProviderNamesIt)
@@ -169,7 +134,7 @@ TEST_F(BoundedRequestTest, AStoreTransactionIsCreditedOnceWhicheverProviderNames
 
     const auto buy = [](const Player& _player, const Json::Value& _body) {
         const httplib::Result result =
-            backend().client()->Post(kPurchasePath, _player.headers, backend::compactJson(_body), "application/json");
+            backend().client()->Post(kPurchasePath, _player.headers(), backend::compactJson(_body), "application/json");
         EXPECT_EQ(statusOf(result), 200);
         return result ? jsonOf(result->body) : Json::Value();
     };
@@ -179,7 +144,7 @@ TEST_F(BoundedRequestTest, AStoreTransactionIsCreditedOnceWhicheverProviderNames
     EXPECT_EQ(buy(other, simulated)["receipt"]["status"].asString(), "Failed");
     std::size_t vouchers = 0;
     for (const char* provider : {"iOSStore", "Simulator"})
-        vouchers += jsonOf(backend().client()->Get(std::string("/wallet/3.0/state?provider=") + provider, buyer.headers)
+        vouchers += jsonOf(backend().client()->Get(std::string("/wallet/3.0/state?provider=") + provider, buyer.headers())
                                ->body)["vouchers"]
                         .size();
     EXPECT_EQ(vouchers, 1u);
@@ -194,7 +159,7 @@ TEST_F(BoundedRequestTest, EveryKeptFieldHasASize)
     const std::string huge(3u << 20, 'p');
     const auto store = [&](const std::string& _key, const std::string& _value, const std::string& _encoding) {
         return statusOf(backend().client()->Post(
-            "/storage/1.0/state", player.headers,
+            "/storage/1.0/state", player.headers(),
             httplib::Params{{"key", _key}, {"value", _value}, {"encoding", _encoding}, {"force", "true"}}));
     };
     const auto query = [&](std::size_t _friends) {
@@ -202,7 +167,7 @@ TEST_F(BoundedRequestTest, EveryKeptFieldHasASize)
         body["type"] = "friends";
         for (std::size_t i = 0; i < _friends; ++i)
             body["query"]["ids"].append(std::to_string(i));
-        return statusOf(backend().client()->Post("/leaderboard/1.0/level-1/query", player.headers,
+        return statusOf(backend().client()->Post("/leaderboard/1.0/level-1/query", player.headers(),
                                                  backend::compactJson(body), "application/json"));
     };
     const struct {
@@ -211,12 +176,12 @@ TEST_F(BoundedRequestTest, EveryKeptFieldHasASize)
         int expected;
     } cases[] = {
         {"a purchase's product token",
-         statusOf(backend().client()->Post(kPurchasePath, player.headers,
+         statusOf(backend().client()->Post(kPurchasePath, player.headers(),
                                            R"({"productToken":")" + huge + R"(","provider":"GooglePlay","providerReceipt":{}})",
                                            "application/json")),
          400},
         {"a purchase's provider",
-         statusOf(backend().client()->Post(kPurchasePath, player.headers,
+         statusOf(backend().client()->Post(kPurchasePath, player.headers(),
                                            R"({"productToken":"pt","provider":")" + std::string(65, 'p')
                                                + R"(","providerReceipt":{}})",
                                            "application/json")),
@@ -234,7 +199,7 @@ TEST_F(BoundedRequestTest, EveryKeptFieldHasASize)
         {"a query of one friend more", query(backend::limits::kQueriedNames + 1), 400},
         {"a push application's name",
          statusOf(backend().client()->Post("/push2/1/apps/" + std::string(65, 'a') + "/devices/register",
-                                           player.headers, R"({"messageToken":"t","type":"fcm"})",
+                                           player.headers(), R"({"messageToken":"t","type":"fcm"})",
                                            "application/json")),
          400},
     };
@@ -256,7 +221,7 @@ TEST_F(BoundedRequestTest, EveryListKeepsABoundedCount)
     const Player player = newPlayer();
     const auto registration = [&](int _app) {
         return statusOf(backend().client()->Post("/push2/1/apps/app" + std::to_string(_app) + "/devices/register",
-                                                 player.headers, R"({"messageToken":"t","type":"fcm"})",
+                                                 player.headers(), R"({"messageToken":"t","type":"fcm"})",
                                                  "application/json"));
     };
     for (int app = 0; app < backend::limits::kPushApplicationsPerPlayer; ++app)
@@ -267,7 +232,7 @@ TEST_F(BoundedRequestTest, EveryListKeepsABoundedCount)
     // Refused purchases: only the newest of a player are kept.
     const auto refusedReceipt = [&] {
         return jsonOf(backend().client()
-                          ->Post(kPurchasePath, player.headers,
+                          ->Post(kPurchasePath, player.headers(),
                                  R"({"productToken":"pt-gold-pack-1","provider":"GooglePlay","providerReceipt":{}})",
                                  "application/json")
                           ->body)["receipt"]["status"]
@@ -331,12 +296,12 @@ TEST_F(BoundedRequestTest, RoutesThatKeepWhatTheyAreSentNeedATokenOrARate)
     entry["time"] = 1;
     Json::Value batch(Json::objectValue);
     batch["logs"].append(entry);
-    EXPECT_EQ(statusOf(backend().client()->Post("/tracer/1/apps/app/logs/sdk", player.headers,
+    EXPECT_EQ(statusOf(backend().client()->Post("/tracer/1/apps/app/logs/sdk", player.headers(),
                                                  backend::compactJson(batch), "application/json")),
               204);
     for (Json::ArrayIndex i = 1; i <= backend::limits::kLogEntriesPerBatch; ++i)
         batch["logs"].append(entry);
-    EXPECT_EQ(statusOf(backend().client()->Post("/tracer/1/apps/app/logs/sdk", player.headers,
+    EXPECT_EQ(statusOf(backend().client()->Post("/tracer/1/apps/app/logs/sdk", player.headers(),
                                                  backend::compactJson(batch), "application/json")),
               400);
     const Json::Value logs = jsonOf(backend().client()->Get("/_control/logs")->body)["logs"];
@@ -354,7 +319,7 @@ TEST_F(BoundedRequestTest, AMailboxIsBoundedAndListedAPageAtATime)
     const Player owner = newPlayer();
     const std::string path = "/messaging/1.0/actor/u-" + owner.id + "/message";
     const auto tell = [&](const Player& _from, const std::string& _text) {
-        httplib::Headers headers = _from.headers;
+        httplib::Headers headers = _from.headers();
         headers.emplace("Node-Key", "_index");
         return statusOf(backend().client()->Post(path, headers, _text, "text/plain"));
     };
@@ -368,7 +333,7 @@ TEST_F(BoundedRequestTest, AMailboxIsBoundedAndListedAPageAtATime)
     EXPECT_EQ(tell(loud, std::string(16u << 10, '\x01')), 507);
     EXPECT_LT(databaseBytes(), before + (6u << 20));
 
-    httplib::Headers own = owner.headers;
+    httplib::Headers own = owner.headers();
     own.emplace("Node-Key", "_index");
     const Json::Value loudOnes = jsonOf(backend().client()->Get(path, own)->body)["messages"];
     EXPECT_EQ(loudOnes.size(), std::size_t(told));
@@ -445,7 +410,7 @@ TEST_F(BoundedRequestTest, AFirstRequestSentSecondsAfterTheConnectionOpensIsAnsw
 TEST_F(BoundedRequestTest, AMemberOfTheWrongTypeIsABadRequestNamingIt)
 {
     const Player player = newPlayer();
-    httplib::Headers headers = player.headers;
+    httplib::Headers headers = player.headers();
     headers.emplace("Authorization", "Bearer 0123456789abcdef0123456789abcdef");
     headers.emplace("X-Client-Identifier", "client");
     const auto post = [&](const std::string& _path, const Json::Value& _body) {

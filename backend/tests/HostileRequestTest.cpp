@@ -2,6 +2,7 @@
 // adverts, storage and messages, oversized tokens and deeply nested bodies. The backend runs as
 // its program, so what it keeps in memory is its own.
 #include "backend/Endpoints.h"
+#include "backend/tests/BackendProgramTest.h"
 #include "backend/tests/RequestText.h"
 #include "platform/store/ReceiptSignature.h"
 #include "testsupport/LocalBackendServer.h"
@@ -49,32 +50,12 @@ std::string purchaseOf(const std::string& _transaction, const std::string& _prov
     return backend::compactJson(body);
 }
 
-class HostileRequestTest : public testing::Test {
+class HostileRequestTest : public backend::tests::BackendProgramTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_backend = std::make_unique<LocalBackendServer>(LOCAL_BACKEND_PROGRAM, LocalBackendServer::Transport::Http);
-        if (!s_backend->start())
-            std::abort();
-    }
-    static void TearDownTestSuite() { s_backend.reset(); }
-
-    static LocalBackendServer& backend() { return *s_backend; }
-
-    struct Player {
-        std::string id;
-        std::string token;
-    };
-    static Player newPlayer()
-    {
-        const Json::Value made = jsonOf(backend().controlPost("/_control/players", "{}").value_or(""));
-        return {made["playerId"].asString(), made["accessToken"].asString()};
-    }
-
     static httplib::Result post(const Player& _player, const std::string& _path, const std::string& _body,
                                 const std::string& _type = "application/json")
     {
-        return backend().client()->Post(_path, {{backend::kAccessTokenHeader, _player.token}}, _body, _type);
+        return backend().client()->Post(_path, _player.headers(), _body, _type);
     }
 
     static Json::Value postJson(const Player& _player, const std::string& _path, const std::string& _body)
@@ -87,24 +68,9 @@ protected:
     static std::size_t voucherCount(const Player& _player, const std::string& _provider)
     {
         const httplib::Result result = backend().client()->Get("/wallet/3.0/state?provider=" + _provider,
-                                                               {{backend::kAccessTokenHeader, _player.token}});
+                                                               _player.headers());
         return result ? jsonOf(result->body)["vouchers"].size() : 0;
     }
-
-    // The database's size with its write-ahead log.
-    static std::uintmax_t databaseBytes()
-    {
-        std::uintmax_t bytes = 0;
-        for (const std::string& path : {backend().databasePath(), backend().databasePath() + "-wal"}) {
-            std::error_code error;
-            const std::uintmax_t size = std::filesystem::file_size(path, error);
-            bytes += error ? 0 : size;
-        }
-        return bytes;
-    }
-
-private:
-    static inline std::unique_ptr<LocalBackendServer> s_backend;
 };
 
 TEST_F(HostileRequestTest, AStoreTransactionIsCreditedOnceToThePlayerWhoFirstPresentedIt)
@@ -212,7 +178,7 @@ TEST_F(HostileRequestTest, StorageKeepsEachPlayerWithinItsQuotaAndLogsNoValue)
     const Player player = newPlayer();
     const auto store = [&](const std::string& _key, const std::string& _value) {
         const httplib::Result result = backend().client()->Post(
-            "/storage/1.0/state", {{backend::kAccessTokenHeader, player.token}},
+            "/storage/1.0/state", player.headers(),
             httplib::Params{{"key", _key}, {"value", _value}, {"encoding", "SDKv1"}, {"hash", ""}, {"force", "true"}});
         return result ? result->status : -1;
     };
