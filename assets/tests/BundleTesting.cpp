@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -141,8 +142,14 @@ std::string DocumentsPath(const std::string& _relative)
 const AssetRegistry& GameRegistry()
 {
     static const AssetRegistry s_registry = [] {
+        // Read from the checkout, not the working folder: a program started elsewhere would check nothing.
         AssetRegistry registry;
-        registry.Read("assets");
+        if (!registry.Read(KELVANE_ASSETS_SOURCE)) {
+            for (const std::string& problem : registry.GetProblems())
+                std::fprintf(stderr, "%s\n", problem.c_str());
+            std::fprintf(stderr, "the asset registry under %s cannot be read\n", KELVANE_ASSETS_SOURCE);
+            std::abort();
+        }
         return registry;
     }();
     return s_registry;
