@@ -210,12 +210,17 @@ bool IsGoldOffer(const Engine::Node& _button)
     return false;
 }
 
-// What a purchase changes: the player's gold and the store's queue, each transaction's
-// product and state.
+// What a purchase or a boost changes: the player's gold and boosts, and the store's queue, each
+// transaction's product and state. Seen hides the counts' digits, as it does a clock's.
 std::string PurchaseTrace()
 {
-    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
-    std::string trace = (player != nullptr ? std::to_string(player->GetGold()) : std::string("no")) + " gold;";
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr)
+        return "no player";
+    std::string trace = std::to_string(player->GetGold()) + " gold;";
+    for (const auto& [boost, count] : player->GetPowerups().GetCounts())
+        trace += " boost " + std::to_string(boost) + " x" + std::to_string(count);
+    trace += ";";
     if (const Store::Store* store = Store::Store::GetShared())
         for (const Store::Transaction& transaction : store->GetTransactions())
             trace += " " + transaction.payment.productIdentifier + "=" + std::to_string(int(transaction.state));
@@ -466,6 +471,10 @@ std::string Crawler::Front() const
 std::string Crawler::Seen() const
 {
     std::string seen = Front() + "\n";
+    // The launcher's bubble (a boost loaded) and the eagle eye's long aim are drawn, not widgets.
+    if (GameScreen* level = LevelInFront(); level != nullptr && level->GetGame() != nullptr)
+        seen += "launcher " + std::to_string(level->GetGame()->GetLoadedKind())
+                + (level->GetGame()->IsTalonarEyeActive() ? ", long aim\n" : "\n");
     for (const Target& target : Targets())
         seen += target.name + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) + "\n";
     CollectSeen(Engine::Window::s_instance->GetRoot(), seen);
@@ -594,8 +603,9 @@ std::string Crawler::Check(const Target& _target, const Look& _before, const std
     if (_target.goldOffer && !m_covered && PurchaseTrace() == _before.purchase && Front() == _before.front)
         return Failure("the gold offer " + _target.name + " starts no purchase: the gold and the store's queue stay "
                        + _before.purchase);
-    if (after == _before.seen && (_target.kind == Target::eButton || _target.kind == Target::eArea) && !m_covered
-        && !_target.overPopup && !_target.goldOffer
+    if (after == _before.seen && PurchaseTrace() == _before.purchase
+        && (_target.kind == Target::eButton || _target.kind == Target::eArea) && !m_covered && !_target.overPopup
+        && !_target.goldOffer
         && std::none_of(std::begin(kQuietButtons), std::end(kQuietButtons),
                         [&](const Quiet& _quiet) { return _target.name == _quiet.button; }))
         return Failure("the button " + _target.name + " changes nothing and shows nothing");

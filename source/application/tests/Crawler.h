@@ -7,9 +7,11 @@
 // presses it writes out as a touch script replay in the game program.
 //
 // A crawl fails on: a state where nothing shown and not the back key changes anything; a button
-// that changes nothing a player sees; a level in front that cannot shoot; a picture not loaded;
-// and, every few presses, the map not reached again within a few presses of a way home. A crash
-// ends the process: the touch script written so far holds the presses that led there.
+// that changes nothing a player sees; a gold offer whose purchase, once ended, moves neither the
+// gold nor the store's queue and brings no screen; a level in front that cannot shoot; a picture
+// not loaded; and, every few presses, the map not reached again within a few presses of a way
+// home. A crash ends the process: the touch script written so far holds the presses that led
+// there.
 #include "source/application/FGApplication.h"
 
 #include <gtest/gtest.h>
