@@ -7,6 +7,8 @@
 #include "engine/Scenegraph/Window.h"
 #include "platform/host/TouchScript.h"
 #include "platform/services/RunLoop.h"
+#include "platform/store/Store.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/tests/ScreenFaults.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
@@ -15,10 +17,10 @@
 #include "source/game/hud/LevelHud.h"
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
-#include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 
 #include <algorithm>
@@ -77,14 +79,6 @@ constexpr Quiet kQuietButtons[] = {
     {"challenges_button", "the tab the menu may already be on"},
     {"daily_challenges_button", "the tab the menu may already be on"},
     {"settings_button", "the tab the menu may already be on"},
-    // The gold shop's offers: a purchase's store and backend answers may come and go between two
-    // looks, and one in flight refuses the others.
-    {"six_item_offer", "a gold offer, whose purchase may end between two looks"},
-    {"leftRightContainer", "a gold offer, whose purchase may end between two looks"},
-    {"slotStandard0", "a gold offer, whose purchase may end between two looks"},
-    {"slotStandard1", "a gold offer, whose purchase may end between two looks"},
-    {"slotStandard2", "a gold offer, whose purchase may end between two looks"},
-    {"slotStandard3", "a gold offer, whose purchase may end between two looks"},
     // The level information's bird choice: the bird already chosen keeps its choice.
     {"button_character_normal", "the bird the choice may already be on"},
     {"button_character_guest", "the bird the choice may already be on"},
@@ -198,6 +192,41 @@ bool IsDrawnOver(const Engine::Node& _button, const Engine::Node& _popup, const 
     return popup >= 0 && button > popup;
 }
 
+// The gold shop in front, or null.
+PurchaseGoldScreen* GoldShopInFront()
+{
+    return dynamic_cast<PurchaseGoldScreen*>(Hud::GetInstance().GetTopScreen());
+}
+
+// Whether _button is one of the gold shop's offers, whose press starts a purchase.
+bool IsGoldOffer(const Engine::Node& _button)
+{
+    const PurchaseGoldScreen* shop = GoldShopInFront();
+    if (shop == nullptr)
+        return false;
+    for (const auto& offer : shop->GetOfferWidgets())
+        if (offer && IsWithin(_button, *offer))
+            return true;
+    return false;
+}
+
+// What a purchase or a boost changes: the player's gold and boosts, and the store's queue, each
+// transaction's product and state. Seen hides the counts' digits, as it does a clock's.
+std::string PurchaseTrace()
+{
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr)
+        return "no player";
+    std::string trace = std::to_string(player->GetGold()) + " gold;";
+    for (const auto& [boost, count] : player->GetPowerups().GetCounts())
+        trace += " boost " + std::to_string(boost) + " x" + std::to_string(count);
+    trace += ";";
+    if (const Store::Store* store = Store::Store::GetShared())
+        for (const Store::Transaction& transaction : store->GetTransactions())
+            trace += " " + transaction.payment.productIdentifier + "=" + std::to_string(int(transaction.state));
+    return trace;
+}
+
 GameScreen* LevelInFront()
 {
     Hud& hud = Hud::GetInstance();
@@ -255,7 +284,8 @@ std::string CrawlScriptPath(const std::string& _name)
 }
 
 Crawler::Crawler(FGApplication& _app, uint32_t _seed, const std::string& _scriptPath)
-    : m_app(_app), m_seed(_seed), m_random(_seed), m_scriptPath(_scriptPath)
+    : m_app(_app), m_seed(_seed), m_random(_seed), m_scriptPath(_scriptPath),
+      m_hasBackend(std::getenv("KELVANE_SERVER_URL") != nullptr && *std::getenv("KELVANE_SERVER_URL") != '\0')
 {
     {
         std::lock_guard guard(s_heardLock);
@@ -302,10 +332,7 @@ bool Crawler::IsQuiet() const
         return false;
     if (auto* gui = dynamic_cast<GUIScreen*>(top); gui != nullptr && !gui->IsLayoutBound())
         return false;
-    // A purchase in flight holds the gold shop behind its spinner until the store and the
-    // backend answer: an offer pressed meanwhile is refused, as a player's would be.
-    if (auto* shop = dynamic_cast<PurchaseGoldScreen*>(top);
-        shop != nullptr && shop->GetSpinner() != nullptr && shop->GetSpinner()->IsRunning())
+    if (IsPurchaseUnderWay())
         return false;
     if (GameScreen* level = LevelInFront()) {
         Game* game = level->GetGame();
@@ -326,6 +353,21 @@ bool Crawler::IsQuiet() const
     if (dynamic_cast<MapScreen*>(top) != nullptr && !hud.IsPopupOpen())
         return MapInFront() != nullptr;
     return true;
+}
+
+bool Crawler::IsPurchaseUnderWay() const
+{
+    if (const Store::Store* store = Store::Store::GetShared()) {
+        const std::vector<Store::Transaction> queue = store->GetTransactions();
+        if (std::any_of(queue.begin(), queue.end(), [](const Store::Transaction& _transaction) {
+                return _transaction.state == Store::TransactionState::Purchasing;
+            }))
+            return true;
+    }
+    // Paid, the purchase waits for the backend's proof in the shop; without a backend it stays
+    // paid in the store's queue.
+    const PurchaseGoldScreen* shop = GoldShopInFront();
+    return m_hasBackend && shop != nullptr && shop->IsPurchaseInProgress();
 }
 
 bool Crawler::Settle()
@@ -390,7 +432,7 @@ std::vector<Crawler::Target> Crawler::Targets() const
         const bool overPopup = popup != nullptr && !IsWithin(*button, *popup);
         if (overPopup && !IsDrawnOver(*button, *popup, tap))
             continue;
-        targets.push_back({Target::eButton, button->GetName().CStr(), tap.x, tap.y, overPopup});
+        targets.push_back({Target::eButton, button->GetName().CStr(), tap.x, tap.y, overPopup, IsGoldOffer(*button)});
     }
     if (MapScreen* map = MapInFront()) {
         const auto& view = map->GetMapManager()->GetController().GetView();
@@ -429,6 +471,10 @@ std::string Crawler::Front() const
 std::string Crawler::Seen() const
 {
     std::string seen = Front() + "\n";
+    // The launcher's bubble (a boost loaded) and the eagle eye's long aim are drawn, not widgets.
+    if (GameScreen* level = LevelInFront(); level != nullptr && level->GetGame() != nullptr)
+        seen += "launcher " + std::to_string(level->GetGame()->GetLoadedKind())
+                + (level->GetGame()->IsTalonarEyeActive() ? ", long aim\n" : "\n");
     for (const Target& target : Targets())
         seen += target.name + " " + std::to_string(int(target.x)) + " " + std::to_string(int(target.y)) + "\n";
     CollectSeen(Engine::Window::s_instance->GetRoot(), seen);
@@ -547,20 +593,26 @@ std::string Crawler::Failure(const std::string& _what) const
     return text + "  replay: " + m_scriptPath;
 }
 
-std::string Crawler::Check(const Target& _target, const std::string& _before, const std::string& _log)
+std::string Crawler::Check(const Target& _target, const Look& _before, const std::string& _log)
 {
     if (const std::string missing = MissingPictures(_log); !missing.empty())
         return Failure("a picture is not loaded:\n" + missing);
     const std::string after = Seen();
-    if (after == _before && (_target.kind == Target::eButton || _target.kind == Target::eArea) && !m_covered
-        && !_target.overPopup
+    // An offer is judged by the purchase it starts, ended before this look: the gold or the
+    // store's queue moves, or a screen comes in front (no connection, the store's error).
+    if (_target.goldOffer && !m_covered && PurchaseTrace() == _before.purchase && Front() == _before.front)
+        return Failure("the gold offer " + _target.name + " starts no purchase: the gold and the store's queue stay "
+                       + _before.purchase);
+    if (after == _before.seen && PurchaseTrace() == _before.purchase
+        && (_target.kind == Target::eButton || _target.kind == Target::eArea) && !m_covered && !_target.overPopup
+        && !_target.goldOffer
         && std::none_of(std::begin(kQuietButtons), std::end(kQuietButtons),
                         [&](const Quiet& _quiet) { return _target.name == _quiet.button; }))
         return Failure("the button " + _target.name + " changes nothing and shows nothing");
     // Nothing to press but the back key, which changes nothing: stuck, unless the game is busy
     // (a spinner while content loads) and offers something before a time-out that only
     // catches a hang.
-    if (after == _before && _target.kind == Target::eBack && Targets().size() == 1) {
+    if (after == _before.seen && _target.kind == Target::eBack && Targets().size() == 1) {
         const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
         for (int frame = 0; Targets().size() == 1 && (frame < kSettleFrames || std::chrono::steady_clock::now() < deadline);
              ++frame)
@@ -584,7 +636,7 @@ std::string Crawler::Check(const Target& _target, const std::string& _before, co
 
 std::string Crawler::PressAndCheck(const Target& _target)
 {
-    const std::string before = Seen();
+    const Look before{Seen(), Front(), PurchaseTrace()};
     LogCapture capture;
     Press(_target);
     Settle();

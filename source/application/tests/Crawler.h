@@ -7,9 +7,11 @@
 // presses it writes out as a touch script replay in the game program.
 //
 // A crawl fails on: a state where nothing shown and not the back key changes anything; a button
-// that changes nothing a player sees; a level in front that cannot shoot; a picture not loaded;
-// and, every few presses, the map not reached again within a few presses of a way home. A crash
-// ends the process: the touch script written so far holds the presses that led there.
+// that changes nothing a player sees; a gold offer whose purchase, once ended, moves neither the
+// gold nor the store's queue and brings no screen; a level in front that cannot shoot; a picture
+// not loaded; and, every few presses, the map not reached again within a few presses of a way
+// home. A crash ends the process: the touch script written so far holds the presses that led
+// there.
 #include "source/application/FGApplication.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,8 @@ public:
         // A button of the screens behind the popup in front, drawn over it (the HUD's): what it
         // opens may be that popup, so a press that changes nothing is no fault.
         bool overPopup = false;
+        // One of the gold shop's offers: judged by the purchase it starts.
+        bool goldOffer = false;
     };
 
 private:
@@ -83,6 +87,9 @@ private:
     // that only catches a hang (a screen that never stops moving is pressed all the same).
     bool Settle();
     bool IsQuiet() const;
+    // A purchase has not ended yet: the store has not answered, or the backend has not proved
+    // a paid one the gold shop waits for.
+    bool IsPurchaseUnderWay() const;
     // Everything in front a press can reach, back key included.
     std::vector<Target> Targets() const;
     // What a player sees of the game: the screens shown, what can be pressed and where, the
@@ -94,8 +101,14 @@ private:
     // Presses _target, waits for the game to settle, draws a frame and checks what it reached.
     std::string PressAndCheck(const Target& _target);
     Target Choose(const std::vector<Target>& _targets);
+    // What a press is judged against: what the player saw, the front, and the purchase trace.
+    struct Look {
+        std::string seen;
+        std::string front;
+        std::string purchase;
+    };
     // The fault of the state reached after pressing _target (empty when none).
-    std::string Check(const Target& _target, const std::string& _before, const std::string& _log);
+    std::string Check(const Target& _target, const Look& _before, const std::string& _log);
     std::string Failure(const std::string& _what) const;
     void Write(const std::string& _line);
     // The wait line and the frames to the touch that a press at this frame needs in the script.
@@ -117,6 +130,8 @@ private:
     bool m_covered = false;
     // How often each target was pressed in each front.
     std::vector<std::pair<std::string, int>> m_pressed;
+    // The game has a backend to prove a paid purchase (online), so the crawl waits for its answer.
+    bool m_hasBackend = false;
 };
 
 } // namespace Kelvane::Fizzgrove::Testing
