@@ -137,6 +137,29 @@ bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
     return _game->GetLevel()->GetNumber() + 1 >= lowest;
 }
 
+// A guest-bird challenge played with the guest bird while the local challenge runs: its
+// wins count towards the challenge's rewards.
+bool CountsForGuestBirdChallenge(Game* _game)
+{
+    return _game->GetLevelMode() != Game::kModeEndless && Game::IsPlayingWithGuestBird() &&
+           GetAppToggles().localGuestBirds && _game->GetLevel()->IsGuestBirdChallenge();
+}
+
+// The collection's items the level has brought in beyond those already recorded, each
+// added (and announced) once.
+void RecordCollectionItems(Game* _game, TQNPlayer& _player)
+{
+    const EventService* events = EventService::Find();
+    if (events == nullptr || !events->IsEventRunning(kCollectionEvent))
+        return;
+    const uint32_t items = uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0));
+    uint32_t& recorded = _game->GetRecordedEventShares().collectionItems;
+    if (items <= recorded)
+        return;
+    _player.GetEventSaveDataService().AddCollectionProgress(items - recorded);
+    recorded = items;
+}
+
 // A guest-bird challenge level played with the bird ends on the guest bird's own popups.
 bool IsGuestBirdSummaryLevel(Game* _game)
 {
@@ -214,8 +237,7 @@ void GameEndedState::OnEnter(Game* _game)
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     if (_game->GetLevelMode() == Game::kModeEndless)
         RecordEndlessRun(_game, player);
-    else if (m_won && Game::IsPlayingWithGuestBird() && GetAppToggles().localGuestBirds &&
-             _game->GetLevel()->IsGuestBirdChallenge())
+    else if (m_won && CountsForGuestBirdChallenge(_game))
         RecordGuestBirdChallenge(_game, player);
     _game->GetHud()->CloseSettings();
     _game->SetScreenDarken(true, 0.0f);
@@ -252,11 +274,8 @@ void GameEndedState::OnEnter(Game* _game)
 
 void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
 {
-    EventSaveDataService& saves = _player.GetEventSaveDataService();
-    const EventService* events = EventService::Find();
-    if (events != nullptr && events->IsEventRunning(kCollectionEvent))
-        saves.AddCollectionProgress(uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0)));
-    // The celebration's shots may have raised the score and stars since the win was decided.
+    // The celebration's shots may have raised the items, score and stars since the win was decided.
+    RecordCollectionItems(_game, _player);
     RecordBestEventResult(_game, _player);
 }
 
@@ -278,6 +297,9 @@ void GameEndedState::RecordDecidedWin(Game* _game, TQNPlayer& _player)
     if (Game::IsWantedPigLevel())
         RecordWantedPigCaught(_player.GetEventSaveDataService());
     RecordBestEventResult(_game, _player);
+    RecordCollectionItems(_game, _player);
+    if (CountsForGuestBirdChallenge(_game))
+        RecordGuestBirdChallenge(_game, _player);
     RemoteWinStreakEventSaveData* streak = CountsForWinStreak(_game) ? ActiveWinStreak(_player) : nullptr;
     if (streak == nullptr)
         return;

@@ -45,10 +45,29 @@ void GameEndedState::RecordGuestBirdChallenge(Game* _game, TQNPlayer& _player)
         _player.GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"));
     if (record == nullptr)
         return;
-    record->AddPrimaryCollected(uint32_t(std::max(_game->GetScore()->GetStars(), 0)));
-    record->AddSecondaryCollected(_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1 ? 1 : 0);
-    if (const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find())
-        AddPendingRewards(_player, manager->CheckReachedRewards(*record));
+    Game::EventShares& shares = _game->GetRecordedEventShares();
+    const uint32_t tokens = uint32_t(std::max(_game->GetScore()->GetStars(), 0));
+    const uint32_t feathers = _game->IsFeatherEarned() ? 1 : 0;
+    if (tokens <= shares.guestTokens && feathers <= shares.guestFeathers)
+        return;
+    record->AddPrimaryCollected(tokens - std::min(tokens, shares.guestTokens));
+    record->AddSecondaryCollected(feathers - std::min(feathers, shares.guestFeathers));
+    shares.guestTokens = std::max(tokens, shares.guestTokens);
+    shares.guestFeathers = std::max(feathers, shares.guestFeathers);
+    const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
+    if (manager == nullptr)
+        return;
+    // The reached slots come first, in order from the first not granted: those queued
+    // earlier in this level are pending already. The bonus is reached only once.
+    size_t slots = 0;
+    std::vector<PendingEventReward> added;
+    for (const PendingEventReward& reward : manager->CheckReachedRewards(*record)) {
+        if (reward.type == PendingEventReward::kLocalGuestBirdTier && slots++ < shares.guestSlotsQueued)
+            continue;
+        added.push_back(reward);
+    }
+    shares.guestSlotsQueued = std::max(shares.guestSlotsQueued, slots);
+    AddPendingRewards(_player, added);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -127,6 +127,7 @@ void Game::Setup()
 
     m_resultRecorded = false;
     m_resultDecided = false;
+    m_recordedEventShares = {};
     m_objectiveReached = false;
     m_boardIdle = false;
     m_levelEnding = false;

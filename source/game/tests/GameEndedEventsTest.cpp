@@ -634,7 +634,7 @@ TEST_F(GameEndedEventsTest, AnEndlessRunCountsItsPigsPostsTheWeeksScoreAndReache
     endless->RefreshRewards(InfiniteLevelUtils::eRecurrence_Daily, 1);
 }
 
-TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReachesTheRewardsTheyPass)
+TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndReachesTheRewardsTheyPass)
 {
     Engine::Application* application = Engine::Application::s_current;
     if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
@@ -672,7 +672,6 @@ TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReach
         m_game->GetScore()->Add(uint32_t(details.goldScore), 1);
         const int32_t stars = m_game->GetScore()->GetStars();
         ASSERT_GT(stars, 0);
-        m_game->GetStats().SetStat(GameStats::kFeatherEarned, 1);
         m_level->SetGuestBirdChallenge(c.challenge);
         Game::SetPlayingWithGuestBird(c.guestBird);
         GetAppToggles().localGuestBirds = c.toggle;
@@ -684,13 +683,89 @@ TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReach
         EventService::Find()->SetSaveData(&Saves());
         const auto& saved = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
         EXPECT_EQ(saved.primary_collected, c.counted ? uint32_t(stars) : 0u);
-        EXPECT_EQ(saved.secondary_collected, c.counted ? 5u : 4u);
+        // The level's bird earns no feather: the bonus stays one feather away.
+        EXPECT_EQ(saved.secondary_collected, 4u);
         EXPECT_EQ(saved.award_reached, c.counted ? 1 : 0);
-        EXPECT_EQ(saved.has_reached_bonus, c.counted);
-        const std::vector<PendingEventReward> reached = {{PendingEventReward::kLocalGuestBirdTier, "coins", 10, 0},
-                                                         {PendingEventReward::kLocalGuestBirdBundle, "lives", 3, 0}};
+        EXPECT_FALSE(saved.has_reached_bonus);
+        const std::vector<PendingEventReward> reached = {{PendingEventReward::kLocalGuestBirdTier, "coins", 10, 0}};
         EXPECT_EQ(TakePendingRewards(Player()), c.counted ? reached : std::vector<PendingEventReward>{});
     }
+    manager.SetRewardSlots({});
+    manager.SetBonus({});
+}
+
+// As the game plays it: the won state decides the win, and what it has won so far for the
+// collection and the guest-bird challenge is on disk before the celebration plays. The
+// celebration's further items and stars are added at the level's end, each item, token and
+// reward once.
+TEST_F(GameEndedEventsTest, CollectionItemsAndGuestBirdTokensAreSavedAsTheWinIsDecided)
+{
+    EventService::Find()->RemoveAllEvents();
+    const uint32_t now = Engine::Time::Now();
+    Engine::SharedPtr<ProgressEvent> collection(new ProgressEvent("Collection_Mini", EventProperties::kStateActive, 0, 10));
+    collection->SetTimes(now - 100, now + 1000);
+    EventService::Find()->AddEvent(collection.Get());
+    Engine::Application* application = Engine::Application::s_current;
+    if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
+        application->AddComponent(new LocalGuestBirdManager());
+    LocalGuestBirdManager& manager = *LocalGuestBirdManager::Find();
+    manager.SetRewardSlots({{1, {"coins", 10, 0}}, {3, {"gems", 1, 0}}});
+    manager.SetBonus({{"lives", 3, 0}});
+    auto& record = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+    record.primary_collected = 0;
+    // Feathers enough for the bonus: the first check reaches it.
+    record.secondary_collected = 5;
+    record.award_reached = 0;
+    record.award_consumed = 0;
+    record.has_reached_bonus = false;
+    const uint32_t candies = Saves().GetCollectionProgress();
+    const int32_t dailyItems = Player().GetDailyStat(DailyChallengesSaveData::kDaily_ItemsCollected);
+
+    const MapDescriptionLevelDetails details = LoadDetails("level_0002", 2);
+    Start(details);
+    PlayIntro();
+    m_level->SetGuestBirdChallenge(true);
+    Game::SetPlayingWithGuestBird(true);
+    GetAppToggles().localGuestBirds = true;
+    FireOneShot();
+    // Decided at one star, two items and no feather.
+    m_game->GetScore()->Add(uint32_t(details.bronzeScore), 1);
+    ASSERT_EQ(m_game->GetScore()->GetStars(), 1);
+    ASSERT_FALSE(m_game->IsFeatherEarned());
+    m_game->GetStats().SetStat(49, 2);
+    m_game->ChangeState(Game::kStateWon);
+
+    Json::Value saved;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", saved));
+    const Json::Value& events = saved["eventSaveData"];
+    EXPECT_EQ(events["Collection_Mini"]["CandiesCollected"].asUInt(), candies + 2) << events;
+    EXPECT_EQ(events["Local_Guest_Bird"]["primary_collected"].asUInt(), 1u) << events;
+    EXPECT_EQ(events["Local_Guest_Bird"]["award_reached"].asInt(), 1) << events;
+    ASSERT_EQ(saved["pendingEventRewards"].size(), 2u) << saved["pendingEventRewards"];
+    EXPECT_EQ(saved["pendingEventRewards"][0]["rewardName"].asString(), "coins");
+    EXPECT_EQ(saved["pendingEventRewards"][1]["rewardName"].asString(), "lives");
+
+    // The celebration reaches three stars and three more items.
+    m_game->GetScore()->Add(uint32_t(details.goldScore), 1);
+    ASSERT_EQ(m_game->GetScore()->GetStars(), 3);
+    m_game->GetStats().SetStat(49, 5);
+    End(true);
+    Game::SetPlayingWithGuestBird(false);
+    GetAppToggles().localGuestBirds = false;
+    EventService::Find()->RemoveAllEvents();
+
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Saves().GetCollectionProgress(), candies + 5);
+    EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_ItemsCollected), dailyItems + 5);
+    const auto& after = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+    EXPECT_EQ(after.primary_collected, 3u);
+    EXPECT_EQ(after.secondary_collected, 5u);
+    EXPECT_EQ(after.award_reached, 2);
+    const std::vector<PendingEventReward> reached = {{PendingEventReward::kLocalGuestBirdTier, "coins", 10, 0},
+                                                     {PendingEventReward::kLocalGuestBirdBundle, "lives", 3, 0},
+                                                     {PendingEventReward::kLocalGuestBirdTier, "gems", 1, 0}};
+    EXPECT_EQ(TakePendingRewards(Player()), reached);
     manager.SetRewardSlots({});
     manager.SetBonus({});
 }
