@@ -227,14 +227,16 @@ public:
     void RecordDecidedResult(bool _won);
     // The whole result when the level ends: the best stars and score, its statistics.
     void RecordLevelResult(bool _won);
-    // What the level has already put into the collection and the guest-bird challenge, so
-    // the level's end adds only what the celebration won beyond the decided win.
+    // What the level has already put into the collection, the guest-bird challenge and the
+    // endless run's counts, so the level's end adds only what came after the result was decided.
     struct EventShares {
         uint32_t collectionItems = 0;
         uint32_t guestTokens = 0;
         uint32_t guestFeathers = 0;
         // The guest-bird reward slots queued as the profile's pending rewards.
         size_t guestSlotsQueued = 0;
+        bool endlessRunRecorded = false;
+        uint32_t endlessPigs = 0;
     };
     EventShares& GetRecordedEventShares() { return m_recordedEventShares; }
     // The bird earns feathers and the score has reached its feather score.

@@ -44,11 +44,13 @@ public:
     // lost level breaks the streak at the level's end, once its lose screen has it at stake.
     static void RecordDecidedWin(Game* _game, TQNPlayer& _player);
 
-private:
     // An endless run's pigs go into the day's and the week's counts, its segments into the
     // statistics, its week's count to the leaderboard, and the day's tiers reached to the
-    // pending rewards.
+    // pending rewards. Called as the run's end is decided and again at the level's end,
+    // which adds only pigs popped since.
     static void RecordEndlessRun(Game* _game, TQNPlayer& _player);
+
+private:
     // A won guest-bird challenge: its stars as tokens and its feather towards the bonus,
     // beyond what the level already added, and the rewards they newly reach.
     static void RecordGuestBirdChallenge(Game* _game, TQNPlayer& _player);

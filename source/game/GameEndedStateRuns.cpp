@@ -28,8 +28,14 @@ void GameEndedState::RecordEndlessRun(Game* _game, TQNPlayer& _player)
     InfiniteLevelManager* manager = _game->GetInfiniteLevelManager();
     if (manager != nullptr)
         stats.SetStat(GameStats::kSegmentsPlaced, int32_t(manager->GetPlacedSegmentCount()));
+    Game::EventShares& shares = _game->GetRecordedEventShares();
+    const uint32_t pigs = uint32_t(std::max(stats.GetStat(GameStats::kPigsPopped), 0));
+    if (shares.endlessRunRecorded && pigs <= shares.endlessPigs)
+        return;
     InfiniteLevelSaveData& record = _player.GetInfiniteLevelSaveData();
-    record.AddCollected(uint32_t(std::max(stats.GetStat(GameStats::kPigsPopped), 0)));
+    record.AddCollected(pigs - std::min(pigs, shares.endlessPigs));
+    shares.endlessRunRecorded = true;
+    shares.endlessPigs = std::max(pigs, shares.endlessPigs);
     if (manager == nullptr)
         return;
     manager->GetLeaderboard().SubmitScore(record.collected_for_week, record.weekly_leaderboard_identifier, record);

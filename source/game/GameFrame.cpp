@@ -339,6 +339,8 @@ void Game::RecordDecidedResult(bool _won)
                 m_player->GetLivesInventory().AddLives(1);
         }
     }
+    if (m_levelMode == kModeEndless && m_firstShotFired)
+        GameEndedState::RecordEndlessRun(this, *m_player);
     // A player may leave (or lose the device) during the celebration: what the level won
     // or cost is on disk before it plays.
     ProgressLogic::GetInstance().SavePlayer();

@@ -634,6 +634,33 @@ TEST_F(GameEndedEventsTest, AnEndlessRunCountsItsPigsPostsTheWeeksScoreAndReache
     endless->RefreshRewards(InfiniteLevelUtils::eRecurrence_Daily, 1);
 }
 
+// Killed while the run's loss plays, its pigs are kept: they are saved as the end is
+// decided, and the level's end adds only those popped since.
+TEST_F(GameEndedEventsTest, AnEndlessRunsPigsAreSavedAsItsEndIsDecided)
+{
+    Play("level_0952", 1);
+    ASSERT_EQ(m_game->GetLevelMode(), Game::kModeEndless);
+    InfiniteLevelSaveData& record = Player().GetInfiniteLevelSaveData();
+    record.collected_for_day = 1;
+    record.collected_for_week = 10;
+    record.weekly_leaderboard_identifier = "week_7";
+    FireOneShot();
+    m_game->GetStats().SetStat(GameStats::kPigsPopped, 4);
+    m_game->ChangeState(Game::kStateLost);
+    Json::Value saved;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", saved));
+    EXPECT_EQ(saved["infiniteLevelData"]["collected_for_day"].asUInt(), 5u) << saved["infiniteLevelData"];
+    EXPECT_EQ(saved["infiniteLevelData"]["collected_for_week"].asUInt(), 14u) << saved["infiniteLevelData"];
+
+    m_game->GetStats().SetStat(GameStats::kPigsPopped, 6);
+    End(false);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Player().GetInfiniteLevelSaveData().collected_for_day, 7u);
+    EXPECT_EQ(Player().GetInfiniteLevelSaveData().collected_for_week, 16u);
+    EXPECT_EQ(Player().GetInfiniteLevelSaveData().GetScorePost().score, 16u);
+}
+
 TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndReachesTheRewardsTheyPass)
 {
     Engine::Application* application = Engine::Application::s_current;
