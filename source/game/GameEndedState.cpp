@@ -85,26 +85,49 @@ void RecordChallengeTowerWin(Game* _game, TQNPlayer& _player)
         map->StampProgressTime();
 }
 
-// A won map level counts for its bird, the day's challenges and the achievements, and
-// leaves the pending list. Not for level-blast, tower or endless levels.
-void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
+// Not a level-blast, tower or endless level: a win counts for the bird, the day and the
+// achievements.
+bool CountsAsMapLevelWin(Game* _game)
 {
     const int32_t mapId = _game->GetLevel()->GetMapId();
-    if (mapId == kLevelBlastMapId || mapId == kChallengeTowerMapId || _game->GetLevelMode() == Game::kModeEndless)
-        return;
-    _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
-    _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
-    if (_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1) {
-        _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
-        if (!_game->GetLevel()->IsGuestBirdChallenge())
-            ClientSideAnalytics::GetInstance().GoldFeatherEarned();
-    }
+    return mapId != kLevelBlastMapId && mapId != kChallengeTowerMapId && _game->GetLevelMode() != Game::kModeEndless;
+}
+
+// The achievements and the leaderboards' values for the stars the level has now; unlocking
+// or setting them again changes nothing.
+void RecordMapLevelStars(Game* _game, TQNPlayer& _player)
+{
     const MapDescriptionLevel& level = *_game->GetLevel();
     OnLevelCompletedForAchievements(level, _player);
     OnLevelWonForAchievements(level, uint32_t(_game->GetScore()->GetStars()), _player);
     UpdateStarsLeaderboardValue(ProgressLogic::GetInstance().GetWorldDataModel(), _player);
     UpdateFeathersLeaderboardValue(_player);
+}
+
+// As the win is decided: the won map level counts for its bird and the day's challenges and
+// leaves the pending list.
+void RecordDecidedMapLevelWin(Game* _game, TQNPlayer& _player)
+{
+    if (!CountsAsMapLevelWin(_game))
+        return;
+    _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
+    _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
+    RecordMapLevelStars(_game, _player);
     _player.ClearPendingLevel(_game->GetLevel()->GetNumber());
+}
+
+// At the level's end: the golden feather, known once the celebration's score is, and the
+// stars the celebration may have raised.
+void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
+{
+    if (!CountsAsMapLevelWin(_game))
+        return;
+    if (_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1) {
+        _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
+        if (!_game->GetLevel()->IsGuestBirdChallenge())
+            ClientSideAnalytics::GetInstance().GoldFeatherEarned();
+    }
+    RecordMapLevelStars(_game, _player);
 }
 
 // The current event's progress after the level: +1 for a win, -1 for a loss.
@@ -297,6 +320,7 @@ void GameEndedState::RecordDecidedWin(Game* _game, TQNPlayer& _player)
     if (Game::IsWantedPigLevel())
         RecordWantedPigCaught(_player.GetEventSaveDataService());
     RecordBestEventResult(_game, _player);
+    RecordDecidedMapLevelWin(_game, _player);
     RecordCollectionItems(_game, _player);
     if (CountsForGuestBirdChallenge(_game))
         RecordGuestBirdChallenge(_game, _player);

@@ -38,10 +38,12 @@ public:
     // the first time; then after enough levels and a day, or after three days.
     static bool IsRateAppDue(const Json::Value& _settings, RateAppData& _record, const Engine::String& _appVersion,
                              uint32_t _levelReached, uint32_t _now);
-    // A won level's part in the running events as far as the win decides it: the wanted pig
-    // caught, a level blast's or a tower floor's result so far, the collection's items and
-    // the guest-bird challenge's tokens so far, the streak lengthened and its window moved on. Called once, as the win is decided, so the save made then holds it. A
-    // lost level breaks the streak at the level's end, once its lose screen has it at stake.
+    // A won level's part in the profile and the running events as far as the win decides
+    // it: the wanted pig caught, a map level's count for its bird and the day, a level
+    // blast's or a tower floor's result so far, the collection's items and the guest-bird
+    // challenge's tokens so far, the streak lengthened and its window moved on. Called once,
+    // as the win is decided, so the save made then holds it. A lost level breaks the streak
+    // at the level's end, once its lose screen has it at stake.
     static void RecordDecidedWin(Game* _game, TQNPlayer& _player);
 
     // An endless run's pigs go into the day's and the week's counts, its segments into the

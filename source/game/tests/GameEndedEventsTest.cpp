@@ -501,6 +501,32 @@ TEST_F(GameEndedEventsTest, AWonMapLevelCountsForItsBirdAndTheDayAndLeavesThePen
     }
 }
 
+// Killed during the celebration, a won map level still counts for its bird and the day
+// and has left the pending list: the save made as the win is decided holds them, and the
+// level's end does not count them again.
+TEST_F(GameEndedEventsTest, AMapLevelsWinCountsForItsBirdAndTheDayAsTheWinIsDecided)
+{
+    Game& game = Play("level_0002", 2);
+    const int32_t bird = game.GetCharacterManager()->GetCharacterNumber();
+    const uint32_t birdLevels = Player().GetCharacterStats(bird).GetLevelsComplete();
+    const int32_t dailyLevels = Player().GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete);
+    Player().AddPendingLevel(2);
+    FireOneShot();
+    m_game->ChangeState(Game::kStateWon);
+    {
+        TQNPlayer saved(ProgressLogic::GetInstance().GetWorldDataModel());
+        saved.Load();
+        ASSERT_EQ(saved.GetLoadState(), TQNPlayer::kLoaded);
+        EXPECT_EQ(saved.GetCharacterStats(bird).GetLevelsComplete(), birdLevels + 1);
+        EXPECT_EQ(saved.GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete), dailyLevels + 1);
+        const auto& pending = saved.GetPendingLevels();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), 2u), 0);
+    }
+    End(true);
+    EXPECT_EQ(Player().GetCharacterStats(bird).GetLevelsComplete(), birdLevels + 1);
+    EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete), dailyLevels + 1);
+}
+
 // The social network's app events of this program, written to a file of its own.
 Platform::AppEvents& SocialAppEvents()
 {
