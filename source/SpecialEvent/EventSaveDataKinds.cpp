@@ -75,6 +75,16 @@ void LocalGuestBirdEventSaveData::Reset()
     last_event_id_reset = epoch;
 }
 
+void LocalGuestBirdEventSaveData::AddPrimaryCollected(uint32_t _count)
+{
+    primary_collected = SaveJson::AddSaturating(primary_collected, _count);
+}
+
+void LocalGuestBirdEventSaveData::AddSecondaryCollected(uint32_t _count)
+{
+    secondary_collected = SaveJson::AddSaturating(secondary_collected, _count);
+}
+
 std::vector<EventSaveData::Field> LocalGuestBirdEventSaveData::KindFields()
 {
     std::vector<Field> fields = LocalEventSaveData::KindFields();
@@ -103,7 +113,7 @@ std::vector<EventSaveData::Field> RemoteWinStreakEventSaveData::KindFields()
 
 void RemoteWinStreakEventSaveData::AddWin()
 {
-    ++primary_collected;
+    primary_collected = SaveJson::AddSaturating(primary_collected, 1);
     highest_ever_collected = std::max(highest_ever_collected, primary_collected);
 }
 

@@ -147,8 +147,9 @@ public:
     uint32_t last_event_id_reset = 0;
 
     // A level's tokens and feathers.
-    void AddPrimaryCollected(uint32_t _count) { primary_collected += _count; }
-    void AddSecondaryCollected(uint32_t _count) { secondary_collected += _count; }
+    // Both held at their limit: a stored count may already stand there.
+    void AddPrimaryCollected(uint32_t _count);
+    void AddSecondaryCollected(uint32_t _count);
     std::unique_ptr<EventSaveData> CreateEmpty() const override
     {
         return std::make_unique<LocalGuestBirdEventSaveData>(GetEventType());

@@ -187,7 +187,8 @@ uint32_t EventSaveDataService::GetCollectionProgress() const
 
 void EventSaveDataService::AddCollectionProgress(uint32_t _count)
 {
-    Record<CollectionEventSaveData>("Collection_Mini").CandiesCollected += _count;
+    uint32_t& candies = Record<CollectionEventSaveData>("Collection_Mini").CandiesCollected;
+    candies = SaveJson::AddSaturating(candies, _count);
     collectionProgressAdded.Emit(_count);
 }
 

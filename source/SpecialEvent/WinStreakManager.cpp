@@ -9,6 +9,7 @@
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/SpecialEvent/RewardRandomiser.h"
 #include "source/TQNUsers/Save/PendingEventReward.h"
+#include "source/TQNUsers/Save/SaveJson.h"
 #include "source/map/model/WorldDataModel.h"
 
 #include <json/json.h>
@@ -190,7 +191,7 @@ void WinStreakManager::RebuildActiveLevels(bool _afterWin)
 int32_t WinStreakManager::GetStreakCount() const
 {
     const RemoteWinStreakEventSaveData* record = Record();
-    return record != nullptr ? int32_t(record->primary_collected) : 0;
+    return record != nullptr ? SaveJson::Clamp<int32_t>(record->primary_collected) : 0;
 }
 
 int32_t WinStreakManager::GetHighestStreakCount() const

@@ -277,6 +277,7 @@ public:
     // --- Adverts -------------------------------------------------------------
     int32_t GetNumAdsWatched() const { return m_numAdsWatched; }
     void SetNumAdsWatched(int32_t _count) { m_numAdsWatched = _count; }
+    void IncrementNumAdsWatched() { m_numAdsWatched = SaveJson::AddSaturating(m_numAdsWatched, 1); }
     uint32_t GetLivesAdsWatchedToday();
     void CountLivesAdWatched();
     // One more video continue today (a new day starts the count again).

@@ -31,6 +31,7 @@
 #include "source/game/actors/IShotCollidedCB.h"
 #include "source/game/MapDescriptionLevelDetails.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -226,6 +227,20 @@ public:
     void RecordDecidedResult(bool _won);
     // The whole result when the level ends: the best stars and score, its statistics.
     void RecordLevelResult(bool _won);
+    // What the level has already put into the collection, the guest-bird challenge and the
+    // endless run's counts, so the level's end adds only what came after the result was decided.
+    struct EventShares {
+        uint32_t collectionItems = 0;
+        uint32_t guestTokens = 0;
+        uint32_t guestFeathers = 0;
+        // The guest-bird reward slots queued as the profile's pending rewards.
+        size_t guestSlotsQueued = 0;
+        bool endlessRunRecorded = false;
+        uint32_t endlessPigs = 0;
+    };
+    EventShares& GetRecordedEventShares() { return m_recordedEventShares; }
+    // The bird earns feathers and the score has reached its feather score.
+    bool IsFeatherEarned() const;
     void AddToStat(uint32_t _id, int32_t _delta);
 
     // The level was opened with the free-boost offer on screen; reported in its statistics.
@@ -821,6 +836,7 @@ private:
     bool m_resultDecided = false;
     // What the decided win improved (1 best score, 2 more stars).
     uint32_t m_decidedProgress = 0;
+    EventShares m_recordedEventShares;
     bool m_birdReady = false;
     bool m_waitingForBird = true;
     bool m_firstLevelTutorialChecked = false;

@@ -85,26 +85,49 @@ void RecordChallengeTowerWin(Game* _game, TQNPlayer& _player)
         map->StampProgressTime();
 }
 
-// A won map level counts for its bird, the day's challenges and the achievements, and
-// leaves the pending list. Not for level-blast, tower or endless levels.
-void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
+// Not a level-blast, tower or endless level: a win counts for the bird, the day and the
+// achievements.
+bool CountsAsMapLevelWin(Game* _game)
 {
     const int32_t mapId = _game->GetLevel()->GetMapId();
-    if (mapId == kLevelBlastMapId || mapId == kChallengeTowerMapId || _game->GetLevelMode() == Game::kModeEndless)
-        return;
-    _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
-    _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
-    if (_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1) {
-        _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
-        if (!_game->GetLevel()->IsGuestBirdChallenge())
-            ClientSideAnalytics::GetInstance().GoldFeatherEarned();
-    }
+    return mapId != kLevelBlastMapId && mapId != kChallengeTowerMapId && _game->GetLevelMode() != Game::kModeEndless;
+}
+
+// The achievements and the leaderboards' values for the stars the level has now; unlocking
+// or setting them again changes nothing.
+void RecordMapLevelStars(Game* _game, TQNPlayer& _player)
+{
     const MapDescriptionLevel& level = *_game->GetLevel();
     OnLevelCompletedForAchievements(level, _player);
     OnLevelWonForAchievements(level, uint32_t(_game->GetScore()->GetStars()), _player);
     UpdateStarsLeaderboardValue(ProgressLogic::GetInstance().GetWorldDataModel(), _player);
     UpdateFeathersLeaderboardValue(_player);
+}
+
+// As the win is decided: the won map level counts for its bird and the day's challenges and
+// leaves the pending list.
+void RecordDecidedMapLevelWin(Game* _game, TQNPlayer& _player)
+{
+    if (!CountsAsMapLevelWin(_game))
+        return;
+    _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
+    _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
+    RecordMapLevelStars(_game, _player);
     _player.ClearPendingLevel(_game->GetLevel()->GetNumber());
+}
+
+// At the level's end: the golden feather, known once the celebration's score is, and the
+// stars the celebration may have raised.
+void RecordMapLevelWin(Game* _game, TQNPlayer& _player)
+{
+    if (!CountsAsMapLevelWin(_game))
+        return;
+    if (_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1) {
+        _player.AddDailyStat(DailyChallengesSaveData::kDaily_GoldFeathersEarned, 1);
+        if (!_game->GetLevel()->IsGuestBirdChallenge())
+            ClientSideAnalytics::GetInstance().GoldFeatherEarned();
+    }
+    RecordMapLevelStars(_game, _player);
 }
 
 // The current event's progress after the level: +1 for a win, -1 for a loss.
@@ -135,6 +158,29 @@ bool IsWinStreakSummaryLevel(Game* _game, TQNPlayer& _player)
     const RemoteWinStreakEventSaveData* streak = ActiveWinStreak(_player);
     const uint32_t lowest = streak != nullptr && !streak->active_levels.empty() ? *streak->active_levels.begin() : 0;
     return _game->GetLevel()->GetNumber() + 1 >= lowest;
+}
+
+// A guest-bird challenge played with the guest bird while the local challenge runs: its
+// wins count towards the challenge's rewards.
+bool CountsForGuestBirdChallenge(Game* _game)
+{
+    return _game->GetLevelMode() != Game::kModeEndless && Game::IsPlayingWithGuestBird() &&
+           GetAppToggles().localGuestBirds && _game->GetLevel()->IsGuestBirdChallenge();
+}
+
+// The collection's items the level has brought in beyond those already recorded, each
+// added (and announced) once.
+void RecordCollectionItems(Game* _game, TQNPlayer& _player)
+{
+    const EventService* events = EventService::Find();
+    if (events == nullptr || !events->IsEventRunning(kCollectionEvent))
+        return;
+    const uint32_t items = uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0));
+    uint32_t& recorded = _game->GetRecordedEventShares().collectionItems;
+    if (items <= recorded)
+        return;
+    _player.GetEventSaveDataService().AddCollectionProgress(items - recorded);
+    recorded = items;
 }
 
 // A guest-bird challenge level played with the bird ends on the guest bird's own popups.
@@ -214,8 +260,7 @@ void GameEndedState::OnEnter(Game* _game)
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     if (_game->GetLevelMode() == Game::kModeEndless)
         RecordEndlessRun(_game, player);
-    else if (m_won && Game::IsPlayingWithGuestBird() && GetAppToggles().localGuestBirds &&
-             _game->GetLevel()->IsGuestBirdChallenge())
+    else if (m_won && CountsForGuestBirdChallenge(_game))
         RecordGuestBirdChallenge(_game, player);
     _game->GetHud()->CloseSettings();
     _game->SetScreenDarken(true, 0.0f);
@@ -252,11 +297,8 @@ void GameEndedState::OnEnter(Game* _game)
 
 void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
 {
-    EventSaveDataService& saves = _player.GetEventSaveDataService();
-    const EventService* events = EventService::Find();
-    if (events != nullptr && events->IsEventRunning(kCollectionEvent))
-        saves.AddCollectionProgress(uint32_t(std::max(_game->GetStats().GetStat(kStatEventItemsCollected), 0)));
-    // The celebration's shots may have raised the score and stars since the win was decided.
+    // The celebration's shots may have raised the items, score and stars since the win was decided.
+    RecordCollectionItems(_game, _player);
     RecordBestEventResult(_game, _player);
 }
 
@@ -278,6 +320,10 @@ void GameEndedState::RecordDecidedWin(Game* _game, TQNPlayer& _player)
     if (Game::IsWantedPigLevel())
         RecordWantedPigCaught(_player.GetEventSaveDataService());
     RecordBestEventResult(_game, _player);
+    RecordDecidedMapLevelWin(_game, _player);
+    RecordCollectionItems(_game, _player);
+    if (CountsForGuestBirdChallenge(_game))
+        RecordGuestBirdChallenge(_game, _player);
     RemoteWinStreakEventSaveData* streak = CountsForWinStreak(_game) ? ActiveWinStreak(_player) : nullptr;
     if (streak == nullptr)
         return;

@@ -38,21 +38,26 @@ public:
     // the first time; then after enough levels and a day, or after three days.
     static bool IsRateAppDue(const Json::Value& _settings, RateAppData& _record, const Engine::String& _appVersion,
                              uint32_t _levelReached, uint32_t _now);
-    // A won level's part in the running events as far as the win decides it: the wanted pig
-    // caught, a level blast's or a tower floor's result so far, the streak lengthened and its
-    // window moved on. Called once, as the win is decided, so the save made then holds it. A
-    // lost level breaks the streak at the level's end, once its lose screen has it at stake.
+    // A won level's part in the profile and the running events as far as the win decides
+    // it: the wanted pig caught, a map level's count for its bird and the day, a level
+    // blast's or a tower floor's result so far, the collection's items and the guest-bird
+    // challenge's tokens so far, the streak lengthened and its window moved on. Called once,
+    // as the win is decided, so the save made then holds it. A lost level breaks the streak
+    // at the level's end, once its lose screen has it at stake.
     static void RecordDecidedWin(Game* _game, TQNPlayer& _player);
 
-private:
     // An endless run's pigs go into the day's and the week's counts, its segments into the
     // statistics, its week's count to the leaderboard, and the day's tiers reached to the
-    // pending rewards.
+    // pending rewards. Called as the run's end is decided and again at the level's end,
+    // which adds only pigs popped since.
     static void RecordEndlessRun(Game* _game, TQNPlayer& _player);
-    // A won guest-bird challenge: its stars as tokens and its feather towards the bonus.
+
+private:
+    // A won guest-bird challenge: its stars as tokens and its feather towards the bonus,
+    // beyond what the level already added, and the rewards they newly reach.
     static void RecordGuestBirdChallenge(Game* _game, TQNPlayer& _player);
-    // A won level's part in the running events at its end: the collection's items, and a
-    // level blast's or a tower floor's best result.
+    // A won level's part in the running events at its end: the collection's items the
+    // celebration added, and a level blast's or a tower floor's best result.
     static void RecordWonEventResults(Game* _game, TQNPlayer& _player);
     // A level blast's best stars and score, or a tower floor's, with the floor above opened;
     // recording the same result again changes nothing.

@@ -28,8 +28,14 @@ void GameEndedState::RecordEndlessRun(Game* _game, TQNPlayer& _player)
     InfiniteLevelManager* manager = _game->GetInfiniteLevelManager();
     if (manager != nullptr)
         stats.SetStat(GameStats::kSegmentsPlaced, int32_t(manager->GetPlacedSegmentCount()));
+    Game::EventShares& shares = _game->GetRecordedEventShares();
+    const uint32_t pigs = uint32_t(std::max(stats.GetStat(GameStats::kPigsPopped), 0));
+    if (shares.endlessRunRecorded && pigs <= shares.endlessPigs)
+        return;
     InfiniteLevelSaveData& record = _player.GetInfiniteLevelSaveData();
-    record.AddCollected(uint32_t(std::max(stats.GetStat(GameStats::kPigsPopped), 0)));
+    record.AddCollected(pigs - std::min(pigs, shares.endlessPigs));
+    shares.endlessRunRecorded = true;
+    shares.endlessPigs = std::max(pigs, shares.endlessPigs);
     if (manager == nullptr)
         return;
     manager->GetLeaderboard().SubmitScore(record.collected_for_week, record.weekly_leaderboard_identifier, record);
@@ -45,10 +51,29 @@ void GameEndedState::RecordGuestBirdChallenge(Game* _game, TQNPlayer& _player)
         _player.GetEventSaveDataService().FindEventSaveData("Local_Guest_Bird"));
     if (record == nullptr)
         return;
-    record->AddPrimaryCollected(uint32_t(std::max(_game->GetScore()->GetStars(), 0)));
-    record->AddSecondaryCollected(_game->GetStats().GetStat(GameStats::kFeatherEarned) == 1 ? 1 : 0);
-    if (const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find())
-        AddPendingRewards(_player, manager->CheckReachedRewards(*record));
+    Game::EventShares& shares = _game->GetRecordedEventShares();
+    const uint32_t tokens = uint32_t(std::max(_game->GetScore()->GetStars(), 0));
+    const uint32_t feathers = _game->IsFeatherEarned() ? 1 : 0;
+    if (tokens <= shares.guestTokens && feathers <= shares.guestFeathers)
+        return;
+    record->AddPrimaryCollected(tokens - std::min(tokens, shares.guestTokens));
+    record->AddSecondaryCollected(feathers - std::min(feathers, shares.guestFeathers));
+    shares.guestTokens = std::max(tokens, shares.guestTokens);
+    shares.guestFeathers = std::max(feathers, shares.guestFeathers);
+    const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
+    if (manager == nullptr)
+        return;
+    // The reached slots come first, in order from the first not granted: those queued
+    // earlier in this level are pending already. The bonus is reached only once.
+    size_t slots = 0;
+    std::vector<PendingEventReward> added;
+    for (const PendingEventReward& reward : manager->CheckReachedRewards(*record)) {
+        if (reward.type == PendingEventReward::kLocalGuestBirdTier && slots++ < shares.guestSlotsQueued)
+            continue;
+        added.push_back(reward);
+    }
+    shares.guestSlotsQueued = std::max(shares.guestSlotsQueued, slots);
+    AddPendingRewards(_player, added);
 }
 
 } // namespace Kelvane::Fizzgrove

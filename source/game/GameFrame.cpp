@@ -339,6 +339,8 @@ void Game::RecordDecidedResult(bool _won)
                 m_player->GetLivesInventory().AddLives(1);
         }
     }
+    if (m_levelMode == kModeEndless && m_firstShotFired)
+        GameEndedState::RecordEndlessRun(this, *m_player);
     // A player may leave (or lose the device) during the celebration: what the level won
     // or cost is on disk before it plays.
     ProgressLogic::GetInstance().SavePlayer();
@@ -356,12 +358,17 @@ bool Game::IsMapLevelResult() const
            !m_level->IsGuestBirdChallenge();
 }
 
+bool Game::IsFeatherEarned() const
+{
+    const int32_t birdKind = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
+    return BirdKinds::BirdEarnsFeathers(birdKind) && m_score->HasFeatherScore();
+}
+
 uint32_t Game::RecordMapProgressWin()
 {
     const int32_t birdKind = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
-    const bool feather = BirdKinds::BirdEarnsFeathers(birdKind) && m_score->HasFeatherScore();
     return ProgressLogic::GetInstance().LevelWon(*m_level, m_score->GetScore(), uint32_t(m_score->GetStars()), false,
-                                                 birdKind, feather);
+                                                 birdKind, IsFeatherEarned());
 }
 
 void Game::RecordLevelResult(bool _won)
@@ -370,7 +377,7 @@ void Game::RecordLevelResult(bool _won)
     const int32_t birdKind = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
     const uint32_t score = m_score->GetScore();
     const int32_t stars = m_score->GetStars();
-    const bool feather = BirdKinds::BirdEarnsFeathers(birdKind) && m_score->HasFeatherScore();
+    const bool feather = IsFeatherEarned();
     int32_t progressImproved = 0;
 
     if (_won) {

@@ -4,6 +4,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/TQNUsers/Save/SaveJson.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/BucketRow.h"
@@ -64,7 +65,7 @@ void GameLostState::RecordWantedPigEscape(Game* _game)
 {
     EventService* events = EventService::Find();
     if (EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr)
-        saves->SetNumberOfEscapes(saves->GetNumberOfEscapes() + 1);
+        saves->SetNumberOfEscapes(SaveJson::AddSaturating(saves->GetNumberOfEscapes(), 1));
     if (auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs")) {
         wanted->SetEscaped(true);
         wanted->ReloadFromSaveData();

@@ -127,6 +127,7 @@ void Game::Setup()
 
     m_resultRecorded = false;
     m_resultDecided = false;
+    m_recordedEventShares = {};
     m_objectiveReached = false;
     m_boardIdle = false;
     m_levelEnding = false;
@@ -368,7 +369,7 @@ void Game::GrantWinStreakRewards()
 {
     WinStreakManager* winStreak = WinStreakManager::Find();
     EventService* events = EventService::Find();
-    if (winStreak == nullptr || winStreak->GetStreakCount() + 1 <= 1 || events == nullptr ||
+    if (winStreak == nullptr || winStreak->GetStreakCount() <= 0 || events == nullptr ||
         !events->IsEventRunning("Local_Win_Streak"))
         return;
     // The other rewards were granted when the streak reached them; these last one level.

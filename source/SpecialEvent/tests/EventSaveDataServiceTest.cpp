@@ -101,6 +101,35 @@ TEST(EventSaveDataServices, RoundTripsEveryKindWithItsKeys)
     EXPECT_EQ(static_cast<LocalGuestBirdEventSaveData&>(*loaded.FindEventSaveData("Local_Guest_Bird")).award_reached, -1);
 }
 
+// Counts a save holds at their limit stay there as a level adds to them, rather than
+// wrapping to nothing.
+TEST(EventSaveDataServices, CountsSavedAtTheirLimitStayThere)
+{
+    EventSaveDataService service;
+    service.Deserialise(Parse(R"({"Collection_Mini": {"CandiesCollected": 4294967295},
+        "Local_Guest_Bird": {"primary_collected": 4294967294, "secondary_collected": 4294967295},
+        "Local_Win_Streak": {"primary_collected": 4294967295}})"));
+    uint32_t announced = 0;
+    struct Listener {
+        uint32_t* total;
+        void OnAdded(uint32_t _count) { *total += _count; }
+    } listener{&announced};
+    service.collectionProgressAdded.Connect({&listener, &Listener::OnAdded});
+    service.AddCollectionProgress(3);
+    EXPECT_EQ(service.GetCollectionProgress(), 4294967295u);
+    EXPECT_EQ(announced, 3u) << "the items a level brought in are announced all the same";
+    auto& guest = static_cast<LocalGuestBirdEventSaveData&>(*service.FindEventSaveData("Local_Guest_Bird"));
+    guest.AddPrimaryCollected(3);
+    guest.AddSecondaryCollected(1);
+    EXPECT_EQ(guest.primary_collected, 4294967295u);
+    EXPECT_EQ(guest.secondary_collected, 4294967295u);
+    auto& streak = static_cast<RemoteWinStreakEventSaveData&>(*service.FindEventSaveData("Local_Win_Streak"));
+    streak.AddWin();
+    EXPECT_EQ(streak.primary_collected, 4294967295u);
+    EXPECT_EQ(streak.highest_ever_collected, 4294967295u);
+    service.collectionProgressAdded.Disconnect({&listener, &Listener::OnAdded});
+}
+
 TEST(EventSaveDataServices, MergeIgnoresOlderEventsTakesNewerAndCombinesTheSameOne)
 {
     EventSaveDataService local;

@@ -242,14 +242,16 @@ TEST_F(ProfileSaves, CountersSavedAtTheirLimitStayThere)
 {
     ASSERT_TRUE(SaveFile::WriteEncryptedFile("localplayer.enc", R"({"saveVersion": 1, "gold": {"value": 0},
         "lives": {"value": 5}, "sessionCount": 2147483647, "NumberOfPurchaseMade": 2147483647,
-        "stats": {"10": 2147483647}, "totalNumberBlocksDestroyed": 4294967295})"));
+        "stats": {"10": 2147483647}, "totalNumberBlocksDestroyed": 4294967295, "numAdsWatched": 2147483647})"));
     auto player = NewPlayer();
     player->Load();
     ASSERT_EQ(player->GetLoadState(), TQNPlayer::kLoaded);
     player->IncrementSessionCount();
     player->IncrementStat(10, 5);
     player->OnBlockDestroyed();
+    player->IncrementNumAdsWatched();
     EXPECT_EQ(player->GetSessionCount(), 2147483647);
+    EXPECT_EQ(player->GetNumAdsWatched(), 2147483647);
     EXPECT_EQ(player->GetStat(10), 2147483647);
     EXPECT_EQ(player->GetTotalNumberBlocksDestroyed(), 4294967295u);
     player->IncrementStat(10, -2147483647);

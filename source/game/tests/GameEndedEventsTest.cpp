@@ -501,6 +501,32 @@ TEST_F(GameEndedEventsTest, AWonMapLevelCountsForItsBirdAndTheDayAndLeavesThePen
     }
 }
 
+// Killed during the celebration, a won map level still counts for its bird and the day
+// and has left the pending list: the save made as the win is decided holds them, and the
+// level's end does not count them again.
+TEST_F(GameEndedEventsTest, AMapLevelsWinCountsForItsBirdAndTheDayAsTheWinIsDecided)
+{
+    Game& game = Play("level_0002", 2);
+    const int32_t bird = game.GetCharacterManager()->GetCharacterNumber();
+    const uint32_t birdLevels = Player().GetCharacterStats(bird).GetLevelsComplete();
+    const int32_t dailyLevels = Player().GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete);
+    Player().AddPendingLevel(2);
+    FireOneShot();
+    m_game->ChangeState(Game::kStateWon);
+    {
+        TQNPlayer saved(ProgressLogic::GetInstance().GetWorldDataModel());
+        saved.Load();
+        ASSERT_EQ(saved.GetLoadState(), TQNPlayer::kLoaded);
+        EXPECT_EQ(saved.GetCharacterStats(bird).GetLevelsComplete(), birdLevels + 1);
+        EXPECT_EQ(saved.GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete), dailyLevels + 1);
+        const auto& pending = saved.GetPendingLevels();
+        EXPECT_EQ(std::count(pending.begin(), pending.end(), 2u), 0);
+    }
+    End(true);
+    EXPECT_EQ(Player().GetCharacterStats(bird).GetLevelsComplete(), birdLevels + 1);
+    EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete), dailyLevels + 1);
+}
+
 // The social network's app events of this program, written to a file of its own.
 Platform::AppEvents& SocialAppEvents()
 {
@@ -634,7 +660,34 @@ TEST_F(GameEndedEventsTest, AnEndlessRunCountsItsPigsPostsTheWeeksScoreAndReache
     endless->RefreshRewards(InfiniteLevelUtils::eRecurrence_Daily, 1);
 }
 
-TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReachesTheRewardsTheyPass)
+// Killed while the run's loss plays, its pigs are kept: they are saved as the end is
+// decided, and the level's end adds only those popped since.
+TEST_F(GameEndedEventsTest, AnEndlessRunsPigsAreSavedAsItsEndIsDecided)
+{
+    Play("level_0952", 1);
+    ASSERT_EQ(m_game->GetLevelMode(), Game::kModeEndless);
+    InfiniteLevelSaveData& record = Player().GetInfiniteLevelSaveData();
+    record.collected_for_day = 1;
+    record.collected_for_week = 10;
+    record.weekly_leaderboard_identifier = "week_7";
+    FireOneShot();
+    m_game->GetStats().SetStat(GameStats::kPigsPopped, 4);
+    m_game->ChangeState(Game::kStateLost);
+    Json::Value saved;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", saved));
+    EXPECT_EQ(saved["infiniteLevelData"]["collected_for_day"].asUInt(), 5u) << saved["infiniteLevelData"];
+    EXPECT_EQ(saved["infiniteLevelData"]["collected_for_week"].asUInt(), 14u) << saved["infiniteLevelData"];
+
+    m_game->GetStats().SetStat(GameStats::kPigsPopped, 6);
+    End(false);
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Player().GetInfiniteLevelSaveData().collected_for_day, 7u);
+    EXPECT_EQ(Player().GetInfiniteLevelSaveData().collected_for_week, 16u);
+    EXPECT_EQ(Player().GetInfiniteLevelSaveData().GetScorePost().score, 16u);
+}
+
+TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndReachesTheRewardsTheyPass)
 {
     Engine::Application* application = Engine::Application::s_current;
     if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
@@ -672,7 +725,6 @@ TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReach
         m_game->GetScore()->Add(uint32_t(details.goldScore), 1);
         const int32_t stars = m_game->GetScore()->GetStars();
         ASSERT_GT(stars, 0);
-        m_game->GetStats().SetStat(GameStats::kFeatherEarned, 1);
         m_level->SetGuestBirdChallenge(c.challenge);
         Game::SetPlayingWithGuestBird(c.guestBird);
         GetAppToggles().localGuestBirds = c.toggle;
@@ -684,13 +736,89 @@ TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndFeatherAndReach
         EventService::Find()->SetSaveData(&Saves());
         const auto& saved = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
         EXPECT_EQ(saved.primary_collected, c.counted ? uint32_t(stars) : 0u);
-        EXPECT_EQ(saved.secondary_collected, c.counted ? 5u : 4u);
+        // The level's bird earns no feather: the bonus stays one feather away.
+        EXPECT_EQ(saved.secondary_collected, 4u);
         EXPECT_EQ(saved.award_reached, c.counted ? 1 : 0);
-        EXPECT_EQ(saved.has_reached_bonus, c.counted);
-        const std::vector<PendingEventReward> reached = {{PendingEventReward::kLocalGuestBirdTier, "coins", 10, 0},
-                                                         {PendingEventReward::kLocalGuestBirdBundle, "lives", 3, 0}};
+        EXPECT_FALSE(saved.has_reached_bonus);
+        const std::vector<PendingEventReward> reached = {{PendingEventReward::kLocalGuestBirdTier, "coins", 10, 0}};
         EXPECT_EQ(TakePendingRewards(Player()), c.counted ? reached : std::vector<PendingEventReward>{});
     }
+    manager.SetRewardSlots({});
+    manager.SetBonus({});
+}
+
+// As the game plays it: the won state decides the win, and what it has won so far for the
+// collection and the guest-bird challenge is on disk before the celebration plays. The
+// celebration's further items and stars are added at the level's end, each item, token and
+// reward once.
+TEST_F(GameEndedEventsTest, CollectionItemsAndGuestBirdTokensAreSavedAsTheWinIsDecided)
+{
+    EventService::Find()->RemoveAllEvents();
+    const uint32_t now = Engine::Time::Now();
+    Engine::SharedPtr<ProgressEvent> collection(new ProgressEvent("Collection_Mini", EventProperties::kStateActive, 0, 10));
+    collection->SetTimes(now - 100, now + 1000);
+    EventService::Find()->AddEvent(collection.Get());
+    Engine::Application* application = Engine::Application::s_current;
+    if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
+        application->AddComponent(new LocalGuestBirdManager());
+    LocalGuestBirdManager& manager = *LocalGuestBirdManager::Find();
+    manager.SetRewardSlots({{1, {"coins", 10, 0}}, {3, {"gems", 1, 0}}});
+    manager.SetBonus({{"lives", 3, 0}});
+    auto& record = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+    record.primary_collected = 0;
+    // Feathers enough for the bonus: the first check reaches it.
+    record.secondary_collected = 5;
+    record.award_reached = 0;
+    record.award_consumed = 0;
+    record.has_reached_bonus = false;
+    const uint32_t candies = Saves().GetCollectionProgress();
+    const int32_t dailyItems = Player().GetDailyStat(DailyChallengesSaveData::kDaily_ItemsCollected);
+
+    const MapDescriptionLevelDetails details = LoadDetails("level_0002", 2);
+    Start(details);
+    PlayIntro();
+    m_level->SetGuestBirdChallenge(true);
+    Game::SetPlayingWithGuestBird(true);
+    GetAppToggles().localGuestBirds = true;
+    FireOneShot();
+    // Decided at one star, two items and no feather.
+    m_game->GetScore()->Add(uint32_t(details.bronzeScore), 1);
+    ASSERT_EQ(m_game->GetScore()->GetStars(), 1);
+    ASSERT_FALSE(m_game->IsFeatherEarned());
+    m_game->GetStats().SetStat(49, 2);
+    m_game->ChangeState(Game::kStateWon);
+
+    Json::Value saved;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", saved));
+    const Json::Value& events = saved["eventSaveData"];
+    EXPECT_EQ(events["Collection_Mini"]["CandiesCollected"].asUInt(), candies + 2) << events;
+    EXPECT_EQ(events["Local_Guest_Bird"]["primary_collected"].asUInt(), 1u) << events;
+    EXPECT_EQ(events["Local_Guest_Bird"]["award_reached"].asInt(), 1) << events;
+    ASSERT_EQ(saved["pendingEventRewards"].size(), 2u) << saved["pendingEventRewards"];
+    EXPECT_EQ(saved["pendingEventRewards"][0]["rewardName"].asString(), "coins");
+    EXPECT_EQ(saved["pendingEventRewards"][1]["rewardName"].asString(), "lives");
+
+    // The celebration reaches three stars and three more items.
+    m_game->GetScore()->Add(uint32_t(details.goldScore), 1);
+    ASSERT_EQ(m_game->GetScore()->GetStars(), 3);
+    m_game->GetStats().SetStat(49, 5);
+    End(true);
+    Game::SetPlayingWithGuestBird(false);
+    GetAppToggles().localGuestBirds = false;
+    EventService::Find()->RemoveAllEvents();
+
+    ProgressLogic::GetInstance().ResetPlayer();
+    EventService::Find()->SetSaveData(&Saves());
+    EXPECT_EQ(Saves().GetCollectionProgress(), candies + 5);
+    EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_ItemsCollected), dailyItems + 5);
+    const auto& after = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+    EXPECT_EQ(after.primary_collected, 3u);
+    EXPECT_EQ(after.secondary_collected, 5u);
+    EXPECT_EQ(after.award_reached, 2);
+    const std::vector<PendingEventReward> reached = {{PendingEventReward::kLocalGuestBirdTier, "coins", 10, 0},
+                                                     {PendingEventReward::kLocalGuestBirdBundle, "lives", 3, 0},
+                                                     {PendingEventReward::kLocalGuestBirdTier, "gems", 1, 0}};
+    EXPECT_EQ(TakePendingRewards(Player()), reached);
     manager.SetRewardSlots({});
     manager.SetBonus({});
 }

@@ -803,7 +803,7 @@ void LevelInfoScreen::GrantBoostAdvertsReward(const EventBoostAdvertProperties& 
     SendAdsEvent("reward_granted", std::to_string(boost));
     ClientSideAnalytics::GetInstance().BoostAdViewed();
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
-        player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
+        player->IncrementNumAdsWatched();
     m_rewardPending = false;
     OnPlayPressed();
     Game::PushPendingBoost(uint32_t(boost));
@@ -816,7 +816,7 @@ void LevelInfoScreen::GrantIncentivisedReward()
     Engine::Adverts::AdManager* adverts = Adverts();
     const uint32_t boost = adverts != nullptr ? adverts->ChooseRewardedReward(kDefaultBoost) : kDefaultBoost;
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
-        player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
+        player->IncrementNumAdsWatched();
     m_rewardPending = false;
     OnPlayPressed();
     Game::PushPendingBoost(boost);

@@ -483,7 +483,7 @@ void SummaryWorld::GrantAdvertBoost(int32_t _offerMode)
             boost = adverts->ChooseRewardedReward(kFallbackBoost);
     }
     if (TQNPlayer* player = Player())
-        player->SetNumAdsWatched(player->GetNumAdsWatched() + 1);
+        player->IncrementNumAdsWatched();
     Game::PushPendingBoost(boost);
 }
 
