@@ -5,6 +5,7 @@
 #include "engine/Scenegraph/ColouredQuad.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/GuestBirds.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/WinStreakManager.h"
@@ -229,8 +230,9 @@ void Game::Setup()
     m_finalBubbleDrop = new FinalBubbleDrop(&m_boardManager->GetModel());
     m_swapTargetTouch = new SwapTargetTouch(this, m_swapTouchPosition, kSwapTouchRadius);
 
-    const int32_t birdKind =
-        BirdKinds::SelectLevelBird(GetObjectiveType(), 0, s_playingWithGuestBird, details.isInfiniteLevel);
+    // The running guest-bird event's bird (none without one) plays when the player chose it.
+    const int32_t birdKind = BirdKinds::SelectLevelBird(GetObjectiveType(), int32_t(GuestBirds::GetActiveGuestBird()),
+                                                        s_playingWithGuestBird, details.isInfiniteLevel);
     m_characterManager = new CharacterManager(m_birdLayer, this, birdKind, details.background);
 
     s_wantedPigLevel = false;

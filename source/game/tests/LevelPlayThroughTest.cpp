@@ -18,6 +18,7 @@
 #include "source/game/BoardHash.h"
 #include "source/game/base/Cannon.h"
 #include "source/game/Game.h"
+#include "source/game/Characters/BirdKinds.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
 #include "source/game/PuzzleBoardManager.h"
@@ -1084,13 +1085,14 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
 namespace Kelvane::Fizzgrove {
 namespace {
 
-TEST_F(LevelPlayThroughTest, AGuestBirdChallengeWonWithTheBirdEndsOnTheGuestBirdWinScreen)
+// The local guest-bird event running with Lindra (guest 11), its packs loaded as the manager loads
+// them for its period.
+void StartLindrasGuestBirdEvent()
 {
     InstallGuestBirdScreens();
     Engine::Application* application = Content::Testing::TestApplication();
     if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
         application->AddComponent(new LocalGuestBirdManager());
-    // The popup's common pictures and the bird's pack, which the manager loads for its period.
     for (const char* pack : {"GUI", "GuestLindra"})
         Content::Testing::LoadBundlePack(pack);
     LocalEventService& local = *LocalEventService::Find();
@@ -1099,6 +1101,26 @@ TEST_F(LevelPlayThroughTest, AGuestBirdChallengeWonWithTheBirdEndsOnTheGuestBird
     local.StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
     LocalGuestBirdManager::Find()->SetRewardSlots({{1, {"coins", 10, 0}}, {9, {"gem", 1, 0}}});
     GetAppToggles().localGuestBirds = true;
+}
+
+TEST_F(LevelPlayThroughTest, ALevelStartedWithTheGuestBirdChosenPlaysTheRunningEventsBird)
+{
+    StartLindrasGuestBirdEvent();
+    const auto birdOf = [this](bool _guestChosen) {
+        Game::SetPlayingWithGuestBird(_guestChosen);
+        const int32_t bird = Begin(kWinLevel).GetCharacterManager()->GetCharacterNumber();
+        Game::SetPlayingWithGuestBird(false);
+        return bird;
+    };
+    EXPECT_EQ(birdOf(true), 4) << "guest 11 is Lindra";
+    EXPECT_EQ(birdOf(false), BirdKinds::GetObjectiveBird(m_level->GetGameObjective()));
+    GetAppToggles().localGuestBirds = false;
+    LocalEventService::Find()->StopEvent("Local_Guest_Bird");
+}
+
+TEST_F(LevelPlayThroughTest, AGuestBirdChallengeWonWithTheBirdEndsOnTheGuestBirdWinScreen)
+{
+    StartLindrasGuestBirdEvent();
 
     // The challenge level set up as the info screen's play does; the bird joins once the
     // level plays, so the recorded winning shot stays the plain launcher's.
@@ -1166,7 +1188,7 @@ TEST_F(LevelPlayThroughTest, AGuestBirdChallengeWonWithTheBirdEndsOnTheGuestBird
             << star;
     EXPECT_NE(quit->GetBird(), nullptr);
     EXPECT_FALSE(quit->GetLayout()->FindDescendant("image_guest")->IsVisible()) << "the bird in its place";
-    local.StopEvent("Local_Guest_Bird");
+    LocalEventService::Find()->StopEvent("Local_Guest_Bird");
     LocalGuestBirdManager::Find()->SetRewardSlots({});
 }
 
