@@ -103,6 +103,10 @@ public:
 
     uint32_t GetGuestBird() const { return m_guestBird; }
     void SetGuestBird(uint32_t _bird) { m_guestBird = _bird; }
+    // The map's event button and the event's popup show the guest birds' icon, as the activities
+    // tab does; without one they showed the layout's coin. It lives in the pack always loaded.
+    static constexpr uint32_t kIconId = 0x5A0C0A12u;
+    uint32_t GetIconId() const override { return kIconId; }
     // The bird's animations and their scale on the win, lose and quit screens; 0 without visuals.
     uint32_t GetWinAnimationId() const;
     uint32_t GetLoseAnimationId() const;

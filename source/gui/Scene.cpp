@@ -3,6 +3,7 @@
 #include "engine/Animation/NodeAnimator.h"
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Serialisation/AssetManager.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
 #include "source/gui/ImageFileIcon.h"
@@ -15,6 +16,8 @@
 #include "source/gui/loading/LayoutRules.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -89,8 +92,25 @@ void AddTextLabels(Dialog* _dialog, GUIDialog& _record)
     }
 }
 
-// The WebP copy under "wp/" when there is one, else the PNG; empty (logged) when
-// the layout names a file outside the content folders.
+// The folders an icon's file may lie in. The bundle writes pictures under images/ into a folder
+// per scale, so a layout names them without it: the packs' scale is tried first, then the other.
+std::vector<String> IconFolders(const String& _dir)
+{
+    const std::string dir = _dir.CStr();
+    const std::string images = "images/";
+    if (dir.rfind(images, 0) != 0 || dir.rfind("images/x", 0) == 0)
+        return {_dir};
+    const int own = Engine::AssetManager::GetAssetScale();
+    std::vector<String> folders;
+    for (const int scale : {own, own == 4 ? 2 : 4})
+        folders.emplace_back((images + "x" + std::to_string(scale) + "/" + dir.substr(images.size())).c_str());
+    folders.push_back(_dir);
+    return folders;
+}
+
+// The WebP picture (the file itself when the layout names a .webp, else its copy under "wp/")
+// when there is one, else the PNG; empty (logged) when the layout names a file outside the
+// content folders.
 String IconPath(const GUIImageFileIcon& _icon, const String& _layout, bool& _webP)
 {
     _webP = false;
@@ -100,9 +120,15 @@ String IconPath(const GUIImageFileIcon& _icon, const String& _layout, bool& _web
                              .CStr());
         return String();
     }
-    const String webP = _icon.dir + "wp/" + _icon.file + ".webp";
-    _webP = Engine::File(webP).Exists();
-    return _webP ? webP : _icon.dir + _icon.file + ".png";
+    const String webPName = _icon.ext == ".webp" ? _icon.file + ".webp" : String("wp/") + _icon.file + ".webp";
+    for (const String& folder : IconFolders(_icon.dir)) {
+        const String webP = folder + webPName;
+        if (Engine::File(webP).Exists()) {
+            _webP = true;
+            return webP;
+        }
+    }
+    return _icon.dir + _icon.file + ".png";
 }
 
 void AddIcons(Dialog* _dialog, GUIDialog& _record, const String& _layout)

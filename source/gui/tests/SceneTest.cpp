@@ -145,6 +145,39 @@ TEST(Scene, BuildsTextLabelsAndIconsAfterTheOtherWidgets)
     EXPECT_TRUE(static_cast<ImageFileIcon*>(dialog->FindWidget("escape"))->GetPath().IsEmpty());
 }
 
+// The bundle writes pictures under images/ into a folder per scale; layouts name them without it,
+// as the PNG (its WebP copy under "wp/") or as the WebP itself.
+TEST(Scene, IconsUnderImagesAreFoundInTheirScaleFolder)
+{
+    Kelvane::Engine::Testing::TempFolders folders;
+    folders.Put(folders.Bundle() / "images/x4/pics/wp/named.webp", "RIFF");
+    folders.Put(folders.Bundle() / "images/x4/pics/wp/copy.webp", "RIFF");
+    const char* layoutText = R"({"id": "icons", "dialogs": [{"id": "d", "weburl": "",
+      "imageFileIcons": [{"id": "named", "ver": 1, "fileName": "images/pics/wp/named.webp"},
+                         {"id": "copy", "ver": 1, "fileName": "images/pics/copy.png"},
+                         {"id": "missing", "ver": 1, "fileName": "images/pics/wp/missing.webp"}]}]})";
+    auto layout = std::make_unique<GUIScene>();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ReadLayoutText(layoutText, std::strlen(layoutText), "icons", *layout, errors)) << errors[0];
+    SharedPtr<Scene> scene(Scene::Build(std::move(layout)));
+    auto* dialog = static_cast<Dialog*>(scene->FindWidget("d"));
+    const struct {
+        const char* icon;
+        const char* path;
+        bool webP;
+    } cases[] = {
+        {"named", "images/x4/pics/wp/named.webp", true},
+        {"copy", "images/x4/pics/wp/copy.webp", true},
+        {"missing", "images/pics/wp/missing.png", false},
+    };
+    for (const auto& c : cases) {
+        auto* icon = static_cast<ImageFileIcon*>(dialog->FindWidget(c.icon));
+        ASSERT_NE(icon, nullptr) << c.icon;
+        EXPECT_STREQ(icon->GetPath().CStr(), c.path) << c.icon;
+        EXPECT_EQ(icon->IsWebP(), c.webP) << c.icon;
+    }
+}
+
 TEST(Scene, TextLabelsKeepTheirKeyForTheNextLanguage)
 {
     Kelvane::Engine::Testing::TempFolders folders;
