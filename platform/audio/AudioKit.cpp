@@ -7,6 +7,7 @@
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <dlfcn.h>
 
@@ -75,7 +76,9 @@ bool OpenOutput(Kit& _kit)
         Platform::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot be opened").c_str());
         return false;
     }
-    _kit.context = alcCreateContext(_kit.device, nullptr);
+    // No effect slots are used: without auxiliary sends every voice is smaller.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    _kit.context = alcCreateContext(_kit.device, attributes);
     if (_kit.context == nullptr) {
         Platform::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot mix").c_str());
         alcCloseDevice(_kit.device);

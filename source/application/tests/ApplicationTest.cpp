@@ -102,6 +102,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <utility>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -833,11 +834,13 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
     EXPECT_TRUE(GameHelper::AreLevelPacksLoaded(kJungle, kClearTop));
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(kPigPack));
     EXPECT_FALSE(GameHelper::AreLevelPacksLoaded(13, kClearTop));
-    // A main bird's power herald plays when its meter is used in any level.
+    // The level's bird's power herald comes with it; the other main birds' packs stay out.
+    const auto heraldLoaded = [](int32_t _bird) {
+        return GetLoadedTimeline(FlashPlayerNodeRewardBubbleHerald::GetPowerAnimationId(_bird)) != nullptr;
+    };
     constexpr int32_t kMainBirds[] = {1, 6, 8, 10, 12};
     for (const int32_t bird : kMainBirds)
-        EXPECT_NE(GetLoadedTimeline(FlashPlayerNodeRewardBubbleHerald::GetPowerAnimationId(bird)), nullptr)
-            << "bird " << bird << "'s power herald";
+        EXPECT_EQ(heraldLoaded(bird), bird == 1) << "bird " << bird << "'s power herald";
     // Loading again counts no second user: one unload takes them all, the running
     // local event's pack with them.
     constexpr int32_t kLocalEventPack = 299;
@@ -854,9 +857,16 @@ TEST_F(ApplicationTest, ALevelsPacksLoadAndUnloadTogether)
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(GameHelper::GetObjectiveResourcePack(kClearTop)));
     EXPECT_FALSE(GameHelper::IsResourcePackLoaded(kPigPack));
     for (const int32_t bird : kMainBirds)
-        EXPECT_EQ(GetLoadedTimeline(FlashPlayerNodeRewardBubbleHerald::GetPowerAnimationId(bird)), nullptr)
-            << "bird " << bird << "'s power herald";
+        EXPECT_FALSE(heraldLoaded(bird)) << "bird " << bird << "'s power herald";
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_GUI));
+    // Each objective's bird, whose power the level's meter fires, has its herald.
+    constexpr std::pair<int32_t, int32_t> kObjectiveBirds[] = {{0, 1}, {1, 10}, {2, 6}, {3, 6}, {4, 12}, {5, 8}};
+    for (const auto& [objective, bird] : kObjectiveBirds) {
+        GameHelper::LoadLevelPacks(kJungle, objective, false, false);
+        EXPECT_TRUE(heraldLoaded(bird)) << "objective " << objective;
+        GameHelper::UnloadLevelResourcePacks(false);
+        EXPECT_FALSE(heraldLoaded(bird)) << "objective " << objective;
+    }
 }
 
 namespace {

@@ -53,8 +53,8 @@ public:
     // 13, 45 and 46, the jungle for every other.
     static uint32_t GetBackgroundTextureId(int32_t _background);
     // A level's packs, each unless loaded: the level pack, the optional level pack when
-    // asked, the background's and the objective's, the active pig pack, the main birds' packs,
-    // for endless levels GuestDromund and the endless-level pack, and the running local events'
+    // asked, the background's and the objective's, the active pig pack, the pack of the objective's
+    // main bird except in endless levels, for endless levels GuestDromund and the endless-level pack, and the running local events'
     // level packs.
     static void LoadLevelPacks(int32_t _background, int32_t _objective, bool _optionalPack, bool _endless);
     // Each when loaded: the level and optional level packs, the active pig pack, the main birds'

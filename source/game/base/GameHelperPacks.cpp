@@ -10,6 +10,7 @@
 #include "source/SpecialEvent/EventHooks.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/game/base/GameAssetManager.h"
+#include "source/game/Characters/BirdKinds.h"
 #include "source/game/Characters/PigPack.h"
 #include "source/map/model/ArchiveRegistry.h"
 #include "source/map/model/DLCManager.h"
@@ -18,6 +19,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
@@ -97,9 +99,10 @@ constexpr std::array<int32_t, 24> kSalePacks = {240, 244, 246, 242, 245, 248, 24
 
 // The packs of the level objectives 0 to 5.
 constexpr std::array<int32_t, 6> kObjectivePacks = {210, 214, 211, 209, 212, 213};
-// The packs of the main birds, which hold their power heralds and win art: any of them may join
-// a level.
-constexpr std::array<int32_t, 5> kMainBirdPacks = {265, 266, 267, 268, 269};
+// The main birds' packs (their views, power heralds and win art), by bird kind: a level loads only
+// its own bird's, as each holds a few megabytes of textures.
+constexpr std::array<std::pair<int32_t, int32_t>, 5> kMainBirdPacks = {
+    {{1, 265}, {6, 266}, {8, 267}, {10, 268}, {12, 269}}};
 constexpr int32_t kOptionalLevelPack = 229;
 constexpr int32_t kEndlessLevelPack = 296;
 constexpr int32_t kJungleBackgroundPack = 216;
@@ -128,6 +131,16 @@ void UnloadIfLoaded(int32_t _pack)
 {
     if (GameHelper::IsResourcePackLoaded(_pack))
         GameHelper::UnloadResourcePack(_pack);
+}
+
+// The pack of a main bird; -1 for every other bird.
+int32_t MainBirdPack(int32_t _bird)
+{
+    for (const auto& [bird, pack] : kMainBirdPacks) {
+        if (bird == _bird)
+            return pack;
+    }
+    return -1;
 }
 
 // The packs the running local events add to every level.
@@ -284,7 +297,7 @@ void GameHelper::LoadLevelPacks(int32_t _background, int32_t _objective, bool _o
     // The boss and the pig bubbles play the pig pack's animations as they are made.
     if (const int32_t pigs = ActivePigResourcePack(); pigs >= 0)
         LoadUnlessLoaded(pigs);
-    for (const int32_t bird : kMainBirdPacks)
+    if (const int32_t bird = MainBirdPack(BirdKinds::GetObjectiveBird(_objective)); bird >= 0 && !_endless)
         LoadUnlessLoaded(bird);
     if (_endless) {
         LoadUnlessLoaded(eResourcePack_GuestDromund);
@@ -304,8 +317,8 @@ void GameHelper::UnloadLevelResourcePacks(bool _endless)
         UnloadIfLoaded(background);
     for (const int32_t objective : kObjectivePacks)
         UnloadIfLoaded(objective);
-    for (const int32_t bird : kMainBirdPacks)
-        UnloadIfLoaded(bird);
+    for (const auto& [bird, pack] : kMainBirdPacks)
+        UnloadIfLoaded(pack);
     for (const int32_t pack : LocalEventLevelPacks())
         UnloadIfLoaded(pack);
     if (_endless) {
