@@ -29,7 +29,7 @@ const char* const kNewsPicture = "news";
 const char* const kPage = R"(<html><head><meta name="viewport" content="initial-scale=1, user-scalable=no" /></head>
 <body style="margin:0;height:100vh;background:#124 url(news.png) center/cover no-repeat;color:#fff;
 font:bold 22px sans-serif;text-align:center;text-shadow:0 2px 3px #000">
-<p style="margin:0;padding-top:40%">New levels every week. Come back and play!</p>
+<p style="margin:0;padding:8% 16px 0">New levels every week. Come back and play!</p>
 </body></html>
 )";
 
