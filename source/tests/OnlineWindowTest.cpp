@@ -266,11 +266,28 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
 
     ASSERT_TRUE(game.WaitForLine("ready for its first shot")) << game.Output();
     ASSERT_TRUE(Sees("level", Shows(kPauseButton, {{20, 1000}, {40, 1000}}))) << game.Output();
-    // One shot, then Home from the pause menu: the quit popup's Quit loses the level, the lost
+    // A shot, then Home from the pause menu: the quit popup's Quit loses the level, the lost
     // summary's Back leads to the map, and the map shows the house interstitial for the quit
     // level. The pause's news page may come before Home: the pause button closes it with the
     // menu, and the level is paused again.
-    Click({320, 300});
+    // The shots-left count under the cannon changes with the shot. A press that came before the
+    // level took touches changed nothing: another follows.
+    const auto shotsLeft = [](const ScreenGrab& _grab) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 860; y < 900; ++y)
+            for (int x = 215; x < 285; ++x)
+                pixels.push_back(_grab.at(x, y));
+        return pixels;
+    };
+    ScreenGrab beforeShot;
+    std::string grabError;
+    ASSERT_TRUE(testsupport::grabWindow("Kelvane", beforeShot, grabError)) << grabError;
+    for (int shots = 0;; ++shots) {
+        ASSERT_LT(shots, 2) << "no shot left the cannon";
+        Click({320, 300});
+        if (Sees("shot", [&](const ScreenGrab& _grab) { return shotsLeft(_grab) != shotsLeft(beforeShot); }))
+            break;
+    }
     const Point pause{30, 1000};
     const Point home{265, 1000};
     const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});
@@ -320,6 +337,13 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
         return true;
     });
     ASSERT_FALSE(HasFatalFailure()) << game.Output();
+    // Its skip mark takes the player's press, the map's level button under the advert none, and
+    // the map comes back.
+    Click({220, 868});
+    Click({606, 36});
+    ASSERT_TRUE(Sees("after_interstitial", MapShown())) << game.Output();
+    EXPECT_EQ(game.Output().find("Screen: LevelInfoScreen"), game.Output().rfind("Screen: LevelInfoScreen"))
+        << "a press went through the advert to the map";
 
     game.Stop();
     const std::string output = game.Output();
