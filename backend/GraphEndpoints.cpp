@@ -6,7 +6,7 @@
 #include "backend/Endpoints.h"
 #include "backend/LocalBackend.h"
 #include "backend/Players.h"
-#include "backend/Png.h"
+#include "backend/DrawnPictures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kDefaultPageSize = 25;
 constexpr int kLargestPageSize = 1000;
-constexpr int kPictureSide = 16;
+// As many as backend/CMakeLists.txt draws.
+constexpr int kPortraits = 6;
 
 int64_t nowSeconds()
 {
@@ -184,14 +185,13 @@ void deleteAppRequests(Exchange& _exchange)
     _exchange.reply(200, answer);
 }
 
-// A small square PNG in a colour of the user's own.
+// A drawn portrait, the same one for a user every time.
 std::string pictureOf(const std::string& _id)
 {
     uint32_t hash = 2166136261u;
     for (const unsigned char c : _id)
         hash = (hash ^ c) * 16777619u;
-    return solidPng(kPictureSide, kPictureSide, uint8_t(hash & 0xFF), uint8_t((hash >> 8) & 0xFF),
-                    uint8_t((hash >> 16) & 0xFF));
+    return std::string(drawnPicture("avatar-" + std::to_string(hash % kPortraits)));
 }
 
 bool isGraphUser(Store& _store, const std::string& _id)

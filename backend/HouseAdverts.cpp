@@ -1,7 +1,7 @@
 #include "backend/HouseAdverts.h"
 
 #include "backend/Endpoints.h"
-#include "backend/Png.h"
+#include "backend/DrawnPictures.h"
 #include "backend/Store.h"
 #include "platform/video/ClipWriter.h"
 
@@ -22,13 +22,14 @@ const char* const kNewsFeedPrefix = "NewsFeed.";
 const char* const kPageNewsFeed = "NewsFeed.pause";
 // Long enough to be seen, short enough not to keep a player waiting.
 constexpr double kClipSeconds = 5.0;
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 100;
+// The hub's tabs each show a picture of their own; the other feeds show the news.
+const char* const kFeedPictures[][2] = {{"NewsFeed.cpl", "fanshop"}, {"NewsFeed.xp", "games"}};
+const char* const kNewsPicture = "news";
 
 const char* const kPage = R"(<html><head><meta name="viewport" content="initial-scale=1, user-scalable=no" /></head>
-<body style="margin:0;background:#124;color:#fff;font:20px sans-serif;text-align:center">
-<img src="picture.png" style="width:100%"/>
-<p>New levels every week. Come back and play!</p>
+<body style="margin:0;height:100vh;background:#124 url(news.png) center/cover no-repeat;color:#fff;
+font:bold 22px sans-serif;text-align:center;text-shadow:0 2px 3px #000">
+<p style="margin:0;padding:8% 16px 0">New levels every week. Come back and play!</p>
 </body></html>
 )";
 
@@ -105,7 +106,11 @@ std::optional<Json::Value> houseAdvert(const std::string& _placement, const std:
     answer["adType"] = "banner";
     const bool page = _placement == kPageNewsFeed;
     answer["contentType"] = page ? "rich-media" : "image";
-    answer["content"] = _base + (page ? "/ads/house/page.html" : "/ads/house/picture.png");
+    std::string picture = kNewsPicture;
+    for (const auto& [placement, name] : kFeedPictures)
+        if (_placement == placement)
+            picture = name;
+    answer["content"] = _base + "/ads/house/" + (page ? std::string("page.html") : picture + ".png");
     return answer;
 }
 
@@ -113,13 +118,10 @@ HouseFile HouseFiles::get(const std::string& _name)
 {
     if (_name == "page.html")
         return {std::make_shared<const std::string>(kPage), "text/html"};
+    for (const char* picture : {kNewsPicture, kFeedPictures[0][1], kFeedPictures[1][1]})
+        if (_name == std::string(picture) + ".png")
+            return {std::make_shared<const std::string>(drawnPicture(picture)), "image/png"};
     std::lock_guard lock(m_mutex);
-    if (_name == "picture.png") {
-        // A warm orange, our adverts' colour.
-        if (m_picture == nullptr)
-            m_picture = std::make_shared<const std::string>(solidPng(kPictureWidth, kPictureHeight, 0xF0, 0x90, 0x20));
-        return {m_picture, "image/png"};
-    }
     if (_name != "clip.mp4")
         return {};
     if (m_clip == nullptr)

@@ -30,8 +30,9 @@ struct HouseFile {
     std::string contentType;
 };
 
-// The house files ("clip.mp4", "picture.png", "page.html"), each made once, on its first
-// request; the routes that serve them share one. Any thread.
+// The house files ("clip.mp4", "page.html" and the feeds' pictures "news.png", "fanshop.png",
+// "games.png"); the clip is made once, on its first request; the routes that serve them share
+// one. Any thread.
 class HouseFiles {
 public:
     // Null bytes for another name, or for a video that could not be made.
@@ -40,7 +41,6 @@ public:
 private:
     std::mutex m_mutex;
     std::shared_ptr<const std::string> m_clip;
-    std::shared_ptr<const std::string> m_picture;
 };
 
 } // namespace backend

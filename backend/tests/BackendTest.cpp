@@ -1219,6 +1219,10 @@ TEST(LocalBackendProgram, ServesTheFilesAndTheConfigurationDocumentItIsStartedWi
         EXPECT_EQ(page["contentType"].asString(), "rich-media");
         EXPECT_EQ(page["content"].asString(), server.baseUrl() + "/ads/house/page.html");
         EXPECT_EQ(adFor(server, "NewsFeed.xp")["contentType"].asString(), "image");
+        // The hub's tabs each get a picture of their own.
+        for (const auto& [placement, picture] : {std::pair{"NewsFeed.liveops", "news.png"},
+                                                 {"NewsFeed.cpl", "fanshop.png"}, {"NewsFeed.xp", "games.png"}})
+            EXPECT_EQ(adFor(server, placement)["content"].asString(), server.baseUrl() + "/ads/house/" + picture);
         EXPECT_EQ(adFor(server, "InGameNative.PuzzleMapPromo"), Json::Value(Json::objectValue)) << "none of ours";
         ASSERT_TRUE(server.controlPost("/_control/ads/fixtures",
                                        R"({"placement": "NewsFeed.xp", "answers": [{"type": "scripted"}]})"));
@@ -1227,7 +1231,8 @@ TEST(LocalBackendProgram, ServesTheFilesAndTheConfigurationDocumentItIsStartedWi
             const char* name;
             std::string start; // the file's first bytes past any size field
             size_t offset;
-        } const files[] = {{"clip.mp4", "ftyp", 4}, {"picture.png", "\x89PNG", 0}, {"page.html", "<html>", 0}};
+        } const files[] = {{"clip.mp4", "ftyp", 4},    {"news.png", "\x89PNG", 0},  {"fanshop.png", "\x89PNG", 0},
+                           {"games.png", "\x89PNG", 0}, {"page.html", "<html>", 0}};
         for (const auto& file : files) {
             const auto got = server.client()->Get(std::string("/ads/house/") + file.name);
             ASSERT_TRUE(got) << file.name;

@@ -88,6 +88,9 @@ void NewsScreen::OnLayoutLoaded()
         else
             m_backButton->SetVisible(false);
     }
+    // The button's caption is a label of the panel: left alone it promised a button that is not there.
+    if (Widget* caption = popup->FindWidget("text_ok"))
+        caption->SetVisible(m_closable);
     // The feed's own view draws in the frame the picture only marks.
     if (Widget* image = FindNewsFrameImage(GetLayout()))
         image->SetVisible(false);

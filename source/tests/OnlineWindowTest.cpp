@@ -1,7 +1,7 @@
 // The README's online command, scripts/play-online, in a real window on an X server of the test's
 // own, against the local backend with the shipped configuration and the content release: a new
-// player goes from the terms to the title, the map, level 1's information and level 1, pressing
-// with the X server's mouse. At each step the test reads what the X server shows where the game's
+// player goes from the terms to the title, the map, level 1's information and level 1, quits it
+// and meets the interstitial over the map, pressing with the X server's mouse. At each step the test reads what the X server shows where the game's
 // window lies (not the game's frame buffer) and looks for the screen a player should see.
 #include "engine/IO/tests/TempFolders.h"
 #include "testsupport/XWindows.h"
@@ -190,13 +190,15 @@ std::function<bool(const ScreenGrab&)> Shows(std::uint32_t _colour, std::vector<
     };
 }
 
-// Our buttons' face, the HUD's bars, the level's pause button and a popup's close button. The
-// points looked at lie on those faces clear of their labels, and match only once a screen has
-// settled: a sliding or fading one blends its colours.
+// Our buttons' face, the HUD's bars, the level's pause and home buttons, a popup's close button
+// and a panel's face. The points looked at lie on those faces clear of their labels, and match
+// only once a screen has settled: a sliding or fading one blends its colours.
 constexpr std::uint32_t kButtonFace = 0xFFC93C;
 constexpr std::uint32_t kHudBar = 0x5D4174;
 constexpr std::uint32_t kPauseButton = 0x3F8DD1;
 constexpr std::uint32_t kCloseButton = 0xD8322A;
+constexpr std::uint32_t kHomeButton = 0x3F6ED1;
+constexpr std::uint32_t kPanelFace = 0xFBEFD5;
 
 void Click(const Point& _point)
 {
@@ -204,7 +206,34 @@ void Click(const Point& _point)
     EXPECT_TRUE(testsupport::clickWindow("Kelvane", _point.x, _point.y, error)) << error;
 }
 
-TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapAndALevelInTheWindow)
+// The map with its top bar, tab column and bottom bar.
+std::function<bool(const ScreenGrab&)> MapShown()
+{
+    return Shows(kHudBar, {{320, 50}, {632, 625}, {320, 1000}});
+}
+
+// Presses away what the map may show over itself as the guest birds' event starts, their
+// introduction then their challenge, until _until is seen.
+void ToTheMap(const std::string& _step, const std::function<bool(const ScreenGrab&)>& _until)
+{
+    const auto guestBirds = Shows(kButtonFace, {{225, 715}, {415, 715}});
+    const auto guestChallenge = Shows(kCloseButton, {{545, 155}, {575, 185}});
+    for (int popups = 0;; ++popups) {
+        ASSERT_LT(popups, 3) << "popups over the map one after another";
+        ScreenGrab seen;
+        ASSERT_TRUE(Sees(_step, [&](const ScreenGrab& _grab) {
+            seen = _grab;
+            return _until(_grab) || guestBirds(_grab) || guestChallenge(_grab);
+        }));
+        if (_until(seen))
+            return;
+        const auto& popup = guestBirds(seen) ? guestBirds : guestChallenge;
+        Click(guestBirds(seen) ? Point{260, 730} : Point{545, 155});
+        ASSERT_TRUE(Sees(_step + "_popup_gone", [&](const ScreenGrab& _grab) { return !popup(_grab); }));
+    }
+}
+
+TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialInTheWindow)
 {
     const testsupport::XvfbDisplay xvfb(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24");
     ASSERT_TRUE(xvfb.started()) << xvfb.error();
@@ -226,24 +255,8 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapAndALevelInTheWindow)
     // The top bar, the tab column and the bottom bar around the map. A new player may first meet
     // the guest birds there, as their event starts: their introduction, then their challenge.
     ASSERT_TRUE(game.WaitForLine("Screen: MapScreen")) << game.Output();
-    const auto map = Shows(kHudBar, {{320, 50}, {632, 625}, {320, 1000}});
-    const auto guestBirds = Shows(kButtonFace, {{225, 715}, {415, 715}});
-    const auto guestChallenge = Shows(kCloseButton, {{545, 155}, {575, 185}});
-    for (int popups = 0;; ++popups) {
-        ASSERT_LT(popups, 3) << "popups over the map one after another";
-        ASSERT_TRUE(Sees("map", [&](const ScreenGrab& _grab) {
-            return map(_grab) || guestBirds(_grab) || guestChallenge(_grab);
-        })) << game.Output();
-        ScreenGrab grab;
-        std::string error;
-        ASSERT_TRUE(testsupport::grabWindow("Kelvane", grab, error)) << error;
-        if (guestBirds(grab))
-            Click({260, 730});
-        else if (guestChallenge(grab))
-            Click({545, 155});
-        else if (map(grab))
-            break;
-    }
+    ToTheMap("map", MapShown());
+    ASSERT_FALSE(HasFatalFailure());
     Click({220, 868});
 
     ASSERT_TRUE(game.WaitForLine("Screen: LevelInfoScreen")) << game.Output();
@@ -253,6 +266,84 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapAndALevelInTheWindow)
 
     ASSERT_TRUE(game.WaitForLine("ready for its first shot")) << game.Output();
     ASSERT_TRUE(Sees("level", Shows(kPauseButton, {{20, 1000}, {40, 1000}}))) << game.Output();
+    // A shot, then Home from the pause menu: the quit popup's Quit loses the level, the lost
+    // summary's Back leads to the map, and the map shows the house interstitial for the quit
+    // level. The pause's news page may come before Home: the pause button closes it with the
+    // menu, and the level is paused again.
+    // The shots-left count under the cannon changes with the shot. A press that came before the
+    // level took touches changed nothing: another follows.
+    const auto shotsLeft = [](const ScreenGrab& _grab) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 860; y < 900; ++y)
+            for (int x = 215; x < 285; ++x)
+                pixels.push_back(_grab.at(x, y));
+        return pixels;
+    };
+    ScreenGrab beforeShot;
+    std::string grabError;
+    ASSERT_TRUE(testsupport::grabWindow("Kelvane", beforeShot, grabError)) << grabError;
+    for (int shots = 0;; ++shots) {
+        ASSERT_LT(shots, 2) << "no shot left the cannon";
+        Click({320, 300});
+        if (Sees("shot", [&](const ScreenGrab& _grab) { return shotsLeft(_grab) != shotsLeft(beforeShot); }))
+            break;
+    }
+    const Point pause{30, 1000};
+    const Point home{265, 1000};
+    const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});
+    const auto news = Shows(kPanelFace, {{70, 800}, {570, 800}});
+    for (int pauses = 0;; ++pauses) {
+        ASSERT_LT(pauses, 3) << "the news page came before Home each time";
+        Click(pause);
+        ASSERT_TRUE(Sees("pause_menu", [&](const ScreenGrab& _grab) { return menu(_grab) || news(_grab); }))
+            << game.Output();
+        ScreenGrab grab;
+        std::string error;
+        ASSERT_TRUE(testsupport::grabWindow("Kelvane", grab, error)) << error;
+        if (!news(grab)) {
+            Click(home);
+            break;
+        }
+        Click(pause);
+        ASSERT_TRUE(Sees("news_closed", [&](const ScreenGrab& _grab) { return !news(_grab) && !menu(_grab); }))
+            << game.Output();
+    }
+
+    ASSERT_TRUE(game.WaitForLine("Screen: QuitLevelScreen")) << game.Output();
+    ASSERT_TRUE(Sees("quit_level", Shows(kButtonFace, {{215, 800}, {425, 800}}))) << game.Output();
+    Click({320, 800});
+    ASSERT_TRUE(game.WaitForLine("LoseScreen")) << game.Output();
+    ASSERT_TRUE(Sees("level_lost", Shows(kButtonFace, {{345, 720}, {545, 720}}))) << game.Output();
+    Click({445, 720});
+
+    // The advert over everything: its video fills the middle of the window in one colour between
+    // bars of another, where neither the map's bars nor its tab column show, and its skip mark,
+    // some 40 px across, is in the top right corner.
+    const auto mapShown = MapShown();
+    ToTheMap("interstitial", [&](const ScreenGrab& _grab) {
+        const std::uint32_t video = _grab.at(320, 520);
+        const std::uint32_t bar = _grab.at(320, 100);
+        if (Near(video, bar) || mapShown(_grab))
+            return false;
+        for (const Point& point : {Point{40, 320}, Point{600, 320}, Point{40, 720}, Point{600, 720}})
+            if (!Near(_grab.at(point.x, point.y), video))
+                return false;
+        for (const Point& point : {Point{320, 50}, Point{632, 625}, Point{320, 1000}})
+            if (Near(_grab.at(point.x, point.y), kHudBar))
+                return false;
+        for (const Point& point : {Point{588, 36}, Point{624, 36}, Point{606, 18}, Point{606, 54}})
+            if (Near(_grab.at(point.x, point.y), bar))
+                return false;
+        return true;
+    });
+    ASSERT_FALSE(HasFatalFailure()) << game.Output();
+    // Its skip mark takes the player's press, the map's level button under the advert none, and
+    // the map comes back.
+    Click({220, 868});
+    Click({606, 36});
+    ASSERT_TRUE(Sees("after_interstitial", MapShown())) << game.Output();
+    EXPECT_EQ(game.Output().find("Screen: LevelInfoScreen"), game.Output().rfind("Screen: LevelInfoScreen"))
+        << "a press went through the advert to the map";
 
     game.Stop();
     const std::string output = game.Output();

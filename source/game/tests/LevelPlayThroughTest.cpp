@@ -77,6 +77,7 @@
 
 #include <json/json.h>
 #include <cstdlib>
+#include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 
 #include <gtest/gtest.h>
@@ -986,6 +987,12 @@ TEST_F(PauseNewsTest, TheNewsComesAfterTheRemoteDelayNeverForANegativeOneAndAfte
         EXPECT_TRUE(NewsInFront());
         EXPECT_EQ(settings.GetNewsPopup()->GetSource(), Engine::String("game_paused"));
         EXPECT_FALSE(settings.GetNewsPopup()->IsClosable()) << "only the menu closes it";
+        const auto* page = dynamic_cast<Dialog*>(settings.GetNewsPopup()->GetLayout()->FindWidget("PopUp"));
+        ASSERT_NE(page, nullptr);
+        for (const char* closer : {"back_button", "text_ok"}) {
+            const Widget* widget = page->FindWidget(closer);
+            EXPECT_TRUE(widget != nullptr && !widget->IsVisible()) << closer << " shows on the page";
+        }
 
         // The first resume only takes the news away: the level stays paused with its menu open.
         ASSERT_TRUE(m_screen->HandleBack());

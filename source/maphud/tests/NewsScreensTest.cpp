@@ -131,6 +131,7 @@ TEST_F(NewsScreensTest, TheNewsPopupShowsThePauseFeedWhileSlidInAndIsClosableAga
     auto* popup = dynamic_cast<Dialog*>(news->GetLayout()->FindWidget("PopUp"));
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(Visible(popup->FindWidget("back_button"))) << "the opener cleared the closable mark";
+    EXPECT_FALSE(Visible(popup->FindWidget("text_ok"))) << "nor its caption";
     EXPECT_FALSE(Visible(FrameImage(*news))) << "the adverts service draws the feed";
     news->OnBack("");
     EXPECT_EQ(backs, 1);
@@ -144,6 +145,7 @@ TEST_F(NewsScreensTest, TheNewsPopupShowsThePauseFeedWhileSlidInAndIsClosableAga
     popup = dynamic_cast<Dialog*>(news->GetLayout()->FindWidget("PopUp"));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(Visible(popup->FindWidget("back_button"))) << "the callbacks went with the layout";
+    EXPECT_TRUE(Visible(popup->FindWidget("text_ok")));
     Close(*news);
     EXPECT_EQ(closed, 1);
 }
