@@ -277,9 +277,9 @@ TEST_F(RendererPixelTest, ClearQuadsAreLeftOutWhereTheyChangeNothing)
     EXPECT_EQ(ReadPixel(24, 8), kGreen);
 }
 
-// Texels laid one to one on whole pixels sample the nearest texel, which looks the same and
-// costs a software rasteriser less; anything scaled or off the pixel grid keeps filtering, and
-// a run that mixes both draws each stretch in its order with its own filter.
+// Unblended texels laid one to one on whole pixels sample the nearest texel, which looks the
+// same and costs a software rasteriser less; anything scaled, off the pixel grid or blended keeps
+// filtering, and a run that mixes both draws each stretch in its order with its own filter.
 TEST_F(RendererPixelTest, OnlyTexelsLaidOneToOneOnPixelsTakeTheNearestTexel)
 {
     Texture texture;
@@ -305,6 +305,10 @@ TEST_F(RendererPixelTest, OnlyTexelsLaidOneToOneOnPixelsTakeTheNearestTexel)
         const Colour left = ReadPixel(int(c.x0 < c.x1 ? c.x0 : c.x1) + 1, 0);
         EXPECT_EQ(isBlend(left), !c.nearest) << c.name;
     }
+    // Blended, it keeps filtering wherever it lies.
+    AddQuads(texture.GetMaterial(1), {{10, 0, 12, 1, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(128))}});
+    m_queue.Flush();
+    EXPECT_FALSE(texture.GetPlatformTexture()->nearest);
     // The scaled quad first, the one-to-one quad over part of it: two draws, in that order.
     Platform::Clear(true, false);
     Platform::ResetDrawStats();
