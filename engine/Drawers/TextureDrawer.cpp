@@ -17,7 +17,6 @@ namespace Kelvane::Engine {
 
 namespace {
 
-constexpr float kTexelUnits = 4096.0f;
 constexpr uint32_t kReferenceBubbleId = 0xD9886A23;
 constexpr float kBubbleRadius = 29.0f;
 
@@ -133,10 +132,12 @@ void TextureDrawer::UpdateUVs(bool _force)
     const int32_t right = int32_t(m_texelRight) << sx;
     const int32_t top = int32_t(m_texelTop) << sy;
     const int32_t bottom = int32_t(m_texelBottom) << sy;
-    const float uL = float(left + m_edgeInsetX + int32_t(m_uvInsetMin.x)) / kTexelUnits;
-    const float uR = float(right - m_edgeInsetX - int32_t(m_uvInsetMax.x)) / kTexelUnits;
-    const float vT = float(top + m_edgeInsetY + int32_t(m_uvInsetMin.y)) / kTexelUnits;
-    const float vB = float(bottom - m_edgeInsetY - int32_t(m_uvInsetMax.y)) / kTexelUnits;
+    const float unitsX = texture->GetUVUnitsX();
+    const float unitsY = texture->GetUVUnitsY();
+    const float uL = float(left + m_edgeInsetX + int32_t(m_uvInsetMin.x)) / unitsX;
+    const float uR = float(right - m_edgeInsetX - int32_t(m_uvInsetMax.x)) / unitsX;
+    const float vT = float(top + m_edgeInsetY + int32_t(m_uvInsetMin.y)) / unitsY;
+    const float vB = float(bottom - m_edgeInsetY - int32_t(m_uvInsetMax.y)) / unitsY;
     m_pRegion->CornerUVs(uL, vT, uR, vB, m_uvs);
     m_uvValid = true;
 }

@@ -106,6 +106,8 @@ void WidgetDrawer::DrawNineSlice(Texture* _texture)
 
     const int32_t sx = _texture->GetUVShiftX();
     const int32_t sy = _texture->GetUVShiftY();
+    const float unitsX = _texture->GetUVUnitsX();
+    const float unitsY = _texture->GetUVUnitsY();
     const int32_t us[4] = {m_texelLeft, m_texelLeft + r.m_borderLeft, m_texelRight - r.m_borderRight, m_texelRight};
     const int32_t vs[4] = {m_texelTop, m_texelTop + r.m_borderTop, m_texelBottom - r.m_borderBottom, m_texelBottom};
 
@@ -123,7 +125,7 @@ void WidgetDrawer::DrawNineSlice(Texture* _texture)
             const int corners[4][2] = {{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j + 1}};
             for (const auto& c : corners) {
                 positions[n] = grid[c[1]][c[0]];
-                uvs[n] = Vec2(float(us[c[0]] << sx) / 4096.0f, float(vs[c[1]] << sy) / 4096.0f);
+                uvs[n] = Vec2(float(us[c[0]] << sx) / unitsX, float(vs[c[1]] << sy) / unitsY);
                 ++n;
             }
         }

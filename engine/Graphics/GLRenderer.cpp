@@ -13,8 +13,10 @@
 #include "platform/host/GLView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Kelvane::Engine::Platform {
 
@@ -28,6 +30,9 @@ static_assert(DrawCall::kMaxIndexCount <= kStreamIndices, "one draw's indices mu
 // triangles, not one strip: the software rasteriser may take an upright pair as one rectangle,
 // and a busy level cost it a tenth less CPU drawn so.
 constexpr uint32_t kQuadTriangles[6] = {0, 1, 2, 2, 1, 3};
+// How far off a whole pixel or texel a quad's corner may lie and still count as on it: where
+// linear filtering would blend in a neighbour by less than its 8-bit weights can show.
+constexpr float kAlignSlack = 1.0f / 1024.0f;
 
 struct ShaderProgram {
     GLuint program = 0;
@@ -37,6 +42,13 @@ struct ShaderProgram {
     GLint projection = -1;
     GLint texture = -1;
     GLint rowScale = -1;
+};
+
+// Vertices of a quad run that draw with one filter.
+struct NearestStretch {
+    uint32_t first;
+    uint32_t vertices;
+    bool nearest;
 };
 
 struct Renderer {
@@ -67,6 +79,8 @@ struct Renderer {
     // (0: not set since the program was made).
     std::unordered_map<GLuint, float> rowScales;
     float rowScale = 0.0f;
+    // Kept between runs, so that a frame's runs allocate nothing once it has grown.
+    std::vector<NearestStretch> stretches;
 };
 
 Renderer s_renderer;
@@ -209,9 +223,67 @@ bool Invisible(const DrawCall& _call, uint32_t _first, uint32_t _count, bool _sc
     return true;
 }
 
+bool NearlyEqual(float _a, float _b)
+{
+    return std::fabs(_a - _b) <= kAlignSlack;
+}
+
+bool IsWhole(float _value)
+{
+    return NearlyEqual(_value, std::round(_value));
+}
+
+// Whether the textured quad from vertex _first lays its texels one to one on whole pixels:
+// upright, unscaled (mirrored, or turned a quarter in its atlas, is fine) and on pixel and texel
+// edges, in a texture _width by _height texels as described. Each pixel then samples a texel's
+// centre, where the nearest texel is the filtered colour at a fraction of a software
+// rasteriser's cost.
+bool MapsTexelsToPixels(const DrawCall& _call, uint32_t _first, float _width, float _height)
+{
+    const Vec2* p = _call.positions + _first;
+    const Vec2* t = _call.uvs + _first;
+    const bool upright = NearlyEqual(p[0].y, p[1].y) && NearlyEqual(p[2].y, p[3].y) && NearlyEqual(p[0].x, p[2].x)
+                         && NearlyEqual(p[1].x, p[3].x);
+    if (!upright || !IsWhole(p[0].x) || !IsWhole(p[0].y) || !IsWhole(t[0].x * _width) || !IsWhole(t[0].y * _height))
+        return false;
+    const float across = std::fabs(p[1].x - p[0].x);
+    const float down = std::fabs(p[2].y - p[0].y);
+    if (t[0].y == t[1].y && t[2].y == t[3].y && t[0].x == t[2].x && t[1].x == t[3].x)
+        return NearlyEqual(std::fabs(t[1].x - t[0].x) * _width, across)
+               && NearlyEqual(std::fabs(t[2].y - t[0].y) * _height, down);
+    // Turned in the atlas: u runs down the screen and v across it.
+    if (t[0].x == t[1].x && t[2].x == t[3].x && t[0].y == t[2].y && t[1].y == t[3].y)
+        return NearlyEqual(std::fabs(t[1].y - t[0].y) * _height, across)
+               && NearlyEqual(std::fabs(t[2].x - t[0].x) * _width, down);
+    return false;
+}
+
+// Switches the bound texture's filter when it differs from what the draw needs.
+void SetNearest(const TextureImplOpenGL& _texture, bool _nearest)
+{
+    if (_texture.nearest == _nearest)
+        return;
+    const GLint filter = _nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    _texture.nearest = _nearest;
+}
+
+// Whether a textured call's quads cover what is under them without blending: an opaque picture
+// in opaque colours, not added.
+bool DrawsUnblended(const DrawCall& _call, bool _opaqueColours)
+{
+    if (!IsTextured(_call))
+        return false;
+    const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
+    return texture != nullptr && texture->opaque && _opaqueColours
+           && _call.material->GetMode() != Material::kModeAdditive;
+}
+
 // The texture and blend state of a call; false when its texture is not uploaded yet.
-// _opaqueColours: every vertex colour the draw uses has full alpha.
-bool SelectTexture(const DrawCall& _call, bool _opaqueColours)
+// _opaqueColours: every vertex colour the draw uses has full alpha; _nearest: every quad lays
+// its texels one to one on pixels.
+bool SelectTexture(const DrawCall& _call, bool _opaqueColours, bool _nearest)
 {
     StateCache& cache = s_renderer.cache;
     const ShaderProgram& shader = s_renderer.shader;
@@ -237,9 +309,10 @@ bool SelectTexture(const DrawCall& _call, bool _opaqueColours)
         cache.SetBlendFunc(_call.premultiplied ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
                                                : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
     // An opaque picture in opaque colours covers what is under it whatever the function.
-    cache.SetBlend(additive || !texture->opaque || !_opaqueColours);
+    cache.SetBlend(!DrawsUnblended(_call, _opaqueColours));
     cache.SetSamplerUnit(shader.texture, 0);
     cache.BindTexture(texture->name);
+    SetNearest(*texture, _nearest);
     const float rowScale = GetTextureRowScale(texture->name);
     if (rowScale != s_renderer.rowScale) {
         glUniform1f(shader.rowScale, rowScale);
@@ -529,6 +602,11 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
     uint32_t done = 0;
     bool opaque = true;
     const bool scalesByAlpha = BlendScalesByAlpha(first);
+    const TextureInfo* info = IsTextured(first) ? &first.material->GetTexture()->GetInfo() : nullptr;
+    // Stretches of quads that take the nearest texel and of those that need filtering, in the
+    // run's order: each draws with its own filter, so that what overlaps stays in order.
+    std::vector<NearestStretch>& stretches = s_renderer.stretches;
+    stretches.clear();
     for (uint32_t c = 0; c < taken && done < quads; ++c) {
         const DrawCall& call = *_calls[c];
         const uint32_t callQuads = std::min<uint32_t>(call.vertexCount >> 2, quads - done);
@@ -536,16 +614,30 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
             const uint32_t firstVertex = q * 4;
             if (Invisible(call, firstVertex, 4, scalesByAlpha))
                 continue;
+            const bool nearest = info != nullptr
+                                 && MapsTexelsToPixels(call, firstVertex, float(info->GetWidth()), float(info->GetHeight()));
+            if (stretches.empty() || stretches.back().nearest != nearest)
+                stretches.push_back({written, 0, nearest});
+            stretches.back().vertices += 6;
             for (const uint32_t corner : kQuadTriangles)
                 opaque = WriteVertex(out[written++], call, firstVertex + corner) && opaque;
         }
     }
-    if (written == 0 || !SelectTexture(first, opaque))
+    if (written == 0)
+        return taken;
+    // Only unblended draws take the nearest texel: the blended ones (the board's bubbles) drawn
+    // so raised the busy level's peak memory by 15 MB in the software rasteriser.
+    if (!DrawsUnblended(first, opaque))
+        stretches.assign(1, NearestStretch{0, written, false});
+    if (!SelectTexture(first, opaque, stretches.front().nearest))
         return taken;
     const uint32_t firstVertex = StreamVertices(written);
     UseAttributesFrom(0);
-    glDrawArrays(GL_TRIANGLES, GLint(firstVertex), GLsizei(written));
-    Count(written);
+    for (const NearestStretch& stretch : stretches) {
+        SelectTexture(first, opaque, stretch.nearest);
+        glDrawArrays(GL_TRIANGLES, GLint(firstVertex + stretch.first), GLsizei(stretch.vertices));
+        Count(stretch.vertices);
+    }
     Unbind();
     return taken;
 }
@@ -568,7 +660,7 @@ void DrawIndexedTriangles(DrawCall& _call)
     bool opaque = true;
     for (uint32_t i = 0; i < count; ++i)
         opaque = WriteVertex(out[i], _call, i) && opaque;
-    if (!SelectTexture(_call, opaque))
+    if (!SelectTexture(_call, opaque, false))
         return;
     // The indices count from the call's first vertex: the attributes start there.
     UseAttributesFrom(StreamVertices(count));

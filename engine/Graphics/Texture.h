@@ -87,8 +87,14 @@ public:
 
     // Doublings that take a size to at least 4,096 (texel << shift) / 4,096 is the coordinate.
     static uint8_t ComputeUVShift(uint32_t _size);
+    // The whole width or height in shifted texels, which shifted texels divide by to give the
+    // coordinate: 4,096 for a power of two, more for another size (a 640-wide picture's edge
+    // is 5,120), which dividing by 4,096 would push past the edge.
+    float GetUVUnitsX() const { return UVUnits(m_info.GetWidth(), m_uvShiftX); }
+    float GetUVUnitsY() const { return UVUnits(m_info.GetHeight(), m_uvShiftY); }
 
 private:
+    static float UVUnits(uint32_t _size, uint8_t _shift) { return _size != 0 ? float(_size << _shift) : 4096.0f; }
     // Makes or refills the texture for a decoded picture, then uploads or keeps it.
     static Texture* FromDecoded(const String& _name, DecodedImage& _image, Texture* _texture, uint32_t _origin,
                                 bool _uploadNow);

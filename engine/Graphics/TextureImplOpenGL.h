@@ -25,6 +25,9 @@ public:
     // Every texel fully opaque, as far as the last upload showed: drawn in opaque colours, it
     // needs no blending, which a software rasteriser pays for on every pixel.
     bool opaque = false;
+    // Sampling the nearest texel instead of filtering: the renderer switches it for draws whose
+    // texels fall one to one on pixels, where both give the same colours; an upload resets it.
+    mutable bool nearest = false;
 };
 
 } // namespace Kelvane::Engine::Platform

@@ -219,6 +219,9 @@ TEST_F(DrawerPixelTest, ImageDrawerShowsDecodedPicturesCentred)
     EXPECT_EQ(ReadPixel(24, 24), kRed);
     EXPECT_EQ(ReadPixel(40, 24), kGreen);
     EXPECT_EQ(ReadPixel(20, 24), kBlack);
+    // 20 texels, not a power of two, still span the rectangle: the halves meet at its middle.
+    EXPECT_EQ(ReadPixel(30, 24), kRed);
+    EXPECT_EQ(ReadPixel(33, 24), kGreen);
 
     // Undecodable bytes: no texture, the rectangle kept, nothing drawn.
     const uint8_t junk[] = {0x89, 'P', 'N', 'G', 1, 2, 3};

@@ -277,6 +277,49 @@ TEST_F(RendererPixelTest, ClearQuadsAreLeftOutWhereTheyChangeNothing)
     EXPECT_EQ(ReadPixel(24, 8), kGreen);
 }
 
+// Unblended texels laid one to one on whole pixels sample the nearest texel, which looks the
+// same and costs a software rasteriser less; anything scaled, off the pixel grid or blended keeps
+// filtering, and a run that mixes both draws each stretch in its order with its own filter.
+TEST_F(RendererPixelTest, OnlyTexelsLaidOneToOneOnPixelsTakeTheNearestTexel)
+{
+    Texture texture;
+    const uint8_t redGreen[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    texture.UploadRGBA(2, 1, redGreen);
+    const Colour white(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
+    const auto isBlend = [](const Colour& _c) { return _c.r > 0 && _c.g > 0 && _c.r < 255 && _c.g < 255; };
+    const struct {
+        const char* name;
+        float x0, x1;
+        bool nearest;
+    } cases[] = {
+        {"one to one", 10, 12, true},
+        {"mirrored", 12, 10, true},
+        {"half a pixel off", 10.5f, 12.5f, false},
+        {"twice the size", 10, 14, false},
+    };
+    for (const auto& c : cases) {
+        Platform::Clear(true, false);
+        AddQuads(texture.GetMaterial(1), {{c.x0, 0, c.x1, 1, white}});
+        m_queue.Flush();
+        EXPECT_EQ(texture.GetPlatformTexture()->nearest, c.nearest) << c.name;
+        const Colour left = ReadPixel(int(c.x0 < c.x1 ? c.x0 : c.x1) + 1, 0);
+        EXPECT_EQ(isBlend(left), !c.nearest) << c.name;
+    }
+    // Blended, it keeps filtering wherever it lies.
+    AddQuads(texture.GetMaterial(1), {{10, 0, 12, 1, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(128))}});
+    m_queue.Flush();
+    EXPECT_FALSE(texture.GetPlatformTexture()->nearest);
+    // The scaled quad first, the one-to-one quad over part of it: two draws, in that order.
+    Platform::Clear(true, false);
+    Platform::ResetDrawStats();
+    AddQuads(texture.GetMaterial(1), {{10, 0, 14, 1, white}, {12, 0, 14, 1, white}});
+    m_queue.Flush();
+    EXPECT_EQ(Platform::GetDrawStats().draws, 2u);
+    EXPECT_TRUE(isBlend(ReadPixel(11, 0)));
+    EXPECT_EQ(ReadPixel(12, 0), kRed);
+    EXPECT_EQ(ReadPixel(13, 0), kGreen);
+}
+
 TEST_F(RendererPixelTest, IndexedTrianglesDrawTheirIndexList)
 {
     DrawCall* call = DrawCall::Add();
