@@ -1,12 +1,20 @@
-// Buying gold as a player does: on the map (reached with taps without a backend, entered from the
+// Buying as a player does: on the map (reached with taps without a backend, entered from the
 // title against one), a tap on the HUD's coin, a tap on the gold shop's offer, the store's dialog
 // answered by script. Without a backend the game sells from its shipped catalog and the purchase
 // waits paid in the store; against the local backend the signed receipt is proved there and the
-// gold arrives through the wallet, also for a purchase that waited.
+// gold arrives through the wallet, also for a purchase that waited. Gold in hand buys a lives
+// refill from the HUD's lives and a boost pack from a level's boost bar, with and without one.
 #include "platform/services/RunLoop.h"
 #include "platform/store/Store.h"
 #include "platform/ui/AlertView.h"
+#include "source/Questbook/GameSettings.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/common/GameProgressHelper.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/application/tests/OnlineApplicationFixture.h"
 #include "source/application/tests/RunningGameTest.h"
 #include "source/application/tests/ScreenFaults.h"
@@ -15,11 +23,21 @@
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/gui/TouchInputManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/LiveshudSection.h"
+#include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/map/view/WorldRenderView.h"
+#include "source/screens/Map/MapViewController.h"
 #include "source/maphud/ShopNoticeScreens.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "source/screens/PurchaseScreen/PurchaseLivesScreen.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/sales/BoostBundle.h"
+#include "source/sales/PurchaseBoostButtonController.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 
@@ -35,6 +53,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -151,6 +170,115 @@ std::vector<Store::Transaction> BuyCheapestPack(const std::function<void()>& _fr
     return store.GetTransactions();
 }
 
+// The HUD's lives tapped on the map, the lives shop's refill tapped, and its hearts flown home:
+// the shop closed by itself. The gold before.
+int32_t BuyLivesRefill(const std::function<void()>& _frame)
+{
+    Hud& hud = Hud::GetInstance();
+    if (hud.GetCurrentScreenId() != Hud::kMapScreenId)
+        EXPECT_TRUE(TapToTheMap(_frame));
+    const int32_t gold = Player().GetGold();
+    Button* lives = hud.GetLivesSection() != nullptr ? hud.GetLivesSection()->GetLivesButton() : nullptr;
+    if (lives == nullptr) {
+        ADD_FAILURE() << "the HUD shows no lives";
+        return gold;
+    }
+    const std::string took = Testing::Tap(*lives, _frame);
+    PurchaseLivesScreen* shop = nullptr;
+    if (!Until(_frame, [&] {
+            shop = dynamic_cast<PurchaseLivesScreen*>(hud.GetTopScreen());
+            return shop != nullptr && shop->IsLayoutBound() && hud.CanShowScreen();
+        })) {
+        ADD_FAILURE() << "the lives open the lives shop; " << took << " took the tap";
+        return gold;
+    }
+    Testing::Tap(*shop->GetPurchaseButton(), _frame);
+    EXPECT_TRUE(Until(_frame, [&] { return hud.GetTopScreen() != shop && hud.CanShowScreen(); }))
+        << "the lives shop closes once its hearts are home";
+    return gold;
+}
+
+// Level 1 entered from the map with a tap on its marker and one on its Play; the level's game
+// once it waits for a shot.
+Game* EnterLevelOne(const std::function<void()>& _frame)
+{
+    Hud& hud = Hud::GetInstance();
+    if (hud.GetCurrentScreenId() != Hud::kMapScreenId && !TapToTheMap(_frame)) {
+        ADD_FAILURE() << "the taps never reached the map";
+        return nullptr;
+    }
+    MapScreen* map = nullptr;
+    MapLevelGraphicsNode* marker = nullptr;
+    if (!Until(_frame, [&] {
+            map = dynamic_cast<MapScreen*>(hud.GetTopScreen());
+            marker = map != nullptr && map->GetMapManager() != nullptr && !map->IsStartingUp() && hud.CanShowScreen()
+                ? map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1)
+                : nullptr;
+            return marker != nullptr;
+        })) {
+        ADD_FAILURE() << "level 1's marker never shows; in front " << hud.GetShownNames().back().CStr();
+        return nullptr;
+    }
+    const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    map->GetMapManager()->GetTouchInput()->OnTouchBegin(at, at);
+    map->GetMapManager()->GetTouchInput()->OnTouchEnd(at, at, false);
+    LevelInfoScreen* info = nullptr;
+    if (!Until(_frame, [&] {
+            info = dynamic_cast<LevelInfoScreen*>(hud.GetTopScreen());
+            return info != nullptr && info->IsLayoutBound() && info->GetPlayButton() != nullptr && hud.CanShowScreen();
+        })) {
+        ADD_FAILURE() << "level 1's marker opens its information; in front " << hud.GetShownNames().back().CStr();
+        return nullptr;
+    }
+    Testing::Tap(*info->GetPlayButton(), _frame);
+    Game* game = nullptr;
+    if (!Until(_frame, [&] {
+            auto* screen = dynamic_cast<GameScreen*>(hud.FindScreen(Hud::kGameScreenId));
+            game = screen != nullptr ? screen->GetGame() : nullptr;
+            return hud.IsGameScreenSettled() && game != nullptr && game->GetCurrentStateId() == Game::kStatePlaying
+                && hud.CanShowScreen();
+        })) {
+        ADD_FAILURE() << "level 1 never waits for a shot; in front " << hud.GetShownNames().back().CStr();
+        return nullptr;
+    }
+    return game;
+}
+
+// A boost the profile holds none of, tapped on the boost bar of _game; its purchase popup's
+// first pack tapped and the popup gone. The boost's id and the pack; id 0 when that failed.
+std::pair<int32_t, BoostBundle> BuyBoostPack(Game& _game, const std::function<void()>& _frame)
+{
+    Hud& hud = Hud::GetInstance();
+    GameBottomHudSection* bar = _game.GetHud() != nullptr ? _game.GetHud()->GetBottomSection() : nullptr;
+    PurchaseBoostButtonController* boost = nullptr;
+    for (int32_t id = GameProgressHelper::ePowerUp_ColourCrush; bar != nullptr && id <= GameProgressHelper::ePowerUp_EagleEye;
+         ++id) {
+        PurchaseBoostButtonController* controller = bar->GetController(id);
+        if (controller != nullptr && controller->IsUnlocked() && Player().GetPowerups().GetPowerupCount(id) == 0) {
+            boost = controller;
+            break;
+        }
+    }
+    if (boost == nullptr || boost->GetButton() == nullptr) {
+        ADD_FAILURE() << "the boost bar shows no unlocked boost the player has none of";
+        return {0, {}};
+    }
+    const std::string took = Testing::Tap(*boost->GetButton(), _frame);
+    InGamePurchaseScreen* popup = nullptr;
+    if (!Until(_frame, [&] {
+            popup = dynamic_cast<InGamePurchaseScreen*>(hud.GetTopScreen());
+            return popup != nullptr && popup->IsLayoutBound() && hud.CanShowScreen();
+        })) {
+        ADD_FAILURE() << "a boost the player has none of opens its purchase popup; " << took << " took the tap";
+        return {0, {}};
+    }
+    const BoostBundle pack = popup->GetBundle(0);
+    Testing::Tap(*popup->GetBundleButton(0), _frame);
+    EXPECT_TRUE(Until(_frame, [&] { return hud.GetTopScreen() != popup && hud.CanShowScreen(); }))
+        << "the purchase popup closes once the gold has counted down";
+    return {boost->GetPowerUpId(), pack};
+}
+
 // The gold on the HUD's counter.
 std::string HudGold()
 {
@@ -209,7 +337,8 @@ TEST_F(BuyingOfflineTest, ACancelledAndAFailedGoldPurchaseLeaveTheGoldAndTheStor
 }
 
 // Bought without a backend, the pack waits paid in the store: nothing can prove it or deliver it.
-TEST_F(BuyingOfflineTest, AGoldPurchaseWaitsInTheStoreForTheBackend)
+// The shop tells the player so and takes taps again rather than spinning on.
+TEST_F(BuyingOfflineTest, AGoldPurchaseWaitsInTheStoreForTheBackendAndTheShopSaysSo)
 {
     unsetenv("KELVANE_SERVER_URL");
     Start("wifi");
@@ -217,7 +346,64 @@ TEST_F(BuyingOfflineTest, AGoldPurchaseWaitsInTheStoreForTheBackend)
     const std::vector<Store::Transaction> queue = BuyCheapestPack([this] { Frame(); });
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].state, Store::TransactionState::Purchased);
+    SuccessErrorPopUp* notice = nullptr;
+    EXPECT_TRUE(Until([this] { Frame(); }, [&] {
+        notice = dynamic_cast<SuccessErrorPopUp*>(Hud::GetInstance().GetTopScreen());
+        return notice != nullptr && notice->IsLayoutBound() && Hud::GetInstance().CanShowScreen();
+    })) << "in front " << Hud::GetInstance().GetShownNames().back().CStr();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetResult(), SuccessErrorPopUp::kWaiting);
+    auto* shop = dynamic_cast<PurchaseGoldScreen*>(Hud::GetInstance().FindCachedScreen("PurchaseGoldScreen"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_FALSE(shop->IsPurchaseInProgress());
     EXPECT_EQ(Player().GetGold(), gold);
+    EXPECT_EQ(Store::Store::GetShared()->GetTransactions().size(), 1u) << "the store keeps it for the backend";
+}
+
+// With two lives and gold in hand, a refill tapped in the lives shop takes its price once and
+// fills the lives; both are on the HUD and in the profile the next start reads.
+TEST_F(BuyingOfflineTest, ALivesRefillBoughtWithGoldStaysAfterARestart)
+{
+    unsetenv("KELVANE_SERVER_URL");
+    Start("wifi");
+    Player().GetGoldCurrency().Set(500);
+    Player().GetLivesInventory().UseLives(3);
+    const int32_t gold = BuyLivesRefill([this] { Frame(); });
+    const int32_t price = GameSettings::GetLivesPack(0)->cost;
+    ASSERT_EQ(gold, 500);
+    EXPECT_EQ(Player().GetGold(), gold - price);
+    EXPECT_EQ(Player().GetLivesInventory().GetLives(), 5);
+    EXPECT_TRUE(Until([this] { Frame(); }, [&] { return HudGold() == std::to_string(gold - price); }))
+        << "the HUD shows " << HudGold();
+
+    m_app.reset();
+    ProgressLogic::GetInstance().ResetPlayer();
+    Start("wifi");
+    EXPECT_EQ(Player().GetGold(), gold - price);
+    EXPECT_EQ(Player().GetLivesInventory().GetLives(), 5);
+}
+
+// In level 1, a boost the player has none of is bought from its popup's first pack with gold in
+// hand; the pack is the profile's, and the gold gone, after a restart.
+TEST_F(BuyingOfflineTest, ABoostPackBoughtInALevelStaysAfterARestart)
+{
+    unsetenv("KELVANE_SERVER_URL");
+    Start("wifi");
+    Player().GetGoldCurrency().Set(5000);
+    Game* game = EnterLevelOne([this] { Frame(); });
+    ASSERT_NE(game, nullptr);
+    const auto [boost, pack] = BuyBoostPack(*game, [this] { Frame(); });
+    ASSERT_NE(boost, 0);
+    ASSERT_GT(pack.m_cost, 0);
+    const uint32_t amount = pack.m_powerups.at(boost).GetAmount();
+    EXPECT_EQ(Player().GetGold(), 5000 - pack.m_cost);
+    EXPECT_EQ(Player().GetPowerups().GetPowerupCount(boost), amount);
+
+    m_app.reset();
+    ProgressLogic::GetInstance().ResetPlayer();
+    Start("wifi");
+    EXPECT_EQ(Player().GetGold(), 5000 - pack.m_cost);
+    EXPECT_EQ(Player().GetPowerups().GetPowerupCount(boost), amount);
 }
 
 class BuyingOnlineTest : public Testing::OnlineApplicationTest {
@@ -298,6 +484,39 @@ TEST_F(BuyingOnlineTest, GoldBoughtWithoutABackendArrivesAtTheNextStartAgainstIt
     StartOnTheMap();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(GoldArrived(gold + 100)) << Player().GetGold() << " gold, the HUD shows " << HudGold();
+}
+
+// Against the backend, gold in hand buys a lives refill on the map and a boost pack in level 1;
+// the next start against it reads both from the profile.
+TEST_F(BuyingOnlineTest, ALivesRefillAndABoostPackBoughtWithGoldStayAfterARestart)
+{
+    ServeTheShippedConfigurationWithoutTerms();
+    StartOnTheMap();
+    ASSERT_FALSE(HasFatalFailure());
+    Player().GetGoldCurrency().Set(5000);
+    Player().GetLivesInventory().UseLives(3);
+    BuyLivesRefill([this] { Frame(); });
+    const int32_t refill = GameSettings::GetLivesPack(0)->cost;
+    EXPECT_EQ(Player().GetLivesInventory().GetLives(), 5);
+    EXPECT_TRUE(Until([this] { Frame(); }, [&] { return HudGold() == std::to_string(5000 - refill); }))
+        << "the HUD shows " << HudGold();
+    Game* game = EnterLevelOne([this] { Frame(); });
+    ASSERT_NE(game, nullptr);
+    const auto [boost, pack] = BuyBoostPack(*game, [this] { Frame(); });
+    ASSERT_NE(boost, 0);
+    const int32_t gold = 5000 - refill - pack.m_cost;
+    const uint32_t amount = pack.m_powerups.at(boost).GetAmount();
+    EXPECT_EQ(Player().GetGold(), gold);
+    EXPECT_EQ(Player().GetPowerups().GetPowerupCount(boost), amount);
+
+    m_app.reset();
+    ProgressLogic::GetInstance().ResetPlayer();
+    StartOnTheMap();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Player().GetGold(), gold);
+    EXPECT_TRUE(Until([this] { Frame(); }, [&] { return HudGold() == std::to_string(gold); }))
+        << "the HUD shows " << HudGold();
+    EXPECT_EQ(Player().GetPowerups().GetPowerupCount(boost), amount);
 }
 
 } // namespace
