@@ -263,10 +263,14 @@ std::pair<int32_t, BoostBundle> BuyBoostPack(Game& _game, const std::function<vo
         ADD_FAILURE() << "the boost bar shows no unlocked boost the player has none of";
         return {0, {}};
     }
-    const std::string took = Testing::Tap(*boost->GetButton(), _frame);
+    // The bar takes a tap once the bird sits in the launcher; a tap before that is taken by
+    // nothing, and the player taps again.
+    std::string took = "no tap";
     InGamePurchaseScreen* popup = nullptr;
     if (!Until(_frame, [&] {
             popup = dynamic_cast<InGamePurchaseScreen*>(hud.GetTopScreen());
+            if (popup == nullptr && _game.CanUseBoost() && hud.GetTopScreen() == hud.FindScreen(Hud::kGameScreenId))
+                took = Testing::Tap(*boost->GetButton(), _frame);
             return popup != nullptr && popup->IsLayoutBound() && hud.CanShowScreen();
         })) {
         ADD_FAILURE() << "a boost the player has none of opens its purchase popup; " << took << " took the tap";
@@ -279,11 +283,13 @@ std::pair<int32_t, BoostBundle> BuyBoostPack(Game& _game, const std::function<vo
     return {boost->GetPowerUpId(), pack};
 }
 
-// The gold on the HUD's counter.
+// The gold on the HUD's counter, without the counter's thousands separators.
 std::string HudGold()
 {
     const TextLabel* amount = Hud::GetInstance().GetGoldAmount();
-    return amount != nullptr ? amount->GetText().CStr() : std::string();
+    std::string text = amount != nullptr ? amount->GetText().CStr() : std::string();
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    return text;
 }
 
 // Two answers of the store's dialog, each after a tap on the cheapest offer: a cancelled and a
