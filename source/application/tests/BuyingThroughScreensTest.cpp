@@ -1,5 +1,5 @@
-// Buying as a player does: on the map (reached with taps without a backend, entered from the
-// title against one), a tap on the HUD's coin, a tap on the gold shop's offer, the store's dialog
+// Buying as a player does: on the map (reached with taps on the title's Play and, without a
+// backend, on the content popup's button), a tap on the HUD's coin, a tap on the gold shop's offer, the store's dialog
 // answered by script. Without a backend the game sells from its shipped catalog and the purchase
 // waits paid in the store; against the local backend the signed receipt is proved there and the
 // gold arrives through the wallet, also for a purchase that waited. Gold in hand buys a lives
@@ -18,6 +18,7 @@
 #include "source/application/tests/OnlineApplicationFixture.h"
 #include "source/application/tests/RunningGameTest.h"
 #include "source/application/tests/ScreenFaults.h"
+#include "source/application/tests/ShippedBackend.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/GUIScreen.h"
@@ -419,10 +420,12 @@ protected:
         m_app->Update(16.0f);
         Platform::RunLoop::Main().Drain();
     }
-    // The backend's shipped configuration, which replaces the game's own and so must carry the
-    // shop, with the terms switched off so the title leads straight on to the map.
+    // The backend as shipped (the content release, whose map areas Play waits for, and the
+    // configuration, which replaces the game's own and so must carry the shop), with the terms
+    // switched off so the title leads straight on to the map.
     void ServeTheShippedConfigurationWithoutTerms()
     {
+        ASSERT_TRUE(Testing::ServeAsShipped(backend()));
         std::ifstream shipped(KELVANE_BACKEND_DIR "configuration.json");
         const std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
         Json::Value document;
@@ -434,16 +437,12 @@ protected:
             backend().client()->Put("/_control/configmaster/app", Json::writeString(writer, document), "application/json");
         ASSERT_TRUE(put && put->status / 100 == 2);
     }
-    // Started against the backend and entered from the title, on the map.
+    // Started against the backend and entered from the title with a tap on Play, on the map.
     void StartOnTheMap()
     {
         Start();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(EnterGameFromTitle()) << "the title shows";
-        Hud& hud = Hud::GetInstance();
-        ASSERT_TRUE(Until([this] { Frame(); }, [&hud] {
-            return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen();
-        })) << "the map shows";
+        ASSERT_TRUE(TapToTheMap([this] { Frame(); }));
     }
     // The gold arrived in the profile and on the HUD, and the store's purchase is finished.
     bool GoldArrived(int32_t _gold)
