@@ -32,6 +32,7 @@
 #include "source/map/view/WorldRenderView.h"
 #include "source/screens/Map/MapViewController.h"
 #include "source/maphud/ShopNoticeScreens.h"
+#include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 #include "source/screens/PurchaseScreen/PurchaseLivesScreen.h"
@@ -55,6 +56,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -411,6 +413,29 @@ TEST_F(BuyingOfflineTest, ABoostPackBoughtInALevelStaysAfterARestart)
     Start("wifi");
     EXPECT_EQ(Player().GetGold(), 5000 - pack.m_cost);
     EXPECT_EQ(Player().GetPowerups().GetPowerupCount(boost), amount);
+}
+
+// Short of gold with the shop out of reach (no network), the player is told so, every word of it
+// inside the popup's panel.
+TEST_F(BuyingOfflineTest, NotEnoughGoldWithTheShopOutOfReachFitsItsPanel)
+{
+    unsetenv("KELVANE_SERVER_URL");
+    Start("none");
+    ASSERT_TRUE(TapToTheMap([this] { Frame(); }));
+    Hud& hud = Hud::GetInstance();
+    hud.ShowNotEnoughGold(12, "ContinueGameScreen");
+    StoreConnectionErrorScreen* popup = nullptr;
+    ASSERT_TRUE(Until([this] { Frame(); }, [&] {
+        popup = dynamic_cast<StoreConnectionErrorScreen*>(hud.GetTopScreen());
+        return popup != nullptr && popup->IsLayoutBound() && hud.CanShowScreen();
+    })) << "in front " << hud.GetShownNames().back().CStr();
+    auto* panel = dynamic_cast<Widget*>(popup->GetLayout()->FindDescendant("popup_panel"));
+    ASSERT_NE(panel, nullptr);
+    auto* body = dynamic_cast<TextLabel*>(popup->GetLayout()->FindDescendant("text_body"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(std::string(body->GetText().CStr()).find("12 Gold"), std::string::npos) << body->GetText().CStr();
+    EXPECT_EQ(Testing::OutsideFaults(*popup->GetLayout(), *panel), std::vector<std::string>());
+    EXPECT_EQ(Testing::LayoutFaults(*popup), std::vector<std::string>());
 }
 
 class BuyingOnlineTest : public Testing::OnlineApplicationTest {
