@@ -362,6 +362,9 @@ TEST_F(BuyingOfflineTest, AGoldPurchaseWaitsInTheStoreForTheBackendAndTheShopSay
     })) << "in front " << Hud::GetInstance().GetShownNames().back().CStr();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->GetResult(), SuccessErrorPopUp::kWaiting);
+    auto* panel = dynamic_cast<Widget*>(notice->GetLayout()->FindDescendant("scroll_bg"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Testing::OutsideFaults(*notice->GetLayout(), *panel), std::vector<std::string>());
     auto* shop = dynamic_cast<PurchaseGoldScreen*>(Hud::GetInstance().FindCachedScreen("PurchaseGoldScreen"));
     ASSERT_NE(shop, nullptr);
     EXPECT_FALSE(shop->IsPurchaseInProgress());
