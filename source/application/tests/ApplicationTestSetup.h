@@ -1,7 +1,6 @@
 #pragma once
 // What a test needs before it makes the game's application object.
 #include "engine/Core/Platform.h"
-#include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
@@ -17,15 +16,6 @@ inline bool HasApplicationView()
     return Engine::Testing::GetHeadlessView() != nullptr;
 }
 
-// The next game at the level screen's size. A game that ended shut the graphics down, and the
-// next one's window starting them afresh would take the offscreen view's own size (64 x 48): its
-// screens would be laid out a twentieth of their size, where no tap finds their buttons.
-inline void UseLevelScreenSize()
-{
-    Engine::Platform::InitialiseGraphics();
-    Engine::SetScreenSize(640, 960);
-}
-
 // Documents and caches in _folders over the built bundle, at the level screen's size; the
 // process-wide services in the program's own folders.
 inline void UseApplicationFolders(const Engine::Testing::TempFolders& _folders)
@@ -33,7 +23,7 @@ inline void UseApplicationFolders(const Engine::Testing::TempFolders& _folders)
     UseProcessFolders();
     Engine::Platform::File::SetFolders(Engine::String((_folders.Documents().string() + "/").c_str()),
                                        Engine::String((_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
-    UseLevelScreenSize();
+    Engine::SetScreenSize(640, 960);
 }
 
 } // namespace Kelvane::Fizzgrove::Testing

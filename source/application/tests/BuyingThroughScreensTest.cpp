@@ -4,6 +4,8 @@
 // waits paid in the store; against the local backend the signed receipt is proved there and the
 // gold arrives through the wallet, also for a purchase that waited. Gold in hand buys a lives
 // refill from the HUD's lives and a boost pack from a level's boost bar, with and without one.
+#include "engine/Core/Platform.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "platform/services/RunLoop.h"
 #include "platform/store/Store.h"
 #include "platform/ui/AlertView.h"
@@ -62,6 +64,17 @@ using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
 
 namespace {
+
+// Ends the game in _app and readies the next one at the level screen's size. An ended game shut
+// the graphics down, and the next one's window starting them afresh would take the offscreen
+// view's own size (64 x 48), where its screens are a twentieth of their size and no tap finds a
+// button; other tests draw whole frames at that size.
+void EndGameForTheNext(std::unique_ptr<FGApplication>& _app)
+{
+    _app.reset();
+    Engine::Platform::InitialiseGraphics();
+    Engine::SetScreenSize(640, 960);
+}
 
 // Runs _frame until _done holds; false on a hang.
 bool Until(const std::function<void()>& _frame, const std::function<bool()>& _done)
@@ -330,6 +343,11 @@ void CancelAndFailCheapestPack(const std::function<void()>& _frame)
 
 class BuyingOfflineTest : public Testing::RunningGameTest {
 protected:
+    void Start(const char* _reachability)
+    {
+        EndGameForTheNext(m_app);
+        RunningGameTest::Start(_reachability);
+    }
     // The store's dialog answers through the main run loop, as the host drains it each frame.
     void Frame()
     {
@@ -443,6 +461,11 @@ TEST_F(BuyingOfflineTest, NotEnoughGoldWithTheShopOutOfReachFitsItsPanel)
 
 class BuyingOnlineTest : public Testing::OnlineApplicationTest {
 protected:
+    void Start()
+    {
+        EndGameForTheNext(m_app);
+        OnlineApplicationTest::Start();
+    }
     void Frame()
     {
         m_app->Update(16.0f);
@@ -506,6 +529,7 @@ TEST_F(BuyingOnlineTest, GoldBoughtWithoutABackendArrivesAtTheNextStartAgainstIt
     ServeTheShippedConfigurationWithoutTerms();
     const std::string server = std::getenv("KELVANE_SERVER_URL");
     unsetenv("KELVANE_SERVER_URL");
+    EndGameForTheNext(m_app);
     m_app = std::make_unique<FGApplication>();
     m_app->Initialise();
     const int32_t gold = Player().GetGold();

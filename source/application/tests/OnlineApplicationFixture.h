@@ -86,7 +86,6 @@ inline void StartApplication(std::unique_ptr<FGApplication>& _app,
                              const std::function<void()>& _frame = {})
 {
     _app.reset();
-    UseLevelScreenSize();
     _app.reset(new FGApplication());
     if (_made)
         _made(*_app);

@@ -32,7 +32,6 @@ protected:
     void Start(const char* _reachability)
     {
         setenv("KELVANE_REACHABILITY", _reachability, 1);
-        UseLevelScreenSize();
         m_app.reset(new FGApplication());
         m_app->Initialise();
         Settle();
