@@ -23,7 +23,8 @@ enum class PaymentCallResult : int32_t {
 };
 
 // The first argument of every signal.
-enum class PaymentEventState : int32_t { Failed = 1, Cancelled = 2, Succeeded = 3 };
+// Waiting: paid in the store, its proof to be tried again later (no backend answered).
+enum class PaymentEventState : int32_t { Failed = 1, Cancelled = 2, Succeeded = 3, Waiting = 4 };
 
 enum class ProductType : int32_t { NonConsumable = 0, Consumable = 1, Subscription = 2 };
 
@@ -169,7 +170,8 @@ public:
     // cloud text's characters; 2 once per restored purchase with a PurchaseHandle.
     Signal2<int32_t, void*> RestoreSignal;
     Signal2<int32_t, void*> WalletSignal;
-    // 3 succeeded, 1 failed, 2 cancelled, each with a PurchaseHandle.
+    // 3 succeeded, 1 failed, 2 cancelled, 4 paid and waiting for its proof (once), each
+    // with a PurchaseHandle.
     Signal2<int32_t, void*> PurchaseSignal;
     Signal2<int32_t, void*> ConsumeSignal;
     // 3 with null data, 1 with a PaymentResult.

@@ -294,9 +294,13 @@ PurchaseCallResult HiveletPaymentServiceCpp::Purchase(const std::string& _produc
                              _info);
             }),
             call.transactionId,
-            // The purchase's interim updates (pending, waiting) stay here rather than
-            // reaching the pending-purchase road, which would report them as outcomes.
-            [](const zcs::Payment::Info&) {}));
+            // Of the interim updates only a paid purchase waiting for its proof reaches the
+            // game, so that the player hears it is paid; none reaches the pending-purchase
+            // road, which would report it as an outcome.
+            Guarded([this](const zcs::Payment::Info& _info) {
+                if (_info.getStatus() == zcs::payment::PURCHASE_WAITING)
+                    EmitPurchase(PurchaseSignal, PaymentEventState::Waiting, _info);
+            })));
         return call;
     } catch (const std::exception&) {
         return {};

@@ -123,13 +123,17 @@ int AlertView::RunMessageBox() const
                                   static_cast<int>(buttons.size()),
                                   buttons.data(),
                                   nullptr};
+    // Closing the box by its window answers as the last button, the one Escape presses; so does
+    // a box the system cannot show (no message system or no fonts), else what waits on the
+    // answer (a purchase) would wait for good.
+    const int closed = std::max(0, static_cast<int>(m_buttons.size()) - 1);
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        std::fprintf(stderr, "ERROR: alert \"%s\" could not be shown: %s\n", m_title.c_str(), SDL_GetError());
-        return -1;
+        std::fprintf(stderr, "ERROR: alert \"%s\" could not be shown: %s; answered as closed\n", m_title.c_str(),
+                     SDL_GetError());
+        return closed;
     }
-    // Closing the box by its window answers as the last button, the one Escape presses.
-    return pressed >= 0 ? pressed : std::max(0, static_cast<int>(m_buttons.size()) - 1);
+    return pressed >= 0 ? pressed : closed;
 }
 
 void AlertView::DeliverLater(int _index)

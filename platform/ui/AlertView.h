@@ -45,7 +45,7 @@ public:
 private:
     // The next scripted index, -1 for none; false when no script is in force.
     static bool NextScriptedAnswer(int& _index);
-    // The SDL message box; -1 when none could be shown.
+    // The SDL message box's answer; one it cannot show answers as closed.
     int RunMessageBox() const;
     void DeliverLater(int _index);
     void SetVisible(bool _visible);

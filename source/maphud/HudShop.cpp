@@ -71,8 +71,9 @@ void Hud::ShowNotEnoughGold(int32_t _cost, const char* _source)
     auto* popup = ShowPopup<StoreConnectionErrorScreen>(1, false, true, true, false);
     if (popup != nullptr)
         popup->SetMessage(Engine::Localization::GetText("Not enough gold"),
-                          // Two lines: the popup's body does not wrap, and one runs past both edges.
-                          Engine::Localization::GetText("You need %s Gold.\nThe gold shop cannot be reached now.",
+                          // Three lines: the popup's body does not wrap, and a longer line runs
+                          // out of its panel.
+                          Engine::Localization::GetText("You need %s Gold.\nThe gold shop cannot\nbe reached now.",
                                                         Engine::String::FromInt(_cost)));
 }
 

@@ -60,11 +60,12 @@ void SuccessErrorPopUp::OnLayoutLoaded()
 {
     Scene* root = GetLayout();
     // One panel shows; a result nobody set claims no success.
-    const int32_t shown = m_result >= kSucceeded && m_result <= kFailed ? m_result : kFailed;
+    const int32_t shown = m_result >= kSucceeded && m_result <= kWaiting ? m_result : kFailed;
     const struct {
         const char* name;
         int32_t result;
-    } panels[] = {{"purchase_success", kSucceeded}, {"donation_received", kDonation}, {"purchase_failed", kFailed}};
+    } panels[] = {{"purchase_success", kSucceeded}, {"donation_received", kDonation}, {"purchase_failed", kFailed},
+                  {"purchase_waiting", kWaiting}};
     for (const auto& panel : panels)
         if (Dialog* dialog = FindDialog(root, panel.name, kLayoutName))
             dialog->SetVisible(panel.result == shown);

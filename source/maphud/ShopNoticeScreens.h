@@ -28,7 +28,8 @@ class SuccessErrorPopUp : public GUIScreen {
 
 public:
     static constexpr const char* kLayoutName = "screen_purchase_success_failed.json";
-    enum eResult : int32_t { kSucceeded = 1, kDonation = 2, kFailed = 3 };
+    // kWaiting: paid, delivered once the backend has proved it.
+    enum eResult : int32_t { kSucceeded = 1, kDonation = 2, kFailed = 3, kWaiting = 4 };
 
     SuccessErrorPopUp();
 

@@ -11,6 +11,7 @@
 #include "source/game/actors/CollectionAnimation.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
+#include "source/maphud/ShopNoticeScreens.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
@@ -209,6 +210,8 @@ void PurchaseGoldScreen::OnLayoutLoaded()
         purchaser->GetFailedSignal().Connect({this, &PurchaseGoldScreen::OnPurchaseFailed});
         purchaser->GetCancelledSignal().Connect({this, &PurchaseGoldScreen::OnPurchaseCancelled});
     }
+    if (auto* purchases = GetComponent<InAppPurchase>())
+        purchases->m_onProductUpdated.Connect({this, &PurchaseGoldScreen::OnPurchaseWaiting});
     if (auto* sales = GetComponent<SalesManager>())
         sales->GetSaleEndedSignal().Connect({this, &PurchaseGoldScreen::OnSaleEnded});
     m_listening = true;
@@ -532,6 +535,15 @@ void PurchaseGoldScreen::OnPurchaseCancelled()
     ReturnToIdle();
 }
 
+void PurchaseGoldScreen::OnPurchaseWaiting(ProductInfo* /*_product*/)
+{
+    if (!m_purchaseInProgress)
+        return;
+    ReturnToIdle();
+    if (auto* popup = Hud::GetInstance().ShowPopup<SuccessErrorPopUp>(1, false, true, true, false))
+        popup->SetResult(SuccessErrorPopUp::kWaiting);
+}
+
 void PurchaseGoldScreen::OnSaleEnded(SaleEvent* /*_sale*/)
 {
     m_closeRequested = true;
@@ -620,6 +632,8 @@ void PurchaseGoldScreen::OnLayoutUnloaded()
             purchaser->GetFailedSignal().Disconnect({this, &PurchaseGoldScreen::OnPurchaseFailed});
             purchaser->GetCancelledSignal().Disconnect({this, &PurchaseGoldScreen::OnPurchaseCancelled});
         }
+        if (auto* purchases = GetComponent<InAppPurchase>())
+            purchases->m_onProductUpdated.Disconnect({this, &PurchaseGoldScreen::OnPurchaseWaiting});
         if (auto* sales = GetComponent<SalesManager>())
             sales->GetSaleEndedSignal().Disconnect({this, &PurchaseGoldScreen::OnSaleEnded});
         m_listening = false;

@@ -94,6 +94,8 @@ private:
     void OnPurchaseSucceeded(ProductInfo* _product, int32_t _stage);
     void OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int32_t _code);
     void OnPurchaseCancelled();
+    // Paid but not yet proved (no backend answers): the shop takes taps again and says so.
+    void OnPurchaseWaiting(ProductInfo* _product);
     void OnSaleEnded(SaleEvent* _sale);
 
     SpinnerGraphics* m_spinner = nullptr;

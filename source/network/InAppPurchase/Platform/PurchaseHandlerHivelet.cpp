@@ -26,6 +26,7 @@ constexpr int32_t kStateReady = 3;
 constexpr int32_t kResultFailed = 1;
 constexpr int32_t kResultCancelled = 2;
 constexpr int32_t kResultSucceeded = 3;
+constexpr int32_t kResultWaiting = 4;
 // A wallet voucher whose product the shop does not sell.
 constexpr int32_t kUnknownProductCode = 5;
 constexpr int32_t kStoreFailureCode = 1;
@@ -177,9 +178,19 @@ void PurchaseHandlerHivelet::OnPurchaseResult(int32_t _result, void* _purchase)
         // The bought goods arrive as a wallet voucher.
         FetchWallet();
         break;
+    case kResultWaiting:
+        ReportPurchaseWaiting(_purchase);
+        break;
     default:
         break;
     }
+}
+
+void PurchaseHandlerHivelet::ReportPurchaseWaiting(void* _purchase)
+{
+    ProductInfo* product = FindProductById(m_service->GetPurchaseProductId(static_cast<PurchaseHandle>(_purchase)));
+    if (product != nullptr && m_delegate != nullptr)
+        m_delegate->OnPurchaseUpdated(product, 0, "");
 }
 
 void PurchaseHandlerHivelet::ReportPurchaseFailure(void* _purchase)

@@ -62,6 +62,8 @@ private:
     void OnConsumeResult(int32_t _result, void* _data);
     void OnBecomeActive();
     void ReportPurchaseFailure(void* _purchase);
+    // Paid, its proof tried again later: the credit stage hears of it as an update.
+    void ReportPurchaseWaiting(void* _purchase);
     void FetchWallet();
     void ProcessVouchers();
 
