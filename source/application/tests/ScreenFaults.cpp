@@ -468,8 +468,10 @@ std::vector<std::string> EmptyFramesOf(Engine::Node& _root, const std::function<
         if (frame.box.maxX - frame.box.minX <= kIconSize || frame.box.maxY - frame.box.minY <= kIconSize
             || !_isFrame(*frame.widget))
             continue;
+        // The button a frame is the face of is not on it.
         const auto onIt = [&](const Shown& _other) {
-            return _other.widget != frame.widget && HasArea(_other.box) && Inside(_other.box, frame.box);
+            return _other.widget != frame.widget && !IsUnder(*frame.widget, *_other.widget) && HasArea(_other.box)
+                   && Inside(_other.box, frame.box);
         };
         if (std::none_of(shown.labels.begin(), shown.labels.end(), onIt)
             && std::none_of(shown.buttons.begin(), shown.buttons.end(), onIt)

@@ -15,6 +15,7 @@
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
@@ -198,7 +199,36 @@ uint32_t TextureOf(const Engine::Node& _node)
 // never came.
 std::vector<std::string> EmptyPanels(Engine::Node& _root)
 {
-    return EmptyFramesOf(_root, [](Widget& _frame) { return Content::Testing::IsFramePicture(TextureOf(_frame)); });
+    return EmptyFramesOf(_root, [](Widget& _frame) {
+        // A sprite beside the frame that is no widget (a bird on a card) is what it holds.
+        const Engine::Node* parent = _frame.GetParent();
+        for (const Engine::Node* child = parent != nullptr ? parent->GetFirstChild() : nullptr; child != nullptr;
+             child = child->GetNextSibling()) {
+            if (child != &_frame && child->IsVisible() && dynamic_cast<const Widget*>(child) == nullptr
+                && TextureOf(*child) != 0)
+                return false;
+        }
+        return Content::Testing::IsFramePicture(TextureOf(_frame));
+    });
+}
+
+// A countdown shown at its layout's zeros under _node: one no end time was ever given to
+// (a countdown that has run out closes or hides what it counts for).
+void IdleCountdowns(Engine::Node& _node, std::vector<std::string>& _faults)
+{
+    for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (!child->IsVisible() || child->GetAlpha() <= 0.0f)
+            continue;
+        int zeros = 0;
+        for (const char* part : {"text_days_number", "text_hours_number", "text_mins_number"}) {
+            auto* label = dynamic_cast<TextLabel*>(child->FindChild(part));
+            if (label != nullptr && label->IsVisible() && label->GetShownText() == "00")
+                ++zeros;
+        }
+        if (zeros == 3)
+            _faults.push_back("the countdown " + std::string(child->GetName().CStr()) + " shows 00 : 00 : 00");
+        IdleCountdowns(*child, _faults);
+    }
 }
 
 std::vector<std::string> PictureFaults(Engine::Node& _root)
@@ -534,6 +564,7 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
         faults.insert(faults.end(), covered.begin(), covered.end());
         const std::vector<std::string> empty = EmptyPanels(*gui);
         faults.insert(faults.end(), empty.begin(), empty.end());
+        IdleCountdowns(*gui, faults);
         if (_moreFaults) {
             const std::vector<std::string> more = _moreFaults(*gui);
             faults.insert(faults.end(), more.begin(), more.end());
