@@ -281,4 +281,10 @@ std::vector<StretchedPicture> StretchedPicturesUnder(Node& _root, float _limit)
     return found;
 }
 
+bool IsFramePicture(uint32_t _textureId)
+{
+    const auto row = RowsByPicture().find(_textureId);
+    return row != RowsByPicture().end() && row->second->slice > 0;
+}
+
 } // namespace Kelvane::Content::Testing

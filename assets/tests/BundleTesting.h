@@ -49,5 +49,7 @@ struct StretchedPicture {
 // drawer not drawn clear) that are stretched past _limit; a nine-slice row stretches by its
 // borders and is never one.
 std::vector<StretchedPicture> StretchedPicturesUnder(Engine::Node& _root, float _limit);
+// Whether the picture of _textureId is a nine-slice frame, made to hold something.
+bool IsFramePicture(uint32_t _textureId);
 
 } // namespace Kelvane::Content::Testing

@@ -173,6 +173,9 @@ bool EventScreensHost::FindEvent(const Engine::String& _type, uint32_t& _iconId,
 
 bool EventScreensHost::OpenEventPopup(const Engine::String& _type)
 {
+    // The guest birds' event has a screen of its own, not a power-up's popup.
+    if (_type == "Local_Guest_Bird")
+        return Hud::GetInstance().ShowScreenByClassName("GuestBirdInfoScreen") != nullptr;
     auto* popup = Hud::GetInstance().ShowPopup<LocalEventPopupScreen>(0, false, true, true, false);
     if (popup == nullptr)
         return false;

@@ -27,6 +27,8 @@ struct AdStateEvent;
 
 namespace Kelvane::Fizzgrove {
 
+class Friend;
+
 // The title screen's side that the sign-in entry sets before the screen's layout loads.
 class ISignInEntry {
 public:
@@ -439,6 +441,14 @@ public:
     // The messages of the last completed fetch, less those accepted since, by id.
     const Crosslane_Legacy::Hivelet::Mailbox::MessagesById& GetMessages() const { return m_Messages; }
     int32_t GetMessageCount() const { return int32_t(m_Messages.size()); }
+    // The messages page lists at most this many rows.
+    static constexpr int32_t kMaxMessageRows = 50;
+    // Whether the messages page gives a message a row: a life given or asked for by a
+    // friend (_sender null for a stranger, or while the friends are not yet known). The
+    // badge and the page share it, so the badge never counts a row the page leaves out.
+    static bool IsMessageShown(int32_t _type, const Friend* _sender);
+    // The fetched messages the page shows, up to kMaxMessageRows: the badge's number.
+    int32_t GetShownMessageCount() const;
     bool IsFetchInProgress() const { return m_FetchInProgress; }
     // Queues an accept of the message with no reward (from no friend, or a type not shown),
     // unless a queued record holds it already.
@@ -729,6 +739,9 @@ private:
     IHudMailboxCB* m_mailboxCallbacks = nullptr;
     std::unique_ptr<HudMailboxListener> m_mailboxListener;
     Crosslane_Legacy::Hivelet::Mailbox::MessagesById m_Messages;
+    // Each fetched message's type by id (0 for a body that gives none): parsed once per
+    // fetch, as a bad body is logged each time it is parsed.
+    std::map<std::string, int32_t> m_MessageTypes;
     bool m_FetchInProgress = false;
     float m_FetchTimer = 0.0f;
 };

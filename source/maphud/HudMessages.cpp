@@ -1,6 +1,7 @@
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
 #include "crosslane/Social/SocialUser.h"
+#include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
 #include "engine/IO/FileUtils.h"
@@ -8,6 +9,7 @@
 #include "source/maphud/AcceptInProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudMailboxListener.h"
+#include "source/state/FriendListManager.h"
 #include "source/state/Message.h"
 #include "source/state/RemoteSettingAt.h"
 
@@ -68,6 +70,7 @@ void Hud::RefreshMessages(bool _force)
         return;
     m_FetchTimer = kFetchPeriodMs;
     m_Messages.clear();
+    m_MessageTypes.clear();
     if (!m_mailboxCallbacks->IsOnlineAndSignedIn())
         return;
     if (Mailbox* mailbox = FindMailbox()) {
@@ -88,17 +91,15 @@ void Hud::OnMailboxState(int32_t _state)
     if (_state != zcs::Mailbox::SYNCED)
         return;
     m_Messages.clear();
+    m_MessageTypes.clear();
     if (Mailbox* mailbox = FindMailbox())
         mailbox->GetMessagesById(m_Messages);
-    if (m_mailboxCallbacks == nullptr)
-        return;
     // Each gift and life request is reported once, however often it is fetched, and each
     // gate answer counts once.
     for (const auto& [id, message] : m_Messages) {
-        if (m_mailboxCallbacks->IsMessageReported(id))
-            continue;
         const std::unique_ptr<Message> typed(Message::Parse(message->content));
-        if (!typed)
+        m_MessageTypes[id] = typed ? typed->GetType() : 0;
+        if (!typed || m_mailboxCallbacks == nullptr || m_mailboxCallbacks->IsMessageReported(id))
             continue;
         if (typed->GetType() == Message::eType_GateAccept) {
             const std::string& gateId = static_cast<const GateAcceptMessage&>(*typed).gateId;
@@ -116,6 +117,26 @@ void Hud::OnMailboxState(int32_t _state)
     }
 }
 
+bool Hud::IsMessageShown(int32_t _type, const Friend* _sender)
+{
+    return _sender != nullptr && (_type == Message::eType_Gift || _type == Message::eType_LifeRequest);
+}
+
+int32_t Hud::GetShownMessageCount() const
+{
+    const Engine::Application* application = Engine::Application::s_current;
+    const FriendListManager* friends = application != nullptr ? application->GetComponent<FriendListManager>() : nullptr;
+    if (friends == nullptr)
+        return 0;
+    int32_t shown = 0;
+    for (const auto& [id, message] : m_Messages) {
+        const auto type = m_MessageTypes.find(id);
+        if (type != m_MessageTypes.end() && IsMessageShown(type->second, friends->GetFriendByZumelId(message->from)))
+            ++shown;
+    }
+    return std::min(shown, kMaxMessageRows);
+}
+
 void Hud::UpdateMessagesBadge(uint32_t _frameTime)
 {
     m_FetchTimer -= float(_frameTime);
@@ -123,7 +144,7 @@ void Hud::UpdateMessagesBadge(uint32_t _frameTime)
         RefreshMessages(false);
         m_FetchTimer = kFetchPeriodMs;
     }
-    m_MessageCountChanged.Emit(GetMessageCount());
+    m_MessageCountChanged.Emit(GetShownMessageCount());
 }
 
 void Hud::DiscardMessage(const Mailbox::Message& _message)
@@ -196,8 +217,10 @@ void Hud::OnMessagesAccepted(const AcceptInProgress& _record)
         for (const std::string& id : _record.m_MessageIds)
             m_mailboxCallbacks->SetMessageReported(id, false);
     }
-    for (const std::string& id : _record.m_MessageIds)
+    for (const std::string& id : _record.m_MessageIds) {
         m_Messages.erase(id);
+        m_MessageTypes.erase(id);
+    }
     Crosslane_Legacy::SocialService* social = FindSocialService();
     if (social == nullptr)
         return;
@@ -214,6 +237,7 @@ void Hud::OnMessagesAccepted(const AcceptInProgress& _record)
 void Hud::ForgetMessages()
 {
     m_Messages.clear();
+    m_MessageTypes.clear();
     AcceptQueue.Clear();
     CurrentAccept = nullptr;
     m_FetchInProgress = false;

@@ -216,7 +216,7 @@ void HudTabLayout::OnBack(const Engine::String& /*_source*/)
 
 void HudTabLayout::RefreshMessagesBadge()
 {
-    const int32_t count = Hud::GetInstance().GetMessageCount();
+    const int32_t count = Hud::GetInstance().GetShownMessageCount();
     if (count == m_ShownMessageCount)
         return;
     m_ShownMessageCount = count;

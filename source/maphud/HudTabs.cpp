@@ -200,7 +200,7 @@ void Hud::ShowTabMenu(const Engine::String& _tab)
 void Hud::UpdateTabBadges(uint32_t _frameTime)
 {
     if (m_currentScreenId == kMapScreenId) {
-        const int32_t messages = GetMessageCount();
+        const int32_t messages = GetShownMessageCount();
         const bool show = messages > 0 && CanShowMessagesBadge();
         SetBadge(m_tabButtons[0], show, FormatBadgeCount(messages));
         SetWobbling(m_EnvelopeWobble, show);

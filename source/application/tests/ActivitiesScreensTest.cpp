@@ -25,6 +25,7 @@
 #include "source/screens/Activities/ActivitiesScreen.h"
 #include "source/screens/Activities/DailyChallengesTabView.h"
 #include "source/screens/Activities/EventWidget.h"
+#include "source/screens/GuestBird/GuestBirdInfoScreen.h"
 #include "source/screens/LocalEvents/LocalEventPopupScreen.h"
 #include "tools/content/ImageFiles.h"
 
@@ -371,6 +372,13 @@ TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpe
     EXPECT_EQ(first->GetEventType(), Engine::String("Local_Guest_Bird"));
     EXPECT_NE(iconOf(first), 0u);
     EXPECT_NE(iconOf(first), 1891225276u);
+    // Its button opens the guest bird's own screen: the power-up popup has nothing to say of it.
+    first->GetButton()->m_clickSignal.Emit(first->GetButton()->GetName());
+    EXPECT_NE(dynamic_cast<GuestBirdInfoScreen*>(hud.GetTopScreen()), nullptr);
+    if (dynamic_cast<GuestBirdInfoScreen*>(hud.GetTopScreen()) != nullptr) {
+        hud.PopScreen(true);
+        Settle();
+    }
     local->StopEvent("Local_Guest_Bird");
     hud.PopScreen(true);
     Settle();

@@ -180,6 +180,7 @@ TEST_F(MessagingOnlineTest, TheHudFetchesReportsOnceAndAcceptsInOrderRetryingAFa
     FromBob("not a body");
     ASSERT_TRUE(Fetch());
     EXPECT_EQ(hud.GetMessageCount(), 6);
+    EXPECT_EQ(hud.GetShownMessageCount(), 4) << "the badge counts no unknown type or bad body";
     // Each life and life request is reported once, however often it is fetched.
     EXPECT_EQ(analytics.Count("social_receive"), 4u);
     ASSERT_TRUE(Fetch());
@@ -263,6 +264,7 @@ TEST_F(MessagingOnlineTest, TheMessagesTabListsFriendsLivesWithinTheCapAndDrawsT
     const std::string strangers = messaging_testing::put(backend(), m_ann, stranger)["id"].asString();
     ASSERT_TRUE(Fetch());
     ASSERT_EQ(Hud::GetInstance().GetMessageCount(), 6);
+    EXPECT_EQ(Hud::GetInstance().GetShownMessageCount(), 4) << "the badge counts the rows the page shows";
     Ann().GetLivesInventory().GetLivesCurrency().Set(3);
 
     Engine::SharedPtr<TabHost> host(new TabHost());
@@ -331,6 +333,7 @@ TEST_F(MessagingOnlineTest, TheMessagesTabListsFriendsLivesWithinTheCapAndDrawsT
     page->Refresh();
     EXPECT_EQ(page->GetView()->GetRowCount(), 50);
     EXPECT_EQ(page->GetView()->GetShownCount(), 50);
+    EXPECT_EQ(Hud::GetInstance().GetShownMessageCount(), 50);
 
     // With unlimited lives no gift is taken.
     Ann().GetLivesInventory().AddUnlimitedLivesTime("test", 3600);

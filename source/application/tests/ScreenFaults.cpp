@@ -458,7 +458,7 @@ std::vector<std::string> OutsideFaults(Engine::Node& _root, Widget& _panel)
     return faults;
 }
 
-std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<const Engine::Node*>& _bars)
+std::vector<std::string> EmptyFramesOf(Engine::Node& _root, const std::function<bool(Widget&)>& _isFrame)
 {
     const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};
     Shown::List shown;
@@ -466,10 +466,12 @@ std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<cons
     std::vector<std::string> faults;
     for (const Shown& frame : shown.pictures) {
         if (frame.box.maxX - frame.box.minX <= kIconSize || frame.box.maxY - frame.box.minY <= kIconSize
-            || std::find(_bars.begin(), _bars.end(), frame.widget) != _bars.end())
+            || !_isFrame(*frame.widget))
             continue;
+        // The button a frame is the face of is not on it.
         const auto onIt = [&](const Shown& _other) {
-            return _other.widget != frame.widget && HasArea(_other.box) && Inside(_other.box, frame.box);
+            return _other.widget != frame.widget && !IsUnder(*frame.widget, *_other.widget) && HasArea(_other.box)
+                   && Inside(_other.box, frame.box);
         };
         if (std::none_of(shown.labels.begin(), shown.labels.end(), onIt)
             && std::none_of(shown.buttons.begin(), shown.buttons.end(), onIt)
@@ -477,6 +479,11 @@ std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<cons
             faults.push_back(Named(frame.widget) + " at " + Describe(frame.box) + " frames nothing");
     }
     return faults;
+}
+
+std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<const Engine::Node*>& _bars)
+{
+    return EmptyFramesOf(_root, [&](Widget& _frame) { return std::find(_bars.begin(), _bars.end(), &_frame) == _bars.end(); });
 }
 
 std::vector<std::string> CoveredButtons(Engine::Node& _front)

@@ -54,6 +54,8 @@ std::vector<std::string> OutsideFaults(Engine::Node& _root, Widget& _panel);
 // it: a frame left showing while what it frames is hidden. _bars are pictures that stay on
 // purpose when nothing is on them.
 std::vector<std::string> EmptyFrames(Engine::Node& _root, const std::vector<const Engine::Node*>& _bars = {});
+// The same for the pictures _isFrame takes, whatever else they are.
+std::vector<std::string> EmptyFramesOf(Engine::Node& _root, const std::function<bool(Widget&)>& _isFrame);
 
 // One line for each visible button of _front (a screen) whose face lies over a visible button of
 // a screen or layout drawn behind it: two buttons in one place, only one of which takes the tap.

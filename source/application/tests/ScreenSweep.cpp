@@ -2,8 +2,10 @@
 
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Class.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Window.h"
 #include "platform/services/RunLoop.h"
+#include "source/application/EventScreensHost.h"
 #include "source/application/tests/ScreenFaults.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
@@ -13,6 +15,7 @@
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
@@ -180,6 +183,54 @@ constexpr StretchException kStretchedOnPurpose[] = {
 };
 
 // One fault for each picture under _root that is shown as a stand-in or stretched.
+// The texture the picture widget draws, 0 for none.
+uint32_t TextureOf(const Engine::Node& _node)
+{
+    if (auto* drawer = dynamic_cast<const Engine::TextureDrawer*>(&_node); drawer != nullptr && drawer->GetTextureId() != 0)
+        return drawer->GetTextureId();
+    for (const Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (const uint32_t texture = child->IsVisible() ? TextureOf(*child) : 0; texture != 0)
+            return texture;
+    }
+    return 0;
+}
+
+// A panel, bar or tile (a nine-slice frame) with nothing on it: what it holds is hidden or
+// never came.
+std::vector<std::string> EmptyPanels(Engine::Node& _root)
+{
+    return EmptyFramesOf(_root, [](Widget& _frame) {
+        // A sprite beside the frame that is no widget (a bird on a card) is what it holds.
+        const Engine::Node* parent = _frame.GetParent();
+        for (const Engine::Node* child = parent != nullptr ? parent->GetFirstChild() : nullptr; child != nullptr;
+             child = child->GetNextSibling()) {
+            if (child != &_frame && child->IsVisible() && dynamic_cast<const Widget*>(child) == nullptr
+                && TextureOf(*child) != 0)
+                return false;
+        }
+        return Content::Testing::IsFramePicture(TextureOf(_frame));
+    });
+}
+
+// A countdown shown at its layout's zeros under _node: one no end time was ever given to
+// (a countdown that has run out closes or hides what it counts for).
+void IdleCountdowns(Engine::Node& _node, std::vector<std::string>& _faults)
+{
+    for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (!child->IsVisible() || child->GetAlpha() <= 0.0f)
+            continue;
+        int zeros = 0;
+        for (const char* part : {"text_days_number", "text_hours_number", "text_mins_number"}) {
+            auto* label = dynamic_cast<TextLabel*>(child->FindChild(part));
+            if (label != nullptr && label->IsVisible() && label->GetShownText() == "00")
+                ++zeros;
+        }
+        if (zeros == 3)
+            _faults.push_back("the countdown " + std::string(child->GetName().CStr()) + " shows 00 : 00 : 00");
+        IdleCountdowns(*child, _faults);
+    }
+}
+
 std::vector<std::string> PictureFaults(Engine::Node& _root)
 {
     std::vector<std::string> faults = StandInFaults(_root);
@@ -453,10 +504,15 @@ void ScreenSweep::SweepOverTheMap(const std::string& _name)
 {
     ASSERT_TRUE(ShowMap()) << "the map before " << _name << "; in front: " << Front();
     Sweep(_name, [&_name] {
-        if (_name == "HudTabLayout")
+        if (_name == "HudTabLayout") {
             Hud::GetInstance().ShowTabMenu("settings_button");
-        else
+        } else if (_name == "LocalEventPopupScreen") {
+            // As the map's event button opens it: told the kind of a running event.
+            EventScreensHost::PrepareAskedScreen(_name);
+            EventScreensHost::OnAskedScreenShown(Hud::GetInstance().ShowScreenByClassName(_name.c_str()));
+        } else {
             Hud::GetInstance().ShowScreenByClassName(_name.c_str());
+        }
     });
 }
 
@@ -506,6 +562,9 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
                 faults.push_back(fault);
         const std::vector<std::string> covered = CoveredButtons(*gui);
         faults.insert(faults.end(), covered.begin(), covered.end());
+        const std::vector<std::string> empty = EmptyPanels(*gui);
+        faults.insert(faults.end(), empty.begin(), empty.end());
+        IdleCountdowns(*gui, faults);
         if (_moreFaults) {
             const std::vector<std::string> more = _moreFaults(*gui);
             faults.insert(faults.end(), more.begin(), more.end());

@@ -44,8 +44,6 @@ namespace {
 
 constexpr const char* kEventType = "Local_Guest_Bird";
 constexpr float kStarStepSeconds = 0.1f;
-constexpr float kBonusTimerX = 279.0f;
-constexpr float kBonusTimerY = 117.0f;
 
 GuestBirdInfoScreen* s_shown = nullptr;
 uint32_t s_shownPrimary = 0;
@@ -216,9 +214,22 @@ void GuestBirdInfoScreen::SetUpBonusArea()
         collected->SetVisible(consumed);
     if (feathers != nullptr)
         feathers->SetVisible(!consumed);
+    const uint32_t earned = record != nullptr ? record->secondary_collected : 0;
     for (uint32_t i = 1; i <= LocalGuestBirdManager::kBonusFeathers; ++i)
         if (Widget* feather = m_content->FindWidget(("gold_feather" + std::to_string(i)).c_str()))
-            feather->SetVisible(!consumed && record != nullptr && record->secondary_collected >= i);
+            feather->SetVisible(!consumed && earned >= i);
+    // The bar says how far the feathers are, so it never shows bare.
+    if (TextLabel* count = feathers != nullptr ? feathers->GetTextLabel("text_feathers_count") : nullptr)
+        count->SetText((std::to_string(std::min(earned, LocalGuestBirdManager::kBonusFeathers)) + " / "
+                        + std::to_string(LocalGuestBirdManager::kBonusFeathers))
+                           .c_str(),
+                       false);
+    if (Widget* heading = m_content->FindWidget("text_feathers_heading"))
+        heading->SetVisible(!consumed);
+    // The bonus's countdown counts nothing until the bonus is taken.
+    Engine::Node* timer = GetLayout()->FindDescendant("timer_bonus");
+    if (timer != nullptr)
+        timer->SetVisible(consumed);
     if (!consumed || collected == nullptr)
         return;
     const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
@@ -231,10 +242,8 @@ void GuestBirdInfoScreen::SetUpBonusArea()
         if (TextLabel* value = collected->GetTextLabel(("text_bonus" + std::to_string(i + 1) + "_value").c_str()))
             value->SetText(shown.m_text, false);
     }
-    if (Engine::Node* timer = GetLayout()->FindDescendant("timer_bonus")) {
-        timer->SetPosition(Engine::Vec2(kBonusTimerX, kBonusTimerY));
+    if (timer != nullptr)
         m_bonusTimer->Bind(GetLayout(), manager != nullptr ? manager->GetEventEndTime() : 0, "timer_bonus");
-    }
 }
 
 void GuestBirdInfoScreen::RefreshTickets()

@@ -135,7 +135,7 @@ void LocalEventPopupScreenView::ShowTexts()
                  {m_model->description2, m_model->GetDescriptionLine2()}};
     for (const auto& text : texts)
         if (text.label != nullptr)
-            text.label->SetText(text.text, true);
+            text.label->SetText(text.text, false);
 }
 
 void LocalEventPopupScreenController::Init(LocalEventPopupScreenModel* _model, LocalEventPopupScreenView* /*_view*/)
@@ -169,7 +169,20 @@ void LocalEventPopupScreenController::Close()
 
 LocalEventPopupScreen::LocalEventPopupScreen() : GUIScreen(kLayoutName, ScreenId::kEvent, 0) {}
 
+void LocalEventPopupScreen::SetEventType(const Engine::String& _type)
+{
+    m_eventType = _type;
+    // Shown before its kind was known, it would keep the layout's stand-in texts and picture.
+    if (IsLayoutBound() && m_current == nullptr)
+        BindKind();
+}
+
 void LocalEventPopupScreen::OnLayoutLoaded()
+{
+    BindKind();
+}
+
+void LocalEventPopupScreen::BindKind()
 {
     m_kinds.clear();
     m_kinds["Double_Points"] = {std::make_unique<DoublePointsEventPopupScreenModel>(),
@@ -181,7 +194,9 @@ void LocalEventPopupScreen::OnLayoutLoaded()
     const auto found = m_kinds.find(m_eventType.CStr());
     m_current = found != m_kinds.end() ? &found->second : nullptr;
     if (m_current == nullptr) {
-        Engine::LogError(("LocalEventPopupScreen: no popup for the kind \"" + std::string(m_eventType.CStr()) + "\"").c_str());
+        // No kind yet: the opener sets it next.
+        if (!m_eventType.IsEmpty())
+            Engine::LogError(("LocalEventPopupScreen: no popup for the kind \"" + std::string(m_eventType.CStr()) + "\"").c_str());
         // Nothing to show, but its buttons still close it.
         auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget("main"));
         for (const char* name : {"button_back", "button_okay"})

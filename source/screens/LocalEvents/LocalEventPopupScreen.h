@@ -95,7 +95,8 @@ public:
 
     LocalEventPopupScreen();
 
-    void SetEventType(const Engine::String& _type) { m_eventType = _type; }
+    // The kind is bound at once when the layout is in already and no kind is bound yet.
+    void SetEventType(const Engine::String& _type);
     const Engine::String& GetEventType() const { return m_eventType; }
     LocalEventPopupScreenModel* GetModel() const { return m_current != nullptr ? m_current->model.get() : nullptr; }
 
@@ -105,6 +106,8 @@ public:
     void OnBack(const Engine::String& _source) override;
 
 private:
+    void BindKind();
+
     struct Kind {
         std::unique_ptr<LocalEventPopupScreenModel> model;
         std::unique_ptr<LocalEventPopupScreenView> view;

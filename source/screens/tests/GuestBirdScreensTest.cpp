@@ -301,6 +301,11 @@ TEST(GuestBirdInfoScreen, ShowsTheBirdAndTokensSpendsTheRightTicketsAndSendsTooF
     EXPECT_FLOAT_EQ(delays[1], 0.5f);
     for (int feather = 1; feather <= 5; ++feather)
         EXPECT_EQ(Visible(root, ("gold_feather" + std::to_string(feather)).c_str()), feather <= 3) << feather;
+    // The feathers' bar says how far they are; the bonus's countdown waits for the bonus.
+    auto* featherCount = dynamic_cast<TextLabel*>(root->FindDescendant("text_feathers_count"));
+    ASSERT_NE(featherCount, nullptr);
+    EXPECT_STREQ(featherCount->GetKey().CStr(), "3 / 5");
+    EXPECT_FALSE(Visible(root, "timer_bonus")) << "no bonus taken: no bonus countdown";
     const auto [bird, noBird] = Testing::DrawnWithAndWithout(*info, info->GetBird(), 320.0f, 240.0f);
     EXPECT_NE(bird, noBird) << "the bird";
     for (int frame = 0; frame < 300 && info->GetState() != GuestBirdInfoScreen::eRunning; ++frame) {

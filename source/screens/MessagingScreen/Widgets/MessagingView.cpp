@@ -90,17 +90,14 @@ void MessagingView::Build(ScrollPane* _pane, Scene* _layout, const char* _templa
             continue;
         // The mailbox's own sender, not the body's claim, names the friend.
         const Friend* sender = friends != nullptr ? friends->GetFriendByZumelId(mail->from) : nullptr;
-        if (sender == nullptr) {
-            if (friends != nullptr && friends->AreZumelIdsReady())
+        const int32_t type = message->GetType();
+        if (!Hud::IsMessageShown(type, sender)) {
+            // A stranger is known as such only once the friends' ids are.
+            if (sender != nullptr || (friends != nullptr && friends->AreZumelIdsReady()))
                 Hud::GetInstance().DiscardMessage(*mail);
             continue;
         }
-        const int32_t type = message->GetType();
-        if (type == Message::eType_Gate || type == Message::eType_GateAccept) {
-            Hud::GetInstance().DiscardMessage(*mail);
-            continue;
-        }
-        if (m_RowCount >= kMaxRows)
+        if (m_RowCount >= Hud::kMaxMessageRows)
             continue;
         MessageWidget* row = CreateRow(_layout, _template, m_RowCount);
         if (row == nullptr)

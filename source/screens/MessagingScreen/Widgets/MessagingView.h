@@ -16,7 +16,7 @@ class ScrollPane;
 class Widget;
 
 // Builds the messages list: one row per life given or asked for by a friend, in the
-// HUD's fetched mailbox messages, at most kMaxRows, life requests first and older
+// HUD's fetched mailbox messages, at most Hud::kMaxMessageRows, life requests first and older
 // before newer. Received lives are acceptable while the lives would stay within
 // the cap. Messages of players who are no friends, and gate messages, are
 // discarded from the mailbox once the friends are known.
@@ -24,7 +24,6 @@ class MessagingView : public Engine::Object {
     KELVANE_CLASS(MessagingView, Engine::Object)
 
 public:
-    static constexpr int32_t kMaxRows = 50;
     // The lives up to which received lives may be accepted (the full number less one).
     static constexpr int32_t kLivesCap = 4;
     // Names longer than this are cut and followed by "...".
