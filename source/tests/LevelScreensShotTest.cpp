@@ -93,11 +93,11 @@ TEST(LevelScreensShot, TheContinueOfferShowsTheObjectivePriceAndItsEndButtonLabe
 {
     const Image offer = Shoot("--level \"" + kOneShotLevel + "\" --touches \"" + kOutOfShotsScript + "\" --frames 500");
     EXPECT_GT(CountText(offer, 320, 328, 130, 22), 100) << "Pop the Top";
-    EXPECT_GT(CountText(offer, 320, 634, 40, 20), 40) << "the gold price on its button";
-    EXPECT_GT(CountText(offer, 370, 550, 40, 20), 30) << "+5";
-    EXPECT_GT(CountText(offer, 320, 753, 110, 20), 80) << "No thanks";
+    EXPECT_GT(CountText(offer, 320, 674, 40, 20), 40) << "the gold price on its button";
+    EXPECT_GT(CountText(offer, 370, 590, 40, 20), 30) << "+5";
+    EXPECT_GT(CountText(offer, 320, 786, 110, 20), 80) << "No thanks";
     // The end button's label stays on its button: no letters below it, down to the panel's rim.
-    EXPECT_EQ(CountText(offer, 320, 810, 110, 30), 0);
+    EXPECT_EQ(CountText(offer, 320, 838, 110, 8), 0);
 }
 
 } // namespace

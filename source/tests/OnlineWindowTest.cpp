@@ -209,7 +209,7 @@ void Click(const Point& _point)
 // The map with its top bar, tab column and bottom bar.
 std::function<bool(const ScreenGrab&)> MapShown()
 {
-    return Shows(kHudBar, {{320, 50}, {632, 625}, {320, 1000}});
+    return Shows(kHudBar, {{320, 50}, {620, 625}, {320, 1000}});
 }
 
 // Presses away what the map may show over itself as the guest birds' event starts, their
@@ -328,7 +328,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
         for (const Point& point : {Point{40, 320}, Point{600, 320}, Point{40, 720}, Point{600, 720}})
             if (!Near(_grab.at(point.x, point.y), video))
                 return false;
-        for (const Point& point : {Point{320, 50}, Point{632, 625}, Point{320, 1000}})
+        for (const Point& point : {Point{320, 50}, Point{620, 625}, Point{320, 1000}})
             if (Near(_grab.at(point.x, point.y), kHudBar))
                 return false;
         for (const Point& point : {Point{588, 36}, Point{624, 36}, Point{606, 18}, Point{606, 54}})

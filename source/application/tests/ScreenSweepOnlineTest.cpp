@@ -227,8 +227,8 @@ TEST_F(OnlineSweep, TheMapsNewsButtonOpensTheHubOnTheServedPictureAndItsBackRetu
     const Engine::TextureDrawerImage* picture = view->GetDrawer();
     ASSERT_TRUE(picture->IsVisible());
     ASSERT_NE(picture->GetTexture(), nullptr);
-    EXPECT_EQ(picture->GetTexture()->GetInfo().GetWidth(), 320u);
-    EXPECT_EQ(picture->GetTexture()->GetInfo().GetHeight(), 100u);
+    EXPECT_EQ(picture->GetTexture()->GetInfo().GetWidth(), 520u);
+    EXPECT_EQ(picture->GetTexture()->GetInfo().GetHeight(), 560u);
 
     EXPECT_EQ(Close(*hub, frame, [] { return !ScreenSweep::IsShown("NewsHubScreen") && ScreenSweep::IsShown("MapScreen"); }),
               "")

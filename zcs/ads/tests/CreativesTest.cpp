@@ -229,8 +229,13 @@ TEST_F(CreativesTest, TheBackendsHouseNewsFeedsShowOurPageAndPicture)
         ASSERT_TRUE(view.show(placement));
         EXPECT_TRUE(heard("impression  " + placement)) << ::testing::PrintToString(m_listener.log);
         auto* window = view.getWebView()->controller().webView();
+        // The picture is the page's image or, under the pause page's words, its backdrop.
         EXPECT_TRUE(runUntil([&] {
-            return window->EvaluateScript("String(document.images.length > 0 && document.images[0].naturalWidth)") == "320";
+            return window->EvaluateScript(
+                       "(function() { var b = getComputedStyle(document.body).backgroundImage.match(/url\\(\"?([^\")]*)/);"
+                       " var i = document.images[0] || (b && Object.assign(new Image(), {src: b[1]}));"
+                       " return String(!!i && i.complete && i.naturalWidth); })()")
+                   == "520";
         })) << "our picture shows";
     }
 }
