@@ -1,5 +1,6 @@
 #include "source/game/Game.h"
 
+#include "engine/Core/Log.h"
 #include "engine/Core/Math.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
@@ -218,6 +219,9 @@ void Game::OnCannonFired(ShotDescription& _shot)
         m_stats.AddToStat(kStatPlainShots, 1);
     }
     m_stats.AddToStat(kStatLauncherFirings, 1);
+    // Once a level: a scripted run knows its first press reached the launcher.
+    if (m_stats.GetStat(kStatLauncherFirings) == 1 && m_level != nullptr)
+        Engine::LogInfo(("level " + std::to_string(m_level->GetNumber()) + ": first shot fired").c_str());
 }
 
 void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _position, const Engine::Vec2& _direction,

@@ -270,22 +270,12 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     // summary's Back leads to the map, and the map shows the house interstitial for the quit
     // level. The pause's news page may come before Home: the pause button closes it with the
     // menu, and the level is paused again.
-    // The shots-left count under the cannon changes with the shot. A press that came before the
-    // level took touches changed nothing: another follows.
-    const auto shotsLeft = [](const ScreenGrab& _grab) {
-        std::vector<std::uint32_t> pixels;
-        for (int y = 860; y < 900; ++y)
-            for (int x = 215; x < 285; ++x)
-                pixels.push_back(_grab.at(x, y));
-        return pixels;
-    };
-    ScreenGrab beforeShot;
-    std::string grabError;
-    ASSERT_TRUE(testsupport::grabWindow("Kelvane", beforeShot, grabError)) << grabError;
+    // The level says when its first shot leaves the launcher. A press that came before the level
+    // took touches changed nothing: another follows.
     for (int shots = 0;; ++shots) {
         ASSERT_LT(shots, 2) << "no shot left the cannon";
         Click({320, 300});
-        if (Sees("shot", [&](const ScreenGrab& _grab) { return shotsLeft(_grab) != shotsLeft(beforeShot); }))
+        if (Sees("shot", [&](const ScreenGrab&) { return game.Output().find(": first shot fired") != std::string::npos; }))
             break;
     }
     const Point pause{30, 1000};
