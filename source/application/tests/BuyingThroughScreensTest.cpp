@@ -473,7 +473,8 @@ protected:
     }
     // The backend as shipped (the content release, whose map areas Play waits for, and the
     // configuration, which replaces the game's own and so must carry the shop), with the terms
-    // switched off so the title leads straight on to the map.
+    // and the guest birds switched off so the title leads straight on to the map: the guest birds'
+    // introduction would stand over it.
     void ServeTheShippedConfigurationWithoutTerms()
     {
         ASSERT_TRUE(Testing::ServeAsShipped(backend()));
@@ -483,6 +484,7 @@ protected:
         std::string error;
         ASSERT_TRUE(Engine::FileUtils::ParseJson(text.data(), text.size(), false, document, error)) << error;
         document["toggles"]["GDPR"] = false;
+        document["toggles"]["localGuestBirds"] = false;
         Json::StreamWriterBuilder writer;
         const auto put =
             backend().client()->Put("/_control/configmaster/app", Json::writeString(writer, document), "application/json");
