@@ -94,7 +94,14 @@ TEST(EventSaveDataServices, RoundTripsEveryKindWithItsKeys)
     EXPECT_EQ(completed, (std::vector<uint32_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12})) << "the ten highest are kept";
     Json::Value expected = json;
     expected["Guest_Bird"]["completedEventIds"] = Parse("[3, 4, 5, 6, 7, 8, 9, 10, 11, 12]");
-    EXPECT_EQ(Text(Saved(loaded)), Text(expected));
+    // Each save stamps its own time, which may have moved on a second since the first.
+    const auto withoutSaveTimes = [](Json::Value _saved) {
+        for (const std::string& kind : _saved.getMemberNames())
+            if (_saved[kind].isObject())
+                _saved[kind].removeMember("lastSaveTimeStamp");
+        return Text(_saved);
+    };
+    EXPECT_EQ(withoutSaveTimes(Saved(loaded)), withoutSaveTimes(expected));
 
     loaded.Reset();
     EXPECT_EQ(loaded.GetWantedPigIndex(), -1);
