@@ -109,6 +109,21 @@ protected:
 
     static TQNPlayer& Player() { return *ProgressLogic::GetInstance().GetPlayer(); }
     static EventSaveDataService& Saves() { return Player().GetEventSaveDataService(); }
+    static LocalGuestBirdEventSaveData& GuestBird()
+    {
+        return static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+    }
+    // The guest-bird challenge from its start, with _feathers gold feathers already won.
+    static LocalGuestBirdEventSaveData& FreshGuestBird(uint32_t _feathers)
+    {
+        LocalGuestBirdEventSaveData& record = GuestBird();
+        record.primary_collected = 0;
+        record.secondary_collected = _feathers;
+        record.award_reached = 0;
+        record.award_consumed = 0;
+        record.has_reached_bonus = false;
+        return record;
+    }
     static RemoteWinStreakEventSaveData& Streak()
     {
         return static_cast<RemoteWinStreakEventSaveData&>(*Saves().FindEventSaveData("Local_Win_Streak"));
@@ -712,12 +727,7 @@ TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndReachesTheRewar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& record = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
-        record.primary_collected = 0;
-        record.secondary_collected = 4;
-        record.award_reached = 0;
-        record.award_consumed = 0;
-        record.has_reached_bonus = false;
+        FreshGuestBird(4);
         const MapDescriptionLevelDetails details = LoadDetails("level_0002", 2);
         Start(details);
         PlayIntro();
@@ -734,7 +744,7 @@ TEST_F(GameEndedEventsTest, AWonGuestBirdChallengeAddsItsStarsAndReachesTheRewar
 
         ProgressLogic::GetInstance().ResetPlayer();
         EventService::Find()->SetSaveData(&Saves());
-        const auto& saved = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+        const auto& saved = GuestBird();
         EXPECT_EQ(saved.primary_collected, c.counted ? uint32_t(stars) : 0u);
         // The level's bird earns no feather: the bonus stays one feather away.
         EXPECT_EQ(saved.secondary_collected, 4u);
@@ -764,13 +774,8 @@ TEST_F(GameEndedEventsTest, CollectionItemsAndGuestBirdTokensAreSavedAsTheWinIsD
     LocalGuestBirdManager& manager = *LocalGuestBirdManager::Find();
     manager.SetRewardSlots({{1, {"coins", 10, 0}}, {3, {"gems", 1, 0}}});
     manager.SetBonus({{"lives", 3, 0}});
-    auto& record = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
-    record.primary_collected = 0;
     // Feathers enough for the bonus: the first check reaches it.
-    record.secondary_collected = 5;
-    record.award_reached = 0;
-    record.award_consumed = 0;
-    record.has_reached_bonus = false;
+    FreshGuestBird(5);
     const uint32_t candies = Saves().GetCollectionProgress();
     const int32_t dailyItems = Player().GetDailyStat(DailyChallengesSaveData::kDaily_ItemsCollected);
 
@@ -811,7 +816,7 @@ TEST_F(GameEndedEventsTest, CollectionItemsAndGuestBirdTokensAreSavedAsTheWinIsD
     EventService::Find()->SetSaveData(&Saves());
     EXPECT_EQ(Saves().GetCollectionProgress(), candies + 5);
     EXPECT_EQ(Player().GetDailyStat(DailyChallengesSaveData::kDaily_ItemsCollected), dailyItems + 5);
-    const auto& after = static_cast<LocalGuestBirdEventSaveData&>(*Saves().FindEventSaveData("Local_Guest_Bird"));
+    const auto& after = GuestBird();
     EXPECT_EQ(after.primary_collected, 3u);
     EXPECT_EQ(after.secondary_collected, 5u);
     EXPECT_EQ(after.award_reached, 2);
