@@ -6,6 +6,7 @@
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/GlyphBuffer.h"
 #include "engine/Graphics/Texture.h"
+#include "engine/Graphics/TextureRegion.h"
 #include "engine/Graphics/TextLayout.h"
 #include "engine/Scenegraph/NodeExtents.h"
 #include "engine/Scenegraph/Window.h"
@@ -37,6 +38,9 @@ constexpr float kSlack = 2.0f;
 // Pixels a text's drawn glyphs may pass the edge of the plate they stand on: the glyphs are
 // measured by their own bitmaps, so only a placement's rounding is left.
 constexpr float kInkSlack = 0.5f;
+// Pixels of a nine-slice frame's edge its outline takes (the dark line our frames' art draws
+// round a tile or a panel): a text on the frame keeps inside it.
+constexpr float kFrameOutline = 2.0f;
 // Pixels of clear space two texts of one screen keep between them side by side, so a player
 // reads them apart.
 constexpr float kTextGap = 4.0f;
@@ -246,6 +250,20 @@ void AddDrawnPictures(Engine::Node& _node, Box& _box)
         AddDrawnPictures(*child, _box);
 }
 
+// A nine-slice frame (a tile, a panel) draws its outline inside its box.
+bool IsFrame(Engine::Node& _picture)
+{
+    if (auto* drawer = dynamic_cast<Engine::TextureDrawer*>(&_picture); drawer != nullptr && drawer->GetTextureId() != 0) {
+        const Engine::TextureRegion* region = drawer->GetRegion();
+        return region != nullptr && region->HasBorders();
+    }
+    for (Engine::Node* child = _picture.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (child->IsVisible() && IsFrame(*child))
+            return true;
+    }
+    return false;
+}
+
 // _label stands on _plate (a picture that is its parent or its sibling) when most of its
 // glyphs do: it then belongs wholly on it.
 bool StandsOn(const Shown& _label, const Shown& _plate)
@@ -453,10 +471,15 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
                                      + Named(face.widget) + " at " + Describe(face.box));
             }
         }
-        // A count on its tile crosses the tile's edge by no pixel at all.
+        // A count on its tile crosses no pixel of the tile's edge, nor of a frame's outline.
         for (const Shown& plate : pictures) {
-            if (Inside(label.box, plate.box) && !Inside(label.box, plate.box, kInkSlack) && StandsOn(label, plate))
+            if (!Inside(label.box, plate.box) || !StandsOn(label, plate))
+                continue;
+            if (!Inside(label.box, plate.box, kInkSlack))
                 faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " crosses the edge of "
+                                 + Named(plate.widget) + " at " + Describe(plate.box));
+            else if (!Inside(label.box, plate.box, -kFrameOutline) && IsFrame(*plate.widget))
+                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs onto the outline of "
                                  + Named(plate.widget) + " at " + Describe(plate.box));
         }
         // A text keeps off a character: it would run through the bird.

@@ -202,9 +202,9 @@ std::pair<float, float> InkRows(TextLabel& _label)
     return {world.TransformPoint(Engine::Vec2(0.0f, top)).y, world.TransformPoint(Engine::Vec2(0.0f, bottom)).y};
 }
 
-// A count on its tile, in the game's font and tile picture: inside it, a pixel over its edge
-// (within the rounding the other checks allow), and well over it; and a text over a character
-// (a bird's one layer) or clear of it.
+// A count on its tile, in the game's font and tile picture (a nine-slice frame): inside it, on
+// its outline, a pixel over its edge (within the rounding the other checks allow), and well over
+// it; and a text over a character (a bird's one layer) or clear of it.
 TEST_F(SweepGame, TheChecksFindACountOverItsTilesEdgeAndATextThroughACharacter)
 {
     constexpr uint32_t kFont = 968564522u;
@@ -217,6 +217,7 @@ TEST_F(SweepGame, TheChecksFindACountOverItsTilesEdgeAndATextThroughACharacter)
     };
     const Case cases[] = {
         {"both in their places", -4.0f, 20.0f, ""},
+        {"the count on its tile's outline", 0.0f, 20.0f, "runs onto the outline of Image fixture_tile"},
         {"the count a pixel over its tile", 1.0f, 20.0f, "crosses the edge of Image fixture_tile"},
         {"the count well over its tile", 6.0f, 20.0f, "runs out of Image fixture_tile"},
         {"the text through the character", -4.0f, -30.0f, "runs through the character CharacterFlashPlayerNode"},
