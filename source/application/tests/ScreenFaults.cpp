@@ -49,9 +49,6 @@ constexpr float kTextGap = 4.0f;
 constexpr float kCentreSlack = 3.0f;
 // The largest side of an icon: a picture larger than that with nothing on it is an empty frame.
 constexpr float kIconSize = 64.0f;
-// How far a picture read from a file may be drawn from its own width over height: it has no
-// borders to stretch by, and a player sees a tenth.
-constexpr float kFileStretchLimit = 1.1f;
 // Frames a close may take to slide its screen out before it counts as not closing.
 constexpr int kCloseFrames = 600;
 constexpr const char* kCloseNames[] = {"button_close", "close_button", "button_back", "back_button", "backButton",
@@ -641,8 +638,7 @@ void CollectStretchedFiles(Engine::Node& _node, std::vector<std::string>& _fault
     const float height = texture != nullptr ? float(texture->GetInfo().GetHeight()) : 0.0f;
     if (width > 0.0f && height > 0.0f) {
         const Engine::Vec2 drawn = DrawnSize(_node, rect);
-        const float shape = drawn.y > 0.0f ? drawn.x / drawn.y / (width / height) : 0.0f;
-        if (drawn.x >= 1.0f && drawn.y >= 1.0f && (shape > kFileStretchLimit || shape * kFileStretchLimit < 1.0f)) {
+        if (drawn.x >= 1.0f && drawn.y >= 1.0f && !KeepsShape(drawn.x, drawn.y, width, height)) {
             char size[96];
             std::snprintf(size, sizeof(size), " at %.0fx%.0f, a picture of %.0fx%.0f", drawn.x, drawn.y, width, height);
             _faults.push_back(std::string(_node.GetClass()->GetName().CStr()) + " " + _node.GetName().CStr() + " draws "
@@ -654,6 +650,14 @@ void CollectStretchedFiles(Engine::Node& _node, std::vector<std::string>& _fault
 }
 
 } // namespace
+
+bool KeepsShape(float _width, float _height, float _ownWidth, float _ownHeight)
+{
+    // A picture read from a file has no borders to stretch by, and a player sees a tenth.
+    constexpr float kLimit = 1.1f;
+    const float shape = _width / _height / (_ownWidth / _ownHeight);
+    return shape <= kLimit && shape * kLimit >= 1.0f;
+}
 
 std::vector<std::string> StretchedFiles(Engine::Node& _root)
 {

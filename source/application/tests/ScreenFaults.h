@@ -67,6 +67,9 @@ std::vector<std::string> CoveredButtons(Engine::Node& _front);
 // button's face of _front (a layout drawn over it): a text a player cannot read.
 std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front);
 
+// Whether a picture of _ownWidth x _ownHeight drawn at _width x _height (all above zero) keeps
+// its shape, near enough for a player.
+bool KeepsShape(float _width, float _height, float _ownWidth, float _ownHeight);
 // One line for each visible picture read from a file under _root (a layout's picture, a
 // downloaded one) drawn out of its own width over height: squashed or stretched.
 std::vector<std::string> StretchedFiles(Engine::Node& _root);

@@ -3,6 +3,7 @@
 // frames are drawn, then what a player would see wrong is a failure naming the screen. One game
 // runs for the whole program; a fatal stop ends the process, and the case it ended in is the
 // one reported.
+#include "assets/tests/BundleTesting.h"
 #include "engine/Core/Platform.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/GlyphBuffer.h"
@@ -13,13 +14,14 @@
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/ScreenFaults.h"
 #include "source/application/tests/ScreenSweep.h"
+#include "source/game/Characters/CharacterFlashPlayerNode.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
-#include "source/game/Characters/CharacterFlashPlayerNode.h"
 #include "source/gui/Image.h"
 #include "source/gui/ImageFileIcon.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/gui/loading/LayoutFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/SummaryScreens.h"
@@ -29,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <vector>
 #include <string>
 
@@ -290,6 +294,49 @@ TEST_F(SweepGame, TheChecksFindAFilesPictureDrawnOutOfItsShape)
     const std::vector<std::string> wide = StretchedFiles(*lose);
     EXPECT_TRUE(wide.size() == 1 && wide[0].find("image_area_bg draws") != std::string::npos) << ::testing::PrintToString(wide);
     window.RemoveChild(lose.Get());
+}
+
+// Each layout's picture read from a file has a box of the picture's own shape, in panels the
+// sweep never sees shown too (a level-blast event's gate): its size is its registry row's.
+TEST_F(SweepGame, EachLayoutGivesAPictureFromAFileABoxOfItsShape)
+{
+    std::map<std::string, const Tools::AssetRegistry::Row*> pictures;
+    for (const Tools::AssetRegistry::Row& row : Content::Testing::GameRegistry().GetRows())
+        if (row.kind == Tools::AssetRegistry::Kind::Picture && row.width > 0 && row.height > 0)
+            pictures[row.id] = &row;
+    const std::string bundle = Content::Testing::BundlePath("");
+    std::string faults;
+    int checked = 0;
+    for (const char* folder : {"", "tutorials/"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(bundle + folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".json" || (name.rfind("screen_", 0) != 0 && name.rfind("tutorial", 0) != 0))
+                continue;
+            GUIScene scene;
+            std::vector<std::string> errors;
+            ASSERT_TRUE(LoadLayoutFile("rom://" + std::string(folder) + name, scene, errors)) << name << ": " << ::testing::PrintToString(errors);
+            for (const GUIDialog& dialog : scene.dialogs) {
+                for (const GUIImageFileIcon& icon : dialog.imageFileIcons) {
+                    const std::string file = std::string(icon.dir.CStr()) + icon.file.CStr() + icon.ext.CStr();
+                    const auto row = pictures.find(file.substr(file.rfind("images/", 0) == 0 ? 7 : 0));
+                    if (row == pictures.end()) {
+                        faults += name + ": " + icon.id.CStr() + " names " + file + ", no picture of the registry\n";
+                        continue;
+                    }
+                    ++checked;
+                    const float width = icon.preferredWidth * icon.scaleX;
+                    const float height = icon.preferredHeight * icon.scaleY;
+                    if (width <= 0.0f || height <= 0.0f
+                        || !KeepsShape(width, height, float(row->second->width), float(row->second->height)))
+                        faults += name + ": " + icon.id.CStr() + " draws " + file + " at " + std::to_string(int(width)) + "x"
+                                  + std::to_string(int(height)) + ", a picture of " + std::to_string(row->second->width) + "x"
+                                  + std::to_string(row->second->height) + "\n";
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(faults, "");
 }
 
 // The level's own HUD as a new player sees it in level 1 (the HUD's layout in its level
