@@ -315,6 +315,12 @@ void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
         } else if (auto* image = dynamic_cast<Image*>(child); image != nullptr && DrawsPicture(*image)) {
             box = CanvasBox(*image, image->GetContentRect());
             list = &_shown.pictures;
+        } else if (auto* icon = dynamic_cast<ImageFileIcon*>(child); icon != nullptr && icon->GetTexture() != nullptr) {
+            // A picture read from a file (a character on a summary) is one like any other.
+            if (const Engine::Rect* extents = Engine::RectOf(icon->GetExtents())) {
+                box = CanvasBox(*icon, *extents);
+                list = &_shown.pictures;
+            }
         }
         // Scrolled out of its pane's view: not seen.
         if (list != nullptr && HasArea(box) && !Overlap(box, _clip))

@@ -7,6 +7,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/GlyphBuffer.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Timeline/FlashAnimationLayer.h"
 #include "engine/Timeline/tests/TimelineFixture.h"
@@ -272,7 +273,8 @@ TEST_F(SweepGame, TheChecksFindACountOverItsTilesEdgeAndATextThroughACharacter)
 }
 
 // A picture read from a file keeps its shape in the box it is drawn into: the lose summary's
-// gate picture of a level-blast event, drawn in the layout's own box and in a wider one.
+// gate picture of a level-blast event, drawn in the layout's own box and in a wider one; and a
+// text half over it runs out of it.
 TEST_F(SweepGame, TheChecksFindAFilesPictureDrawnOutOfItsShape)
 {
     Engine::SharedPtr<Scene> lose(Scene::Load("rom://screen_summary_lose.json"));
@@ -293,6 +295,17 @@ TEST_F(SweepGame, TheChecksFindAFilesPictureDrawnOutOfItsShape)
     gate->SetSize(Engine::Vec2(own.x * 1.5f, own.y));
     const std::vector<std::string> wide = StretchedFiles(*lose);
     EXPECT_TRUE(wide.size() == 1 && wide[0].find("image_area_bg draws") != std::string::npos) << ::testing::PrintToString(wide);
+    // A text half over the picture runs out of it, as out of any other picture.
+    auto* text = new TextLabel("fixture_text", "Gate", 968564522u, TextLabel::kCentre);
+    const Engine::Vec3& at = gate->GetTransform()->GetPosition();
+    text->SetPosition(Engine::Vec2(at.x, at.y + own.y / 2.0f));
+    panel->AddChild(text);
+    bool runsOut = false;
+    for (const std::string& fault : LayoutFaults(*panel))
+        runsOut = runsOut
+                  || (fault.find("\"Gate\" at") != std::string::npos
+                      && fault.find("runs out of ImageFileIcon image_area_bg") != std::string::npos);
+    EXPECT_TRUE(runsOut) << ::testing::PrintToString(LayoutFaults(*panel));
     window.RemoveChild(lose.Get());
 }
 
