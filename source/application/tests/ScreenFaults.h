@@ -40,8 +40,8 @@ std::string MissingPictures(const std::string& _log);
 // or picture it is not on, stands off the middle of the one button it is on, or comes closer to
 // another label than a few pixels side by side, or leaves the text frame of the skeleton slot it is
 // in; a label that crosses by any pixel the edge of the tile (its parent or sibling picture) most
-// of it stands on, or overlaps the pictures a character draws; a label or button not wholly on the
-// canvas, a picture not on
+// of it stands on, or the outline of a nine-slice tile, or overlaps the pictures a character
+// draws; a label or button not wholly on the canvas, a picture (a file's too) not on
 // it at all; a button with neither a text nor a picture, unless _touchAreas names it (a
 // deliberately bare area that takes taps); more than one corner close (a close or back
 // button without words).
