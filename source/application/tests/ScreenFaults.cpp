@@ -1,15 +1,20 @@
 #include "source/application/tests/ScreenFaults.h"
 
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/Graphics/Font.h"
 #include "engine/Graphics/FontRegistry.h"
 #include "engine/Graphics/GlyphBuffer.h"
 #include "engine/Graphics/TextLayout.h"
+#include "engine/Graphics/Texture.h"
+#include "engine/Graphics/TextureRegion.h"
 #include "engine/Scenegraph/NodeExtents.h"
 #include "engine/Scenegraph/Window.h"
+#include "source/game/Characters/CharacterFlashPlayerNode.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/spine/SpineText.h"
@@ -30,6 +35,12 @@ namespace {
 
 // Layout pixels a box may pass its bound by: the fonts' own side bearings and rounding.
 constexpr float kSlack = 2.0f;
+// Pixels a text's drawn glyphs may pass the edge of the plate they stand on: the glyphs are
+// measured by their own bitmaps, so only a placement's rounding is left.
+constexpr float kInkSlack = 0.5f;
+// Pixels of a nine-slice frame's edge its outline takes (the dark line our frames' art draws
+// round a tile or a panel): a text on the frame keeps inside it.
+constexpr float kFrameOutline = 2.0f;
 // Pixels of clear space two texts of one screen keep between them side by side, so a player
 // reads them apart.
 constexpr float kTextGap = 4.0f;
@@ -59,6 +70,8 @@ struct Shown {
         std::vector<Shown> cut;
         // Labels of a skeleton's text slot that run out of the slot's frame, with the frame.
         std::vector<std::pair<Shown, Box>> unframed;
+        // Characters (a bird on a popup) by the pictures their layers draw.
+        std::vector<std::pair<Engine::Node*, Box>> characters;
     };
 };
 
@@ -137,10 +150,15 @@ bool HasArea(const Box& _box)
     return _box.maxX - _box.minX > 0.5f && _box.maxY - _box.minY > 0.5f;
 }
 
-bool Inside(const Box& _inner, const Box& _outer)
+bool Inside(const Box& _inner, const Box& _outer, float _slack = kSlack)
 {
-    return _inner.minX >= _outer.minX - kSlack && _inner.maxX <= _outer.maxX + kSlack
-           && _inner.minY >= _outer.minY - kSlack && _inner.maxY <= _outer.maxY + kSlack;
+    return _inner.minX >= _outer.minX - _slack && _inner.maxX <= _outer.maxX + _slack
+           && _inner.minY >= _outer.minY - _slack && _inner.maxY <= _outer.maxY + _slack;
+}
+
+float Area(const Box& _box)
+{
+    return std::max(_box.maxX - _box.minX, 0.0f) * std::max(_box.maxY - _box.minY, 0.0f);
 }
 
 bool Overlap(const Box& _a, const Box& _b)
@@ -214,6 +232,44 @@ Box Within(const Box& _box, const Box& _clip)
                std::min(_box.maxY, _clip.maxY)};
 }
 
+// Grows _box over the pictures drawn under _node: a character's layers as they stand this frame.
+void AddDrawnPictures(Engine::Node& _node, Box& _box)
+{
+    if (!_node.IsVisible() || _node.GetAlpha() <= 0.0f)
+        return;
+    if (auto* sprite = dynamic_cast<Engine::TextureDrawer*>(&_node);
+        sprite != nullptr && sprite->GetTextureId() != 0 && sprite->GetCornerColour(0).a > 0) {
+        const Box drawn = CanvasBox(*sprite, sprite->GetRect());
+        _box = Box{std::min(_box.minX, drawn.minX), std::min(_box.minY, drawn.minY), std::max(_box.maxX, drawn.maxX),
+                   std::max(_box.maxY, drawn.maxY)};
+    }
+    for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        AddDrawnPictures(*child, _box);
+}
+
+// A nine-slice frame (a tile, a panel) draws its outline inside its box.
+bool IsFrame(Engine::Node& _picture)
+{
+    if (auto* drawer = dynamic_cast<Engine::TextureDrawer*>(&_picture); drawer != nullptr && drawer->GetTextureId() != 0) {
+        const Engine::TextureRegion* region = drawer->GetRegion();
+        return region != nullptr && region->HasBorders();
+    }
+    for (Engine::Node* child = _picture.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (child->IsVisible() && IsFrame(*child))
+            return true;
+    }
+    return false;
+}
+
+// _label stands on _plate (a picture that is its parent or its sibling) when most of its
+// glyphs do: it then belongs wholly on it.
+bool StandsOn(const Shown& _label, const Shown& _plate)
+{
+    const Engine::Node* parent = _label.widget->GetParent();
+    return (_plate.widget == parent || (parent != nullptr && _plate.widget->GetParent() == parent))
+           && Area(Within(_label.box, _plate.box)) * 2.0f > Area(_label.box);
+}
+
 // The visible labels, buttons and pictures under _node. A scroll pane shows its rows through its
 // view: a row scrolled out of it is not seen, and a label the view's edge cuts is a fault.
 void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
@@ -224,6 +280,13 @@ void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
         if (auto* pane = dynamic_cast<ScrollPane*>(child)) {
             if (const Engine::Rect* view = Engine::RectOf(pane->GetExtents()))
                 Collect(*pane, CanvasBox(*pane, *view), _shown);
+            continue;
+        }
+        if (auto* character = dynamic_cast<CharacterFlashPlayerNode*>(child)) {
+            Box drawn{1e9f, 1e9f, -1e9f, -1e9f};
+            AddDrawnPictures(*character, drawn);
+            if (HasArea(drawn) && Overlap(drawn, _clip))
+                _shown.characters.push_back({character, Within(drawn, _clip)});
             continue;
         }
         // A skeleton's text slot frames its lines: one that leaves it stands over what the
@@ -252,6 +315,12 @@ void Collect(Engine::Node& _node, const Box& _clip, Shown::List& _shown)
         } else if (auto* image = dynamic_cast<Image*>(child); image != nullptr && DrawsPicture(*image)) {
             box = CanvasBox(*image, image->GetContentRect());
             list = &_shown.pictures;
+        } else if (auto* icon = dynamic_cast<ImageFileIcon*>(child); icon != nullptr && icon->GetTexture() != nullptr) {
+            // A picture read from a file (a character on a summary) is one like any other.
+            if (const Engine::Rect* extents = Engine::RectOf(icon->GetExtents())) {
+                box = CanvasBox(*icon, *extents);
+                list = &_shown.pictures;
+            }
         }
         // Scrolled out of its pane's view: not seen.
         if (list != nullptr && HasArea(box) && !Overlap(box, _clip))
@@ -405,6 +474,23 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
                                      + Named(face.widget) + " at " + Describe(face.box));
             }
         }
+        // A count on its tile crosses no pixel of the tile's edge, nor of a frame's outline.
+        for (const Shown& plate : pictures) {
+            if (!Inside(label.box, plate.box) || !StandsOn(label, plate))
+                continue;
+            if (!Inside(label.box, plate.box, kInkSlack))
+                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " crosses the edge of "
+                                 + Named(plate.widget) + " at " + Describe(plate.box));
+            else if (!Inside(label.box, plate.box, -kFrameOutline) && IsFrame(*plate.widget))
+                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs onto the outline of "
+                                 + Named(plate.widget) + " at " + Describe(plate.box));
+        }
+        // A text keeps off a character: it would run through the bird.
+        for (const auto& [character, drawn] : shown.characters) {
+            if (Overlap(label.box, drawn))
+                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs through the character "
+                                 + std::string(character->GetClass()->GetName().CStr()) + " at " + Describe(drawn));
+        }
     }
     for (const Shown& button : buttons) {
         const std::string offCentre = OffCentre(button, labels, pictures);
@@ -524,6 +610,65 @@ std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _fron
                     faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " lies under "
                                      + Named(cover.widget) + " at " + Describe(cover.box));
     }
+    return faults;
+}
+
+namespace {
+
+// The width and height _rect of _node is drawn at on the canvas.
+Engine::Vec2 DrawnSize(Engine::Node& _node, const Engine::Rect& _rect)
+{
+    const Engine::Mtx44& world = _node.GetWorldTransform();
+    const Engine::Vec2 origin = world.TransformPoint(Engine::Vec2(_rect.minX, _rect.minY));
+    const Engine::Vec2 across = world.TransformPoint(Engine::Vec2(_rect.maxX, _rect.minY)) - origin;
+    const Engine::Vec2 down = world.TransformPoint(Engine::Vec2(_rect.minX, _rect.maxY)) - origin;
+    return Engine::Vec2(std::hypot(across.x, across.y), std::hypot(down.x, down.y));
+}
+
+void CollectStretchedFiles(Engine::Node& _node, std::vector<std::string>& _faults)
+{
+    if (!_node.IsVisible() || _node.GetAlpha() <= 0.0f)
+        return;
+    const Engine::Texture* texture = nullptr;
+    Engine::Rect rect{};
+    if (auto* icon = dynamic_cast<ImageFileIcon*>(&_node); icon != nullptr && icon->GetTexture() != nullptr) {
+        if (const Engine::Rect* extents = Engine::RectOf(icon->GetExtents())) {
+            texture = icon->GetTexture();
+            rect = *extents;
+        }
+    } else if (auto* image = dynamic_cast<Engine::TextureDrawerImage*>(&_node); image != nullptr && image->GetTexture() != nullptr) {
+        texture = image->GetTexture();
+        rect = image->GetRect();
+    }
+    const float width = texture != nullptr ? float(texture->GetInfo().GetWidth()) : 0.0f;
+    const float height = texture != nullptr ? float(texture->GetInfo().GetHeight()) : 0.0f;
+    if (width > 0.0f && height > 0.0f) {
+        const Engine::Vec2 drawn = DrawnSize(_node, rect);
+        if (drawn.x >= 1.0f && drawn.y >= 1.0f && !KeepsShape(drawn.x, drawn.y, width, height)) {
+            char size[96];
+            std::snprintf(size, sizeof(size), " at %.0fx%.0f, a picture of %.0fx%.0f", drawn.x, drawn.y, width, height);
+            _faults.push_back(std::string(_node.GetClass()->GetName().CStr()) + " " + _node.GetName().CStr() + " draws "
+                              + texture->GetName().CStr() + size);
+        }
+    }
+    for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        CollectStretchedFiles(*child, _faults);
+}
+
+} // namespace
+
+bool KeepsShape(float _width, float _height, float _ownWidth, float _ownHeight)
+{
+    // A picture read from a file has no borders to stretch by, and a player sees a tenth.
+    constexpr float kLimit = 1.1f;
+    const float shape = _width / _height / (_ownWidth / _ownHeight);
+    return shape <= kLimit && shape * kLimit >= 1.0f;
+}
+
+std::vector<std::string> StretchedFiles(Engine::Node& _root)
+{
+    std::vector<std::string> faults;
+    CollectStretchedFiles(_root, faults);
     return faults;
 }
 

@@ -39,7 +39,9 @@ std::string MissingPictures(const std::string& _log);
 // text runs out of its button or picture, overlaps or comes closer than a few pixels to a button
 // or picture it is not on, stands off the middle of the one button it is on, or comes closer to
 // another label than a few pixels side by side, or leaves the text frame of the skeleton slot it is
-// in; a label or button not wholly on the canvas, a picture not on
+// in; a label that crosses by any pixel the edge of the tile (its parent or sibling picture) most
+// of it stands on, or the outline of a nine-slice tile, or overlaps the pictures a character
+// draws; a label or button not wholly on the canvas, a picture (a file's too) not on
 // it at all; a button with neither a text nor a picture, unless _touchAreas names it (a
 // deliberately bare area that takes taps); more than one corner close (a close or back
 // button without words).
@@ -64,6 +66,13 @@ std::vector<std::string> CoveredButtons(Engine::Node& _front);
 // One line for each visible label under _behind (a screen) that lies under a picture or a
 // button's face of _front (a layout drawn over it): a text a player cannot read.
 std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front);
+
+// Whether a picture of _ownWidth x _ownHeight drawn at _width x _height (all above zero) keeps
+// its shape, near enough for a player.
+bool KeepsShape(float _width, float _height, float _ownWidth, float _ownHeight);
+// One line for each visible picture read from a file under _root (a layout's picture, a
+// downloaded one) drawn out of its own width over height: squashed or stretched.
+std::vector<std::string> StretchedFiles(Engine::Node& _root);
 
 // Taps _button as a finger would, once the window and the button take input (running _frame
 // until they do); names the node that took the tap ("nothing" when none did, "never takes a

@@ -241,6 +241,8 @@ std::vector<std::string> PictureFaults(Engine::Node& _root)
         if (!allowed)
             faults.push_back("stretched: " + picture.fault);
     }
+    for (const std::string& fault : StretchedFiles(_root))
+        faults.push_back("stretched: " + fault);
     return faults;
 }
 

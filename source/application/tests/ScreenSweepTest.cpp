@@ -3,15 +3,26 @@
 // frames are drawn, then what a player would see wrong is a failure naming the screen. One game
 // runs for the whole program; a fatal stop ends the process, and the case it ended in is the
 // one reported.
+#include "assets/tests/BundleTesting.h"
 #include "engine/Core/Platform.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/GlyphBuffer.h"
+#include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
+#include "engine/Timeline/FlashAnimationLayer.h"
+#include "engine/Timeline/tests/TimelineFixture.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/ScreenFaults.h"
 #include "source/application/tests/ScreenSweep.h"
+#include "source/game/Characters/CharacterFlashPlayerNode.h"
 #include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/gui/loading/LayoutFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/SummaryScreens.h"
@@ -21,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <vector>
 #include <string>
 
@@ -178,6 +191,165 @@ TEST_F(SweepGame, TheChecksFindATextOffItsButtonsMiddleAndATextTouchingAPicture)
         else
             EXPECT_TRUE(faults.size() == 1 && all.find(c.fault) != std::string::npos) << all;
     }
+}
+
+// The lowest and highest drawn row of _label's glyphs on the canvas.
+std::pair<float, float> InkRows(TextLabel& _label)
+{
+    const Engine::GlyphBuffer* glyphs = _label.GetTextGeometry();
+    float top = 1e9f;
+    float bottom = -1e9f;
+    for (uint32_t i = 0; glyphs != nullptr && i + 4 <= glyphs->GetDrawCount(); i += 4) {
+        top = std::min(top, glyphs->GetPositions()[i].y);
+        bottom = std::max(bottom, glyphs->GetPositions()[i + 3].y);
+    }
+    const Engine::Mtx44& world = _label.GetWorldTransform();
+    return {world.TransformPoint(Engine::Vec2(0.0f, top)).y, world.TransformPoint(Engine::Vec2(0.0f, bottom)).y};
+}
+
+// A count on its tile, in the game's font and tile picture (a nine-slice frame): inside it, on
+// its outline, a pixel over its edge (within the rounding the other checks allow), and well over
+// it; and a text over a character (a bird's one layer) or clear of it.
+TEST_F(SweepGame, TheChecksFindACountOverItsTilesEdgeAndATextThroughACharacter)
+{
+    constexpr uint32_t kFont = 968564522u;
+    constexpr uint32_t kTile = 1510738945u;
+    struct Case {
+        const char* what;
+        float countOver; // pixels the count's glyphs pass the tile's bottom by
+        float textBelowCharacter; // pixels between the character's bottom and the text's top
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"both in their places", -4.0f, 20.0f, ""},
+        {"the count on its tile's outline", 0.0f, 20.0f, "runs onto the outline of Image fixture_tile"},
+        {"the count a pixel over its tile", 1.0f, 20.0f, "crosses the edge of Image fixture_tile"},
+        {"the count well over its tile", 6.0f, 20.0f, "runs out of Image fixture_tile"},
+        {"the text through the character", -4.0f, -30.0f, "runs through the character CharacterFlashPlayerNode"},
+    };
+    Tools::TimelineSource source;
+    source.layers.push_back(Engine::Testing::MakeLayer(1, Engine::kLayerGraphic, kTile, 0, "body"));
+    const std::unique_ptr<Engine::FlashAnimationData> bird = Engine::Testing::LoadTimeline(source);
+    ASSERT_NE(bird, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::SharedPtr<Engine::Node> root(new Engine::Node());
+        auto* card = new Engine::Node();
+        root->AddChild(card);
+        auto* tile = new Image("fixture_tile", Engine::Vec2(200.0f, 300.0f), Engine::Vec2(1.0f, 1.0f), kTile,
+                               Engine::Vec2(160.0f, 64.0f), false, false, true);
+        auto* count = new TextLabel("fixture_count", "x100", kFont, TextLabel::kCentre);
+        card->AddChild(tile);
+        card->AddChild(count);
+        count->SetPosition(Engine::Vec2(200.0f, 300.0f));
+        const float countBottom = InkRows(*count).second;
+        count->SetPosition(Engine::Vec2(200.0f, 300.0f + (332.0f + c.countOver - countBottom)));
+
+        auto* character =
+            new CharacterFlashPlayerNode(bird.get(), Engine::ObjectArray<Engine::String>(), Engine::kFlashLoop, nullptr);
+        root->AddChild(character);
+        character->SetPosition(Engine::Vec2(450.0f, 600.0f));
+        Engine::Node* drawn = character;
+        while (drawn != nullptr && dynamic_cast<Engine::TextureDrawer*>(drawn) == nullptr)
+            drawn = drawn->GetFirstChild() != nullptr ? drawn->GetFirstChild() : nullptr;
+        ASSERT_NE(drawn, nullptr) << "the character draws no picture";
+        const Engine::Rect sprite = static_cast<Engine::TextureDrawer*>(drawn)->GetRect();
+        const float characterBottom = drawn->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, sprite.maxY)).y;
+        auto* caption = new TextLabel("fixture_caption", "Ends in", kFont, TextLabel::kCentre);
+        root->AddChild(caption);
+        caption->SetPosition(Engine::Vec2(450.0f, 0.0f));
+        const float captionTop = InkRows(*caption).first;
+        caption->SetPosition(Engine::Vec2(450.0f, characterBottom + c.textBelowCharacter - captionTop));
+
+        const std::vector<std::string> faults = LayoutFaults(*root);
+        std::string all;
+        for (const std::string& fault : faults)
+            all += fault + "\n";
+        if (c.fault[0] == '\0')
+            EXPECT_EQ(all, "");
+        else
+            EXPECT_TRUE(faults.size() == 1 && all.find(c.fault) != std::string::npos) << all;
+    }
+}
+
+// A picture read from a file keeps its shape in the box it is drawn into: the lose summary's
+// gate picture of a level-blast event, drawn in the layout's own box and in a wider one; and a
+// text half over it runs out of it.
+TEST_F(SweepGame, TheChecksFindAFilesPictureDrawnOutOfItsShape)
+{
+    Engine::SharedPtr<Scene> lose(Scene::Load("rom://screen_summary_lose.json"));
+    ASSERT_NE(lose, nullptr);
+    auto* panel = dynamic_cast<Dialog*>(lose->FindWidget("level_blast"));
+    auto* gate = panel != nullptr ? dynamic_cast<ImageFileIcon*>(panel->FindWidget("image_area_bg")) : nullptr;
+    ASSERT_NE(gate, nullptr);
+    panel->SetVisible(true);
+    Engine::Node& window = Engine::Window::s_instance->GetRoot();
+    window.AddChild(lose.Get());
+    // The picture loads on its first draw.
+    EXPECT_TRUE(s_sweep->Until([&] {
+        s_sweep->Draw(1);
+        return gate->GetTexture() != nullptr;
+    })) << "the gate picture never loaded from " << gate->GetPath().CStr();
+    EXPECT_EQ(StretchedFiles(*lose), std::vector<std::string>()) << "in the layout's box";
+    const Engine::Vec2 own = gate->GetSize();
+    gate->SetSize(Engine::Vec2(own.x * 1.5f, own.y));
+    const std::vector<std::string> wide = StretchedFiles(*lose);
+    EXPECT_TRUE(wide.size() == 1 && wide[0].find("image_area_bg draws") != std::string::npos) << ::testing::PrintToString(wide);
+    // A text half over the picture runs out of it, as out of any other picture.
+    auto* text = new TextLabel("fixture_text", "Gate", 968564522u, TextLabel::kCentre);
+    const Engine::Vec3& at = gate->GetTransform()->GetPosition();
+    text->SetPosition(Engine::Vec2(at.x, at.y + own.y / 2.0f));
+    panel->AddChild(text);
+    bool runsOut = false;
+    for (const std::string& fault : LayoutFaults(*panel))
+        runsOut = runsOut
+                  || (fault.find("\"Gate\" at") != std::string::npos
+                      && fault.find("runs out of ImageFileIcon image_area_bg") != std::string::npos);
+    EXPECT_TRUE(runsOut) << ::testing::PrintToString(LayoutFaults(*panel));
+    window.RemoveChild(lose.Get());
+}
+
+// Each layout's picture read from a file has a box of the picture's own shape, in panels the
+// sweep never sees shown too (a level-blast event's gate): its size is its registry row's.
+TEST_F(SweepGame, EachLayoutGivesAPictureFromAFileABoxOfItsShape)
+{
+    std::map<std::string, const Tools::AssetRegistry::Row*> pictures;
+    for (const Tools::AssetRegistry::Row& row : Content::Testing::GameRegistry().GetRows())
+        if (row.kind == Tools::AssetRegistry::Kind::Picture && row.width > 0 && row.height > 0)
+            pictures[row.id] = &row;
+    const std::string bundle = Content::Testing::BundlePath("");
+    std::string faults;
+    int checked = 0;
+    for (const char* folder : {"", "tutorials/"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(bundle + folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".json" || (name.rfind("screen_", 0) != 0 && name.rfind("tutorial", 0) != 0))
+                continue;
+            GUIScene scene;
+            std::vector<std::string> errors;
+            ASSERT_TRUE(LoadLayoutFile("rom://" + std::string(folder) + name, scene, errors)) << name << ": " << ::testing::PrintToString(errors);
+            for (const GUIDialog& dialog : scene.dialogs) {
+                for (const GUIImageFileIcon& icon : dialog.imageFileIcons) {
+                    const std::string file = std::string(icon.dir.CStr()) + icon.file.CStr() + icon.ext.CStr();
+                    const auto row = pictures.find(file.substr(file.rfind("images/", 0) == 0 ? 7 : 0));
+                    if (row == pictures.end()) {
+                        faults += name + ": " + icon.id.CStr() + " names " + file + ", no picture of the registry\n";
+                        continue;
+                    }
+                    ++checked;
+                    const float width = icon.preferredWidth * icon.scaleX;
+                    const float height = icon.preferredHeight * icon.scaleY;
+                    if (width <= 0.0f || height <= 0.0f
+                        || !KeepsShape(width, height, float(row->second->width), float(row->second->height)))
+                        faults += name + ": " + icon.id.CStr() + " draws " + file + " at " + std::to_string(int(width)) + "x"
+                                  + std::to_string(int(height)) + ", a picture of " + std::to_string(row->second->width) + "x"
+                                  + std::to_string(row->second->height) + "\n";
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(faults, "");
 }
 
 // The level's own HUD as a new player sees it in level 1 (the HUD's layout in its level
