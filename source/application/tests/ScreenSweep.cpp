@@ -19,6 +19,8 @@
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/maphud/SummaryScreens.h"
 #include "source/screens/Chapters/ChapterWidget.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 
@@ -113,6 +115,26 @@ Engine::Screen* OpenByName(const char* _name)
     return Hud::GetInstance().ShowScreenByClassName(_name);
 }
 
+// A summary as the level's end gives it: the running level's number and objective under its
+// title, and a score; opened bare, its header would show less than a player reads.
+Engine::Screen* OpenSummary(const char* _name)
+{
+    Engine::Screen* screen = OpenByName(_name);
+    auto* summary = dynamic_cast<SummaryScreen*>(screen);
+    auto* game = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    MapDescriptionLevel* level = game != nullptr && game->GetGame() != nullptr ? game->GetGame()->GetLevel() : nullptr;
+    if (summary != nullptr && level != nullptr) {
+        LevelSummaryResult result;
+        result.score = 123456;
+        result.level = level;
+        result.levelNumber = level->GetNumber();
+        result.mapId = level->GetMapId();
+        result.objective = level->GetGameObjective();
+        summary->SetResult(result);
+    }
+    return screen;
+}
+
 constexpr LevelPopup kLevelPopups[] = {
     {"QuitLevelScreen",
      []() -> Engine::Screen* {
@@ -120,8 +142,8 @@ constexpr LevelPopup kLevelPopups[] = {
      }},
     {"ContinueGameScreenBase",
      []() -> Engine::Screen* { return Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false); }},
-    {"SummaryScreenWin", [] { return OpenByName("SummaryScreenWin"); }},
-    {"GeneralLoseScreen", [] { return OpenByName("GeneralLoseScreen"); }},
+    {"SummaryScreenWin", [] { return OpenSummary("SummaryScreenWin"); }},
+    {"GeneralLoseScreen", [] { return OpenSummary("GeneralLoseScreen"); }},
     {"InGamePurchaseScreen", [] { return OpenByName("InGamePurchaseScreen"); }},
     {"InGamePurchaseBirdRefillScreen", [] { return OpenByName("InGamePurchaseBirdRefillScreen"); }},
     {"NoAdvertsAvailable", [] { return OpenByName("NoAdvertsAvailable"); }},
