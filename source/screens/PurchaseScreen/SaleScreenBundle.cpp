@@ -8,6 +8,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/network/InAppPurchase/Bonus/PurchaseBonus.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
+#include "source/sales/ISalesHost.h"
 #include "source/sales/SaleItem.h"
 #include "source/sales/SalesManager.h"
 
@@ -71,12 +72,15 @@ void SaleScreenBundle::OnLayoutLoaded()
     m_product = FindItemProduct(*item);
 
     SetText(main->FindDescendant("text_title"), Engine::Localization::GetText(sale->GetSaleName()));
-    if (m_product != nullptr) {
-        // A product with no reduction has no percent to boast of: "0%" reads as a fault.
-        if (m_product->m_salePercent > 0)
-            SetText(main->FindDescendant("text_percent"), BundleNumber(m_product->m_salePercent) + "%");
+    // A product with no reduction has no percent to boast of: "0%", or its rosette empty, reads
+    // as a fault.
+    const bool reduced = m_product != nullptr && m_product->m_salePercent > 0;
+    if (reduced)
+        SetText(main->FindDescendant("text_percent"), BundleNumber(m_product->m_salePercent) + "%");
+    if (Engine::Node* rosette = main->FindDescendant("image_percent"))
+        rosette->SetVisible(reduced);
+    if (m_product != nullptr)
         SetText(main->FindDescendant("text_gold"), Engine::Localization::GetText("%s Gold", BundleNumber(m_product->m_amount)));
-    }
     BindTimer(dynamic_cast<TextLabel*>(main->FindDescendant("text_timer")), *sale);
     BindCloseButton();
     BindBuyButton(Find<Button>("button_buy"), main);
@@ -88,9 +92,17 @@ void SaleScreenBundle::ApplySaleArt(SaleEvent& _sale)
 {
     HoldSalePack(_sale);
     const SalesManager* sales = SalesManager::Find();
-    const uint32_t art = sales != nullptr ? sales->GetSaleAssets(_sale).saleScreenImage : 0;
-    if (auto* image = art != 0 ? dynamic_cast<Image*>(Find<Engine::Node>("image_sale")) : nullptr)
-        image->SetTexture(art, true);
+    // A sale's picture lives in its pack: before the pack is in, its id draws nothing.
+    ISalesHost* host = ISalesHost::Get();
+    const bool loaded = host != nullptr && host->IsSalePackLoaded(_sale.GetSalePack());
+    const uint32_t art = sales != nullptr && loaded ? sales->GetSaleAssets(_sale).saleScreenImage : 0;
+    auto* image = art != 0 ? dynamic_cast<Image*>(Find<Engine::Node>("image_sale")) : nullptr;
+    if (image == nullptr)
+        return;
+    image->SetTexture(art, true);
+    // Our own banner stands in only for a sale without art; the sale's own takes its place.
+    if (Engine::Node* banner = Find<Engine::Node>("image_sale_banner"))
+        banner->SetVisible(false);
 }
 
 void SaleScreenBundle::ShowBonusItems(const SaleItem& _item)
