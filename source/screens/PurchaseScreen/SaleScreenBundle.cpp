@@ -96,11 +96,15 @@ void SaleScreenBundle::ApplySaleArt(SaleEvent& _sale)
     ISalesHost* host = ISalesHost::Get();
     const bool loaded = host != nullptr && host->IsSalePackLoaded(_sale.GetSalePack());
     const uint32_t art = sales != nullptr && loaded ? sales->GetSaleAssets(_sale).saleScreenImage : 0;
-    auto* image = art != 0 ? dynamic_cast<Image*>(Find<Engine::Node>("image_sale")) : nullptr;
+    auto* image = dynamic_cast<Image*>(Find<Engine::Node>("image_sale"));
     if (image == nullptr)
         return;
+    // Our own banner stands in for a sale without art; the sale's own takes its place.
+    if (art == 0) {
+        image->SetVisible(false);
+        return;
+    }
     image->SetTexture(art, true);
-    // Our own banner stands in only for a sale without art; the sale's own takes its place.
     if (Engine::Node* banner = Find<Engine::Node>("image_sale_banner"))
         banner->SetVisible(false);
 }
