@@ -324,7 +324,9 @@ void FGApplication::LoadFonts()
     // Every screen layout waits for the common pack.
     RequirePack(GameHelper::eResourcePack_GUI);
     AddComponent(new Engine::CricketAppComponent());
-    Engine::SeedRandom(uint32_t(Engine::Time::Now()));
+    // A seeded run draws from its seed from the start, so its replay meets the same day's quests.
+    const std::optional<int32_t>& seed = m_levelRun.GetSeed();
+    Engine::SeedRandom(seed.has_value() ? uint32_t(*seed) : uint32_t(Engine::Time::Now()));
 }
 
 void FGApplication::StartEventComponents()

@@ -18,7 +18,8 @@ struct LevelRunOptions {
     // A level file, or the number of a level of the main map. Empty: level 1 is played and the
     // game goes on after it (no result line, no end of the run).
     std::string level;
-    // Seeds the level's random draws; without it they follow the clock. Without a level asked,
+    // Seeds the level's random draws, and the game's before it (the day's quests a tab starts);
+    // without it they follow the clock. Without a level asked,
     // the first level opened from the map is seeded, and its result ends the run as an asked
     // level's does: the way to replay a level the map's events reach (they start only while the
     // map is on show).
@@ -67,6 +68,7 @@ public:
     void Stop();
 
     GameScreen* GetScreen() const { return m_screen; }
+    const std::optional<int32_t>& GetSeed() const { return m_options.seed; }
     // A level was asked on the command line.
     bool IsAsked() const { return !m_options.level.empty(); }
     // The run ends with the level: one asked, or the last seeded level opened from the map.

@@ -448,10 +448,10 @@ TEST_F(SalesOnlineTest, AHeadlessRunOfTheBundlePopupDrawsItsPanelArtBonusesAndBu
     ASSERT_TRUE(ShootAgainst(BundleSaleDocument(), "--screen SaleScreenBundle " + Testing::UntilLogged("Screen: SaleScreenBundle"),
                              image));
     // In the 640 x 1040 run (layout y + 40): the panel from (40, 130) to (600, 910) over the green
-    // title screen; the sale's art behind the title at y 215 and the countdown at 270; the lives
-    // and fireball pictures of the two bonuses at y 630; the buy button at 830.
-    const Rgb frame = PixelAt(image, 60, 560), art = PixelAt(image, 100, 450), lives = PixelAt(image, 170, 640),
-              fireball = PixelAt(image, 320, 610), buy = PixelAt(image, 320, 830), below = PixelAt(image, 320, 1000);
+    // title screen; the sale's name at y 215 and the countdown at 270; the lives and fireball
+    // pictures of the two bonuses at y 630, spread over the row; the buy button at 830.
+    const Rgb frame = PixelAt(image, 60, 560), art = PixelAt(image, 100, 450), lives = PixelAt(image, 192, 630),
+              fireball = PixelAt(image, 415, 630), buy = PixelAt(image, 320, 830), below = PixelAt(image, 320, 1000);
     EXPECT_TRUE(Testing::IsPanelPixel(image.At(60u, 560u))) << frame.r << " " << frame.g << " " << frame.b;
     EXPECT_GT(art.r, art.g) << art.r << " " << art.g << " " << art.b;
     EXPECT_GT(lives.r, 150);

@@ -5,8 +5,11 @@
 // settled map with only the packs the map has loaded, and a level's popups over level 1. One
 // game and one backend serve the whole program; a fatal stop ends the process, and the case it
 // ended in is the one reported.
+#include "crosslane/Hivelet/RemoteSettings/HiveletRemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
+#include "engine/IO/FileUtils.h"
+#include "platform/store/Store.h"
 #include "engine/Drawers/TextureDrawerImage.h"
 #include "engine/Graphics/Texture.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
@@ -22,11 +25,13 @@
 #include "source/maphud/NewsFeedView.h"
 #include "source/maphud/NewsHubScreen.h"
 #include "source/network/Adverts/AdHelper.h"
+#include "source/sales/SalesManager.h"
 #include "source/screens/GuestBird/GuestBirdInfoScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/tutorials/TutorialScreens.h"
 
 #include <gtest/gtest.h>
+#include <json/writer.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +53,36 @@ Button* ButtonInFront(const char* _dialog, const char* _button)
                        ? dynamic_cast<Dialog*>(screen->GetLayout()->FindWidget(_dialog))
                        : nullptr;
     return dialog != nullptr ? dynamic_cast<Button*>(dialog->FindWidget(_button)) : nullptr;
+}
+
+// The shipped configuration document, with the members of testdata/sale_settings.json (a running
+// sale) when _sale, served by the backend and fetched again by the game.
+::testing::AssertionResult ServeShipped(testsupport::LocalBackendServer& _backend, bool _sale)
+{
+    Json::Value document;
+    for (const char* path : {KELVANE_BACKEND_DIR "configuration.json", KELVANE_TESTDATA "sale_settings.json"}) {
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Json::Value members;
+        std::string error;
+        if (!Engine::FileUtils::ParseJson(text.data(), text.size(), false, members, error) || !members.isObject())
+            return ::testing::AssertionFailure() << path << ": " << error;
+        for (const std::string& name : members.getMemberNames())
+            document[name] = members[name];
+        if (!_sale)
+            break;
+    }
+    Json::StreamWriterBuilder writer;
+    const auto put = _backend.client()->Put("/_control/configmaster/app", Json::writeString(writer, document),
+                                            "application/json");
+    if (!put || put->status / 100 != 2)
+        return ::testing::AssertionFailure() << "the backend took no configuration document";
+    auto* settings = dynamic_cast<Crosslane_Legacy::Hivelet::HiveletRemoteSettingsService*>(
+        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>());
+    if (settings == nullptr)
+        return ::testing::AssertionFailure() << "no remote settings service";
+    settings->Refresh();
+    return ::testing::AssertionSuccess();
 }
 
 bool InFront(const char* _name)
@@ -233,6 +268,29 @@ TEST_F(OnlineSweep, TheMapsNewsButtonOpensTheHubOnTheServedPictureAndItsBackRetu
     EXPECT_EQ(Close(*hub, frame, [] { return !ScreenSweep::IsShown("NewsHubScreen") && ScreenSweep::IsShown("MapScreen"); }),
               "")
         << "in front: " << ScreenSweep::Front();
+}
+
+// A running sale's bundle popup with three bonuses, as the HUD's sale button opens it once the
+// store has answered; the shipped document is served again afterwards.
+TEST_F(OnlineSweep, TheSaleBundleWithASaleRunning)
+{
+    ASSERT_TRUE(s_sweep->ShowMap()) << "in front: " << ScreenSweep::Front();
+    ASSERT_TRUE(ServeShipped(backend(), true));
+    Hud& hud = Hud::GetInstance();
+    const bool arrived = s_sweep->Until([&] {
+        if (Kelvane::Store::Store* store = Kelvane::Store::Store::GetShared())
+            store->AnswerProductsRequests();
+        const SalesManager* sales = SalesManager::Find();
+        return sales != nullptr && sales->GetPromotedSaleItem() != nullptr && hud.CanOpenShop();
+    });
+    if (arrived)
+        s_sweep->Sweep("SaleScreenBundle", [&hud] { hud.ShowSaleBundleScreen(); });
+    EXPECT_TRUE(arrived) << "the sale's promoted item and an open shop";
+    ASSERT_TRUE(ServeShipped(backend(), false));
+    EXPECT_TRUE(s_sweep->Until([] {
+        const SalesManager* sales = SalesManager::Find();
+        return sales != nullptr && sales->GetPromotedSaleItem() == nullptr;
+    })) << "the sale ran on";
 }
 
 TEST_F(OnlineSweep, TheMapHasEveryPictureAndItsWidgetsInPlace)

@@ -24,6 +24,9 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr float kPanelPackScale = 4.0f;
+// The star reveal's burst is drawn round a summary's 56-pixel star; a smaller tick shrinks it
+// with it, where the full burst ran over the buttons below the quest panel.
+constexpr float kRevealStarSize = 56.0f;
 
 Engine::Vec3 PanelPositionOf(const Engine::Node* _node)
 {
@@ -141,7 +144,11 @@ void QuestProgressController::SetupTick(bool _complete)
     if (tick == nullptr || tick->GetParent() == nullptr)
         return;
     if (_complete) {
-        m_completion = new FlashPlayerNodeStarWinAnimation(MakePanelDrawer(kTickStar, SizeOf(tick)), nullptr);
+        const Engine::Vec2 size = SizeOf(tick);
+        const float scale = size.x > 0.0f ? std::min(1.0f, size.x / kRevealStarSize) : 1.0f;
+        m_completion = new FlashPlayerNodeStarWinAnimation(
+            MakePanelDrawer(kTickStar, Engine::Vec2(size.x / scale, size.y / scale)), nullptr);
+        m_completion->SetScale(scale);
         m_completion->SetPosition(PanelPositionOf(tick));
         m_completion->SetVisible(false);
         tick->GetParent()->AddChild(m_completion.Get());

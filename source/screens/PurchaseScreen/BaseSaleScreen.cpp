@@ -153,8 +153,9 @@ ProductInfo* BaseSaleScreen::FindItemProduct(const SaleItem& _item)
 
 void BaseSaleScreen::SetText(Engine::Node* _label, const Engine::String& _text)
 {
+    // The layout's font, chosen for the label's room: the style font ran the bonus names together.
     if (auto* label = dynamic_cast<TextLabel*>(_label))
-        label->SetText(_text, true);
+        label->SetText(_text, false);
 }
 
 void BaseSaleScreen::MarkShown(const SaleEvent& _sale)

@@ -19,6 +19,9 @@ public:
 
 private:
     void ShowBonusItems(const class SaleItem& _item);
+    // Spreads the first _shown bonus slots evenly over the row; a name wider than its share goes
+    // onto two lines.
+    void LayOutBonusRow(size_t _shown);
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -110,6 +110,8 @@ TEST_F(QuestProgressControllerTest, ACompleteQuestPlaysItsStarWhereTheTickWas)
     EXPECT_FALSE(star->IsVisible());
     EXPECT_EQ(star->GetParent(), panel.Get());
     EXPECT_EQ(star->GetTransform()->GetPosition().x, 380.0f);
+    // The reveal's burst is drawn round a 56-pixel star; the 40-pixel tick shrinks it with it.
+    EXPECT_FLOAT_EQ(star->GetTransform()->GetScale().x, 40.0f / 56.0f);
     ASSERT_TRUE(controller->SetState(QuestProgressController::kCompleting));
     EXPECT_TRUE(star->IsVisible());
     // The panel's tree runs the star as a screen would, 16 ms a frame.
