@@ -56,10 +56,11 @@ void ChallengeTowerGrandPrizeScreen::OnLayoutLoaded()
         header->SetVisible(m_isHardMode);
     if (m_isHardMode)
         return;
+    // The layout's font: the style font ran these lines past the panel's edges.
     if (auto* line = FindInPrize<TextLabel>(root, "text_line1"))
-        line->SetText(Engine::Localization::GetText("Complete all five levels with"), true);
+        line->SetText(Engine::Localization::GetText("Complete all five levels with"), false);
     if (auto* line = FindInPrize<TextLabel>(root, "text_line2"))
-        line->SetText(Engine::Localization::GetText("one life to get the reward!"), true);
+        line->SetText(Engine::Localization::GetText("one life to get the reward!"), false);
 }
 
 void ChallengeTowerGrandPrizeScreen::ShowRewards()
