@@ -48,9 +48,10 @@ void ShowPair(Button* _button, const char* _on, const char* _off, bool _isOn)
 
 } // namespace
 
-SettingsMenuScreen::SettingsMenuScreen()
+SettingsMenuScreen::SettingsMenuScreen(bool _onTabPanel)
     : GUIScreen(kLayoutName, uint32_t(kScreenId), 0, 640.0f * Scale(), float(Engine::GetScreenHeight()), Scale(), 0.0f,
-                0.0f)
+                0.0f),
+      m_OnTabPanel(_onTabPanel)
 {
 }
 
@@ -61,6 +62,8 @@ void SettingsMenuScreen::OnLayoutLoaded()
         Engine::LogError((std::string(kLayoutName) + ": no dialog \"main\"").c_str());
         return;
     }
+    if (Widget* panel = main->FindWidget("popup_panel"))
+        panel->SetVisible(!m_OnTabPanel);
     for (const char* name : kButtons) {
         auto* button = dynamic_cast<Button*>(main->FindWidget(name));
         if (button == nullptr) {

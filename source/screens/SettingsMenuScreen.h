@@ -27,7 +27,9 @@ public:
     // screens; the application sets it. Without one the privacy button does nothing.
     static inline void (*s_openPrivacyPage)() = nullptr;
 
-    SettingsMenuScreen();
+    // _onTabPanel: the tab menu's panel stands under the page, so the page's own panel stays
+    // hidden; opened by itself the page shows it.
+    explicit SettingsMenuScreen(bool _onTabPanel = false);
 
     void OnLayoutLoaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
@@ -52,6 +54,7 @@ private:
     Widget* m_SupportBadge = nullptr;
     TextLabel* m_SupportBadgeText = nullptr;
     std::vector<Button*> m_Bound;
+    bool m_OnTabPanel = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -11,7 +11,7 @@ SettingsTabView::~SettingsTabView()
 
 GUIScreen* SettingsTabView::MakePage() const
 {
-    return new SettingsMenuScreen();
+    return new SettingsMenuScreen(true);
 }
 
 } // namespace Kelvane::Fizzgrove

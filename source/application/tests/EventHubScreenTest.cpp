@@ -145,6 +145,9 @@ TEST_F(EventHubScreenTest, BonusBubblesAndWantedPigsFillTheirTexts)
     EXPECT_TRUE(bubbles->IsVisible());
     EXPECT_EQ(Text(bubbles, "text_description2"), "Play on with +8 extra bubbles");
     EXPECT_EQ(Text(bubbles, "text_description3"), "instead of +5 in a level");
+    // Its picture lives in a pack that is not loaded here: hidden, and the hub still draws.
+    EXPECT_FALSE(Find(screen, "image_event_image")->IsVisible());
+    EXPECT_TRUE(DrawnAt(Find(screen, "main"), 320.0f, 520.0f)) << "the dialog";
     Close(screen);
     Events().GetCurrentEvent()->SetState(EventProperties::kStateComplete);
 

@@ -127,8 +127,8 @@ TEST(LocalEventScreensHeadless, ARunOfThePopupDrawsItsPanelTextsAndButton)
     ASSERT_TRUE(Testing::ShootGame("--screen LocalEventPopupScreen --frames 120", image));
     // Layout rows, on the 1040-high view 40 lower.
     EXPECT_TRUE(Testing::IsPanelPixel(image.At(320u, 500u))) << "its panel, not the title screen behind";
-    EXPECT_LT(Testing::DarkestInRow(image, 280, 240, 400), 200) << "the header";
-    EXPECT_LT(Testing::DarkestInRow(image, 530, 240, 400), 200) << "the event's name";
+    EXPECT_LT(Testing::DarkestInRow(image, 270, 240, 400), 200) << "the header";
+    EXPECT_LT(Testing::DarkestInRow(image, 546, 240, 400), 200) << "the event's name";
     EXPECT_LT(Testing::DarkestInRow(image, 590, 240, 400), 200) << "the first line";
     EXPECT_LT(Testing::DarkestInRow(image, 770, 240, 400), 200) << "okay";
 }

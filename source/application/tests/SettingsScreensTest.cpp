@@ -132,6 +132,30 @@ TEST_F(SettingsScreensTest, TheMessagesTabShowsTheConnectionPageThePlayerLacks)
     }
 }
 
+// On the tab menu the menu's panel stands under the page; opened by itself the page brings its own.
+TEST_F(SettingsScreensTest, TheSettingsPageShowsItsOwnPanelOnlyWithoutTheTabMenuUnderIt)
+{
+    Start("none");
+    const auto panelOf = [](GUIScreen* _page) {
+        auto* main = dynamic_cast<Dialog*>(_page->GetLayout()->FindWidget("main"));
+        return main != nullptr ? main->FindWidget("popup_panel") : nullptr;
+    };
+    SettingsMenuScreen* page = OpenSettingsPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(panelOf(page), nullptr);
+    EXPECT_FALSE(panelOf(page)->IsVisible()) << "on the tab menu";
+
+    Hud& hud = Hud::GetInstance();
+    hud.PopScreen(false);
+    ASSERT_TRUE(Until([&] { return Engine::IsInstanceOf<MapScreen>(hud.GetTopScreen()) && hud.CanShowScreen(); }));
+    auto* alone = hud.ShowPopup<SettingsMenuScreen>();
+    ASSERT_NE(alone, nullptr);
+    ASSERT_TRUE(Until([&] { return alone->IsLayoutBound() && hud.CanShowScreen(); }));
+    ASSERT_NE(panelOf(alone), nullptr);
+    EXPECT_TRUE(panelOf(alone)->IsVisible()) << "by itself";
+    EXPECT_GT(Testing::PixelsDrawnBy(*m_app, panelOf(alone)), 0) << "the panel is drawn";
+}
+
 TEST_F(SettingsScreensTest, TheMusicSwitchFlipsItsIconsAndReachesTheSettingsFileWhenThePageCloses)
 {
     Start("none");

@@ -130,6 +130,19 @@ TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTh
         EXPECT_FLOAT_EQ(y - height / 2.0f, bottom) << widget->GetName().CStr();
         bottom = y + height / 2.0f + 10.0f;
     }
+    // Each of the two top offers stands on one plate: the pack background is a sale's, hidden without one.
+    int topOffers = 0;
+    for (Engine::Node* offer = shop->GetOfferWidgets()[1]->GetFirstChild(); offer != nullptr;
+         offer = offer->GetNextSibling()) {
+        Engine::Node* plate = offer->FindDescendant("bundle_background");
+        Engine::Node* saleArt = offer->FindDescendant("image_pack_bg");
+        if (plate == nullptr || saleArt == nullptr)
+            continue;
+        ++topOffers;
+        EXPECT_TRUE(plate->IsVisible()) << offer->GetName().CStr();
+        EXPECT_FALSE(saleArt->IsVisible()) << offer->GetName().CStr();
+    }
+    EXPECT_EQ(topOffers, 2);
     const Engine::Rect standard = shop->GetOfferWidgets()[2]->GetContentRect();
     EXPECT_FLOAT_EQ(standard.maxX - standard.minX, 540.0f);
     EXPECT_FLOAT_EQ(standard.maxY - standard.minY, 110.0f);

@@ -13,6 +13,7 @@
 #include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/EventHubScreen.h"
+#include "source/screens/EventReward/EventRewardScreenMVC.h"
 
 #include <string>
 
@@ -107,7 +108,12 @@ void EventHubScreenView::UpdateLayout()
     if (m_model->m_comingSoonText != nullptr)
         m_model->m_comingSoonText->SetVisible(countdown);
     m_model->m_timer->SetVisible(!countdown);
-    ShowTexture(m_model->m_eventImage, m_model->m_event->GetSecondIconId());
+    // The event's picture comes with the event's packs: one that is not loaded is hidden, as
+    // drawing it would stop the game.
+    const uint32_t picture = m_model->m_event->GetSecondIconId();
+    ShowTexture(m_model->m_eventImage, picture);
+    if (picture != 0 && m_model->m_eventImage != nullptr)
+        ShowRegion(m_model->m_eventImage, picture, false);
 }
 
 void EventHubScreenView::RefreshRewardTexts()

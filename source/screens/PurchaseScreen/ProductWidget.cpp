@@ -188,6 +188,9 @@ HighlightedOfferWidget::HighlightedOfferWidget(const Engine::String& _name, cons
     m_saleDash = FindPiece("sale_dash");
     m_saleDashCost = FindPiece("image_sale_dash_cost");
     m_saleCostBackground = FindPiece("image_sale_cost_bg");
+    // The offer's plate is its bundle background: this second one only carries a sale's art,
+    // which shows it (PurchaseGoldScreen::ApplySaleArt).
+    Show(FindPiece("image_pack_bg"), false);
 }
 
 void HighlightedOfferWidget::SetProductData(const ShopProductData& _data)

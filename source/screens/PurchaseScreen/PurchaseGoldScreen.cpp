@@ -567,8 +567,10 @@ void PurchaseGoldScreen::ApplySaleArt()
     // Sets the texture of _image inside the offer _offer, keeping the image's size.
     const auto paint = [this](const char* _offer, const char* _image, uint32_t _texture) {
         Engine::Node* offer = _texture != 0 ? m_scrollView->FindDescendant(_offer) : nullptr;
-        if (auto* image = offer != nullptr ? dynamic_cast<Image*>(offer->FindDescendant(_image)) : nullptr)
+        if (auto* image = offer != nullptr ? dynamic_cast<Image*>(offer->FindDescendant(_image)) : nullptr) {
             image->SetTexture(_texture, false);
+            image->SetVisible(true);
+        }
     };
     paint(kPlaceholderNames[ePlaceholder_TopLeft], "image_pack_bg", art.shopPackBackground1);
     paint(kPlaceholderNames[ePlaceholder_TopRight], "image_pack_bg", art.shopPackBackground2);
