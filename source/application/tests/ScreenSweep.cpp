@@ -3,6 +3,8 @@
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Class.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Scenegraph/Window.h"
 #include "platform/services/RunLoop.h"
 #include "source/application/EventScreensHost.h"
@@ -388,12 +390,11 @@ void ScreenSweep::SweepMap()
     EXPECT_EQ(MissingPictures(log), "") << "the map";
     for (const std::string& fault : LayoutFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
-    // A frame of a button the map hides (no sale or event runs) goes with it. The bottom bar
-    // stays: the map keeps its lowest levels above it, and the sign-in button comes onto it.
-    Engine::Node* bottom = hud.GetLayout()->FindDescendant("bottom_of_hud");
-    ASSERT_NE(bottom, nullptr);
-    for (const std::string& fault : EmptyFrames(*hud.GetLayout(), {bottom->FindDescendant("background")}))
+    // A frame of a button the map hides (no sale or event runs) goes with it, the bottom bar's
+    // plate too.
+    for (const std::string& fault : EmptyFrames(*hud.GetLayout(), {}))
         ADD_FAILURE() << "the map's HUD: " << fault;
+    EXPECT_EQ(BareBottom(), "") << "the map";
     for (const std::string& fault : PictureFaults(*hud.GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
     // The words on the clouds past the last level stand where the world ends: the markers scroll
@@ -500,9 +501,30 @@ void ScreenSweep::SweepTabMenus()
     }
 }
 
+std::string ScreenSweep::BareBottom()
+{
+    // A colour no art of ours uses.
+    const Engine::Colour bare(uint8_t(255), uint8_t(0), uint8_t(254), uint8_t(255));
+    const Engine::Colour clear = Engine::Platform::GetClearColour();
+    Engine::Platform::SetClearColour(bare);
+    m_app.Render();
+    int bareCount = 0;
+    for (int x = 0; x < Engine::Testing::kViewWidth; ++x)
+        bareCount += Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1) == bare ? 1 : 0;
+    Engine::Platform::SetClearColour(clear);
+    if (bareCount == 0)
+        return "";
+    return "the window's bottom row shows nothing drawn at " + std::to_string(bareCount) + " of "
+           + std::to_string(Engine::Testing::kViewWidth) + " pixels";
+}
+
 void ScreenSweep::SweepOverTheMap(const std::string& _name)
 {
     ASSERT_TRUE(ShowMap()) << "the map before " << _name << "; in front: " << Front();
+    const MoreFaults bareBottom = [this](GUIScreen&) {
+        const std::string bare = BareBottom();
+        return bare.empty() ? std::vector<std::string>{} : std::vector<std::string>{"over the map, " + bare};
+    };
     Sweep(_name, [&_name] {
         if (_name == "HudTabLayout") {
             Hud::GetInstance().ShowTabMenu("settings_button");
@@ -513,7 +535,7 @@ void ScreenSweep::SweepOverTheMap(const std::string& _name)
         } else {
             Hud::GetInstance().ShowScreenByClassName(_name.c_str());
         }
-    });
+    }, bareBottom);
 }
 
 void ScreenSweep::SweepOverALevel(const std::string& _name)
