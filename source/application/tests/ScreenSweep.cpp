@@ -508,14 +508,19 @@ std::string ScreenSweep::BareBottom()
     const Engine::Colour clear = Engine::Platform::GetClearColour();
     Engine::Platform::SetClearColour(bare);
     m_app.Render();
-    int bareCount = 0;
+    std::vector<Engine::Colour> row;
     for (int x = 0; x < Engine::Testing::kViewWidth; ++x)
-        bareCount += Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1) == bare ? 1 : 0;
+        row.push_back(Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1));
     Engine::Platform::SetClearColour(clear);
-    if (bareCount == 0)
-        return "";
-    return "the window's bottom row shows nothing drawn at " + std::to_string(bareCount) + " of "
-           + std::to_string(Engine::Testing::kViewWidth) + " pixels";
+    const auto bareCount = std::count(row.begin(), row.end(), bare);
+    if (bareCount > 0)
+        return "the window's bottom row shows nothing drawn at " + std::to_string(bareCount) + " of "
+               + std::to_string(row.size()) + " pixels";
+    // The map's art is never one colour across the window: a strip of one is an empty bar or
+    // whatever shows below a map lifted off the window's bottom.
+    if (std::count(row.begin(), row.end(), row.front()) == std::ptrdiff_t(row.size()))
+        return "the window's bottom row is one colour, " + std::to_string(row.front().GetPacked()) + ", across";
+    return "";
 }
 
 void ScreenSweep::SweepOverTheMap(const std::string& _name)
