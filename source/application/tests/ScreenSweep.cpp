@@ -512,15 +512,31 @@ std::string ScreenSweep::BareBottom()
     for (int x = 0; x < Engine::Testing::kViewWidth; ++x)
         row.push_back(Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1));
     Engine::Platform::SetClearColour(clear);
-    const auto bareCount = std::count(row.begin(), row.end(), bare);
-    if (bareCount > 0)
+    if (const auto bareCount = std::count(row.begin(), row.end(), bare); bareCount > 0)
         return "the window's bottom row shows nothing drawn at " + std::to_string(bareCount) + " of "
                + std::to_string(row.size()) + " pixels";
-    // The map's art is never one colour across the window: a strip of one is an empty bar or
-    // whatever shows below a map lifted off the window's bottom.
-    if (std::count(row.begin(), row.end(), row.front()) == std::ptrdiff_t(row.size()))
-        return "the window's bottom row is one colour, " + std::to_string(row.front().GetPacked()) + ", across";
-    return "";
+    // A map lifted off the window's bottom draws its clouds below its last tile, which no
+    // colour tells from art: only the bottom bar's plate may stand over that gap.
+    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+    if (map == nullptr || map->GetMapManager() == nullptr)
+        return "";
+    const WorldRenderView& view = map->GetMapManager()->GetController().GetView();
+    const float height = float(Engine::GetScreenHeight());
+    const float lifted = (0.1f - view.GetScroll()) * view.GetScale();
+    if (lifted < 1.0f)
+        return "";
+    Engine::Node* bar = Hud::GetInstance().GetLayout()->FindDescendant("bottom_of_hud");
+    auto* plate = bar != nullptr ? dynamic_cast<Widget*>(bar->FindDescendant("background")) : nullptr;
+    if (plate != nullptr && bar->IsVisible() && plate->IsVisible()) {
+        const Engine::Rect box = plate->GetContentRect();
+        const Engine::Mtx44& world = plate->GetWorldTransform();
+        const Engine::Vec2 a = world.TransformPoint(Engine::Vec2(box.minX, box.minY));
+        const Engine::Vec2 b = world.TransformPoint(Engine::Vec2(box.maxX, box.maxY));
+        if (std::min(a.x, b.x) <= 0.0f && std::max(a.x, b.x) >= float(Engine::GetScreenWidth())
+            && std::min(a.y, b.y) <= height - lifted + 1.0f && std::max(a.y, b.y) >= height - 1.0f)
+            return "";
+    }
+    return "the map's bottom stands " + std::to_string(int(lifted)) + " px above the window's with no bar over the gap";
 }
 
 void ScreenSweep::SweepOverTheMap(const std::string& _name)

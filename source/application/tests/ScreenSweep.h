@@ -76,8 +76,9 @@ public:
     // The screen _name swept over the map: the tab menu on its settings page, as from the map's
     // tab buttons, any other by its class name.
     void SweepOverTheMap(const std::string& _name);
-    // A fault when the window's bottom row, drawn now, shows the clear colour anywhere: the
-    // map, the HUD and what stands over them must reach the window's bottom. Empty when none.
+    // A fault when the window's bottom row, drawn now, shows the clear colour anywhere, or when
+    // the map stands lifted off the window's bottom with no bar over the gap: the map, the HUD
+    // and what stands over them must reach the window's bottom. Empty when none.
     std::string BareBottom();
     // The level popup _name swept over level 1 running, made as the level makes it.
     void SweepOverALevel(const std::string& _name);
