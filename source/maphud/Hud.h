@@ -28,6 +28,7 @@ struct AdStateEvent;
 namespace Kelvane::Fizzgrove {
 
 class Friend;
+class Widget;
 
 // The title screen's side that the sign-in entry sets before the screen's layout loads.
 class ISignInEntry {
@@ -518,6 +519,9 @@ public:
     // The endless mode's button ("BrindleChallenge_hud"): hidden by the HUD, shown, bound
     // and hidden again by the map screen.
     Button* GetMetaMapButton() const { return m_metaMapButton; }
+    // Screen pixels above the window's bottom that the bottom bar's plate covers as drawn
+    // now; 0 while no button stands on the plate (it is not drawn then) or the bar is away.
+    float GetBottomBarCover();
     static inline IHudDailyBonusCB* s_dailyBonus = nullptr;
     static inline IHudOffersCB* s_offers = nullptr;
     // The offer, promotion and content buttons (null before the layout or when missing).
@@ -640,6 +644,8 @@ private:
     void OnSafeAreaChanged();
     void OnGoldClicked(const Engine::String& _button);
     Engine::Node* FindInLayout(const char* _name) const;
+    // The bottom bar's plate shows only under a button that stands on it.
+    void UpdateBottomPlate();
     void ShowSection(eSection _section);
     void OnDailyBonusClicked(const Engine::String& _button);
     // The bottom bar's sign-in: the connected action (offline, the no-connection popup).
@@ -711,6 +717,7 @@ private:
     std::function<void()> m_gameSessionEnder;
     Button* m_dailyBonusButton = nullptr;
     Button* m_metaMapButton = nullptr;
+    Widget* m_bottomPlate = nullptr;
     std::unique_ptr<HudSection> m_dailyChallenges;
     SectionMaker m_makeDailyChallengesSection = nullptr;
     std::unique_ptr<HudSection> m_miniEvent;

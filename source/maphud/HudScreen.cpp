@@ -116,6 +116,9 @@ void Hud::OnLayoutLoaded()
     if (m_metaMapButton != nullptr)
         m_metaMapButton->SetVisible(false);
     BindLocalEventButtons();
+    if (HudSection* bottom = GetSection(eSection_Bottom))
+        m_bottomPlate = dynamic_cast<Widget*>(bottom->GetNode()->FindChild("background"));
+    UpdateBottomPlate();
     OnSafeAreaChanged();
     Engine::SafeAreaChangedChannel.AddListener(this, &Hud::OnSafeAreaChanged);
     m_shownGold = m_callbacks != nullptr ? m_callbacks->GetGold() : 0;
@@ -142,6 +145,7 @@ void Hud::OnLayoutUnloaded()
         m_signInButton->m_clickSignal.Disconnect({this, &Hud::OnSignInClicked});
     m_signInButton = nullptr;
     m_metaMapButton = nullptr;
+    m_bottomPlate = nullptr;
     for (auto& button : m_LocalEventButtons)
         button.reset();
     m_dailyChallenges.reset();
@@ -427,6 +431,7 @@ void Hud::UpdateScreen(uint32_t _frameTime)
         m_shownLives = lives;
         RefreshGoldAndLives();
     }
+    UpdateBottomPlate();
     UpdateTabBadges(_frameTime);
     UpdateSaleTimers();
     ShowPendingPurchaseResult();
@@ -445,6 +450,36 @@ void Hud::UpdateScreen(uint32_t _frameTime)
     if (m_currentScreenId == kMapScreenId && !m_needsUpdate)
         UpdateMessagesBadge(_frameTime);
     AcceptNextMessage();
+}
+
+void Hud::UpdateBottomPlate()
+{
+    const HudSection* bottom = GetSection(eSection_Bottom);
+    if (m_bottomPlate == nullptr || bottom == nullptr)
+        return;
+    const Engine::Rect plate = m_bottomPlate->GetContentRect();
+    const Engine::Mtx44& world = m_bottomPlate->GetWorldTransform();
+    const float top = world.TransformPoint(Engine::Vec2(plate.minX, plate.minY)).y;
+    const float base = world.TransformPoint(Engine::Vec2(plate.maxX, plate.maxY)).y;
+    bool carries = false;
+    // The local-event buttons stand above the plate, in the same dialog.
+    for (Engine::Node* child = bottom->GetNode()->GetFirstChild(); child != nullptr && !carries;
+         child = child->GetNextSibling()) {
+        const float y = HudSection::WorldPositionOf(child).y;
+        carries = child != m_bottomPlate && child->IsVisible() && dynamic_cast<Button*>(child) != nullptr
+                  && y >= std::min(top, base) && y <= std::max(top, base);
+    }
+    m_bottomPlate->SetVisible(carries);
+}
+
+float Hud::GetBottomBarCover()
+{
+    const HudSection* bottom = GetSection(eSection_Bottom);
+    if (m_bottomPlate == nullptr || bottom == nullptr || !m_bottomPlate->IsVisible() || !bottom->GetNode()->IsVisible())
+        return 0.0f;
+    const Engine::Rect plate = m_bottomPlate->GetContentRect();
+    const float top = m_bottomPlate->GetWorldTransform().TransformPoint(Engine::Vec2(plate.minX, plate.minY)).y;
+    return std::max(0.0f, float(Engine::GetScreenHeight()) - top);
 }
 
 void Hud::FitToScreen()

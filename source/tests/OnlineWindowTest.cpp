@@ -206,10 +206,10 @@ void Click(const Point& _point)
     EXPECT_TRUE(testsupport::clickWindow("Kelvane", _point.x, _point.y, error)) << error;
 }
 
-// The map with its top bar, tab column and bottom bar.
+// The map with its top bar and tab column (its bottom bar shows only under a button).
 std::function<bool(const ScreenGrab&)> MapShown()
 {
-    return Shows(kHudBar, {{320, 50}, {620, 625}, {320, 1000}});
+    return Shows(kHudBar, {{320, 50}, {620, 625}});
 }
 
 // Presses away what the map may show over itself as the guest birds' event starts, their
@@ -252,12 +252,12 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(Sees("title", Shows(kButtonFace, {{205, 570}, {435, 570}, {125, 760}, {515, 760}}))) << game.Output();
     Click(play);
 
-    // The top bar, the tab column and the bottom bar around the map. A new player may first meet
+    // The top bar and the tab column around the map. A new player may first meet
     // the guest birds there, as their event starts: their introduction, then their challenge.
     ASSERT_TRUE(game.WaitForLine("Screen: MapScreen")) << game.Output();
     ToTheMap("map", MapShown());
     ASSERT_FALSE(HasFatalFailure());
-    Click({220, 868});
+    Click({220, 968});
 
     ASSERT_TRUE(game.WaitForLine("Screen: LevelInfoScreen")) << game.Output();
     const Point start{430, 800};
@@ -318,7 +318,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
         for (const Point& point : {Point{40, 320}, Point{600, 320}, Point{40, 720}, Point{600, 720}})
             if (!Near(_grab.at(point.x, point.y), video))
                 return false;
-        for (const Point& point : {Point{320, 50}, Point{620, 625}, Point{320, 1000}})
+        for (const Point& point : {Point{320, 50}, Point{620, 625}})
             if (Near(_grab.at(point.x, point.y), kHudBar))
                 return false;
         for (const Point& point : {Point{588, 36}, Point{624, 36}, Point{606, 18}, Point{606, 54}})
@@ -329,7 +329,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_FALSE(HasFatalFailure()) << game.Output();
     // Its skip mark takes the player's press, the map's level button under the advert none, and
     // the map comes back.
-    Click({220, 868});
+    Click({220, 968});
     Click({606, 36});
     ASSERT_TRUE(Sees("after_interstitial", MapShown())) << game.Output();
     EXPECT_EQ(game.Output().find("Screen: LevelInfoScreen"), game.Output().rfind("Screen: LevelInfoScreen"))

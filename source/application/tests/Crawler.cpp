@@ -55,8 +55,9 @@ constexpr int kHomePresses = 12;
 constexpr float kShotShare = 0.6f;
 // The board a shot aims into, in canvas pixels.
 constexpr float kShotMinX = 40.0f, kShotMaxX = 600.0f, kShotMinY = 140.0f, kShotMaxY = 640.0f;
-// The map's markers taken below its top bar and above its bottom one.
-constexpr float kMarkerMinY = 140.0f, kMarkerMaxY = 900.0f;
+// The map's markers taken below its top bar, and clear of the window's bottom by half a marker
+// and of the bottom bar's plate while it shows.
+constexpr float kMarkerMinY = 140.0f, kMarkerBottomMargin = 40.0f;
 constexpr uint32_t kMarkersLooked = 60;
 // A long crawl says how far it has come every this many presses.
 constexpr size_t kProgressEvery = 500;
@@ -442,7 +443,8 @@ std::vector<Crawler::Target> Crawler::Targets() const
                 continue;
             const Engine::Vec2 at = marker->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
             const Engine::Vec2 tap(std::round(at.x), std::round(at.y));
-            if (tap.y >= kMarkerMinY && tap.y <= kMarkerMaxY && OnCanvas(tap.x, tap.y) && TopButtonAt(tap) == nullptr)
+            const float lowest = float(kCanvasHeight) - std::max(kMarkerBottomMargin, hud.GetBottomBarCover());
+            if (tap.y >= kMarkerMinY && tap.y <= lowest && OnCanvas(tap.x, tap.y) && TopButtonAt(tap) == nullptr)
                 targets.push_back({Target::eMarker, "level " + std::to_string(level), tap.x, tap.y});
         }
     }

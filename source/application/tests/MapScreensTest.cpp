@@ -610,6 +610,55 @@ TEST_F(MapScreensTest, TheMapFollowsADraggingFingerBothWays)
     touches->OnTouchEnd(finger, finger, false);
 }
 
+// The bottom bar's plate is drawn only under a button that stands on it, and a map scrolled to
+// its bottom keeps to the plate's top: level 1 stands clear above it. With the bar bare, or slid
+// away under a popup, the map reaches the window's bottom.
+TEST_F(MapScreensTest, TheMapsBottomKeepsToTheBottomBarsPlateOrTheWindowsBottom)
+{
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    Hud& hud = Hud::GetInstance();
+    HudSection* bar = hud.GetSection(Hud::eSection_Bottom);
+    Button* bonus = hud.GetDailyBonusButton();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bonus, nullptr);
+    auto* plate = dynamic_cast<Widget*>(bar->GetNode()->FindChild("background"));
+    ASSERT_NE(plate, nullptr);
+    const auto barAt = [bar](const Engine::Vec2& _position) {
+        return bar->GetCurrentPosition().x == _position.x && bar->GetCurrentPosition().y == _position.y;
+    };
+    ASSERT_TRUE(Until([&] { return barAt(bar->GetShownPosition()); }));
+    WorldRenderView& view = map->GetMapManager()->GetController().GetView();
+    view.SetScroll(-1.0e6f);
+    m_app->Update(16.0f);
+    EXPECT_FALSE(plate->IsVisible()) << "nothing stands on it";
+    EXPECT_FLOAT_EQ(hud.GetBottomBarCover(), 0.0f);
+    EXPECT_FLOAT_EQ(view.GetScroll(), 0.1f) << "the map's bottom on the window's bottom";
+
+    bonus->SetVisible(true);
+    ASSERT_TRUE(Until([&] { return plate->IsVisible(); }));
+    m_app->Update(16.0f);
+    const float cover = hud.GetBottomBarCover();
+    EXPECT_GT(cover, 0.0f);
+    EXPECT_NEAR(view.GetScroll(), 0.1f - cover / view.GetScale(), 0.01f) << "raised onto the plate";
+    MapLevelGraphicsNode* level1 = view.GetLevelGraphicsNode(1);
+    ASSERT_NE(level1, nullptr);
+    const Engine::Rect* box = Engine::RectOf(level1->GetExtents());
+    ASSERT_NE(box, nullptr);
+    const float markerBottom =
+        level1->GetWorldTransform().TransformPoint(Engine::Vec2(box->minX, box->maxY)).y;
+    const Engine::Rect drawn = plate->GetContentRect();
+    const float plateTop = plate->GetWorldTransform().TransformPoint(Engine::Vec2(drawn.minX, drawn.minY)).y;
+    EXPECT_LT(markerBottom, plateTop) << "level 1 stands above the plate";
+
+    hud.ShowTabMenu("settings_button");
+    ASSERT_TRUE(Until([&] { return !bar->IsShowing() && bar->IsParked(); }));
+    m_app->Update(16.0f);
+    EXPECT_FLOAT_EQ(hud.GetBottomBarCover(), 0.0f);
+    EXPECT_FLOAT_EQ(view.GetScroll(), 0.1f) << "the bar is away: the map comes down with it";
+    bonus->SetVisible(false);
+}
+
 TEST_F(MapScreensTest, ADueRewardNoteIsShownOnceAndItsOkayBringsTheMapBack)
 {
     ProgressLogic::GetInstance().GetScreenFlags()[5] = 1;

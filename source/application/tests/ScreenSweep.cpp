@@ -3,6 +3,8 @@
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Class.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Scenegraph/Window.h"
 #include "platform/services/RunLoop.h"
 #include "source/application/EventScreensHost.h"
@@ -412,12 +414,11 @@ void ScreenSweep::SweepMap()
     EXPECT_EQ(MissingPictures(log), "") << "the map";
     for (const std::string& fault : LayoutFaults(*hud.GetLayout()))
         ADD_FAILURE() << "the map's HUD: " << fault;
-    // A frame of a button the map hides (no sale or event runs) goes with it. The bottom bar
-    // stays: the map keeps its lowest levels above it, and the sign-in button comes onto it.
-    Engine::Node* bottom = hud.GetLayout()->FindDescendant("bottom_of_hud");
-    ASSERT_NE(bottom, nullptr);
-    for (const std::string& fault : EmptyFrames(*hud.GetLayout(), {bottom->FindDescendant("background")}))
+    // A frame of a button the map hides (no sale or event runs) goes with it, the bottom bar's
+    // plate too.
+    for (const std::string& fault : EmptyFrames(*hud.GetLayout(), {}))
         ADD_FAILURE() << "the map's HUD: " << fault;
+    EXPECT_EQ(BareBottom(), "") << "the map";
     for (const std::string& fault : PictureFaults(*hud.GetTopScreen()))
         ADD_FAILURE() << "the map: " << fault;
     // The words on the clouds past the last level stand where the world ends: the markers scroll
@@ -524,9 +525,51 @@ void ScreenSweep::SweepTabMenus()
     }
 }
 
+std::string ScreenSweep::BareBottom()
+{
+    // A colour no art of ours uses.
+    const Engine::Colour bare(uint8_t(255), uint8_t(0), uint8_t(254), uint8_t(255));
+    const Engine::Colour clear = Engine::Platform::GetClearColour();
+    Engine::Platform::SetClearColour(bare);
+    m_app.Render();
+    std::vector<Engine::Colour> row;
+    for (int x = 0; x < Engine::Testing::kViewWidth; ++x)
+        row.push_back(Engine::Testing::ReadPixel(x, Engine::Testing::kViewHeight - 1));
+    Engine::Platform::SetClearColour(clear);
+    if (const auto bareCount = std::count(row.begin(), row.end(), bare); bareCount > 0)
+        return "the window's bottom row shows nothing drawn at " + std::to_string(bareCount) + " of "
+               + std::to_string(row.size()) + " pixels";
+    // A map lifted off the window's bottom draws its clouds below its last tile, which no
+    // colour tells from art: only the bottom bar's plate may stand over that gap.
+    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
+    if (map == nullptr || map->GetMapManager() == nullptr)
+        return "";
+    const WorldRenderView& view = map->GetMapManager()->GetController().GetView();
+    const float height = float(Engine::GetScreenHeight());
+    const float lifted = (0.1f - view.GetScroll()) * view.GetScale();
+    if (lifted < 1.0f)
+        return "";
+    Engine::Node* bar = Hud::GetInstance().GetLayout()->FindDescendant("bottom_of_hud");
+    auto* plate = bar != nullptr ? dynamic_cast<Widget*>(bar->FindDescendant("background")) : nullptr;
+    if (plate != nullptr && bar->IsVisible() && plate->IsVisible()) {
+        const Engine::Rect box = plate->GetContentRect();
+        const Engine::Mtx44& world = plate->GetWorldTransform();
+        const Engine::Vec2 a = world.TransformPoint(Engine::Vec2(box.minX, box.minY));
+        const Engine::Vec2 b = world.TransformPoint(Engine::Vec2(box.maxX, box.maxY));
+        if (std::min(a.x, b.x) <= 0.0f && std::max(a.x, b.x) >= float(Engine::GetScreenWidth())
+            && std::min(a.y, b.y) <= height - lifted + 1.0f && std::max(a.y, b.y) >= height - 1.0f)
+            return "";
+    }
+    return "the map's bottom stands " + std::to_string(int(lifted)) + " px above the window's with no bar over the gap";
+}
+
 void ScreenSweep::SweepOverTheMap(const std::string& _name)
 {
     ASSERT_TRUE(ShowMap()) << "the map before " << _name << "; in front: " << Front();
+    const MoreFaults bareBottom = [this](GUIScreen&) {
+        const std::string bare = BareBottom();
+        return bare.empty() ? std::vector<std::string>{} : std::vector<std::string>{"over the map, " + bare};
+    };
     Sweep(_name, [&_name] {
         if (_name == "HudTabLayout") {
             Hud::GetInstance().ShowTabMenu("settings_button");
@@ -537,7 +580,7 @@ void ScreenSweep::SweepOverTheMap(const std::string& _name)
         } else {
             Hud::GetInstance().ShowScreenByClassName(_name.c_str());
         }
-    });
+    }, bareBottom);
 }
 
 void ScreenSweep::SweepOverALevel(const std::string& _name)

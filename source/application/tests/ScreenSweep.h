@@ -65,7 +65,7 @@ public:
     void SweepInFront(const std::string& _name);
     // The map shown, drawn and checked: its world's tiles, markers and decorations drawn from
     // loaded art, the words on its clouds clear of the HUD, and the HUD over it in place (the
-    // world scrolls past the screen's edges on purpose).
+    // world scrolls past the screen's edges on purpose), and nothing bare below the map.
     void SweepMap();
     // Level 1 shown, drawn, and its own HUD checked (the HUD's layout in its level sections): its
     // texts in their places and on the screen, its buttons showing what they are.
@@ -76,6 +76,10 @@ public:
     // The screen _name swept over the map: the tab menu on its settings page, as from the map's
     // tab buttons, any other by its class name.
     void SweepOverTheMap(const std::string& _name);
+    // A fault when the window's bottom row, drawn now, shows the clear colour anywhere, or when
+    // the map stands lifted off the window's bottom with no bar over the gap: the map, the HUD
+    // and what stands over them must reach the window's bottom. Empty when none.
+    std::string BareBottom();
     // The level popup _name swept over level 1 running, made as the level makes it.
     void SweepOverALevel(const std::string& _name);
 

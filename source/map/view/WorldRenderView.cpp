@@ -30,6 +30,10 @@ namespace {
 
 constexpr int32_t kMapId = 1;
 constexpr float kTileHeight = MapStreamModel::kTileHeight;
+// The scroll offset that puts the map's bottom on the screen's bottom.
+constexpr float kLowestScroll = 0.1f;
+// Map units within which a view counts as scrolled to its bottom.
+constexpr float kBottomSlack = 0.5f;
 constexpr int32_t kDecorationPlayMode = 2;
 // Where "Coming Soon" stands in the first tile without levels, down from its middle as a share of
 // its height: on the lower cloud bank, below the top bar where the map stops scrolling.
@@ -205,12 +209,22 @@ void WorldRenderView::Detach()
 
 void WorldRenderView::SetScroll(float _y)
 {
-    float y = std::max(_y, 0.1f - m_bottomInset);
+    float y = std::max(_y, kLowestScroll - m_bottomInset);
     y = std::min(y, -m_scrollLimit);
     m_scrollPosition = Engine::Vec2(0.0f, y);
     if (m_scrollNode)
         m_scrollNode->SetPosition(m_scrollPosition);
     UpdateParallax(y);
+}
+
+void WorldRenderView::SetBottomInset(float _units)
+{
+    const float inset = std::max(_units, 0.0f);
+    if (inset == m_bottomInset)
+        return;
+    const bool atBottom = m_scrollPosition.y <= kLowestScroll - m_bottomInset + kBottomSlack;
+    m_bottomInset = inset;
+    SetScroll(atBottom ? kLowestScroll - m_bottomInset : m_scrollPosition.y);
 }
 
 void WorldRenderView::ScrollBy(float _delta)

@@ -97,8 +97,9 @@ public:
     // Clamped to 0.1 - bottomInset .. -scrollLimit.
     void SetScroll(float _y);
     // Map units the map's bottom may rise above the screen's bottom, so what a bar
-    // covers there can be scrolled into view.
-    void SetBottomInset(float _units) { m_bottomInset = std::max(_units, 0.0f); }
+    // covers there can be scrolled into view. A map scrolled to its bottom stays there,
+    // rising and falling with the bar, so nothing below the map is ever uncovered.
+    void SetBottomInset(float _units);
     float GetBottomInset() const { return m_bottomInset; }
     // _delta in screen pixels; a positive one moves the map up the screen.
     void ScrollBy(float _delta);

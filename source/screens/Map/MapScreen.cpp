@@ -8,7 +8,6 @@
 #include "engine/Core/Time.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
-#include "engine/Scenegraph/NodeExtents.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Questbook/ChapterData.h"
 #include "source/SpecialEvent/EventService.h"
@@ -21,7 +20,6 @@
 #include "source/game/base/GameHelper.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/gui/Button.h"
-#include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/Scene.h"
@@ -63,21 +61,6 @@ WorldProgress* ProfileWorld()
     return player != nullptr ? &player->GetWorldProgress() : nullptr;
 }
 
-// Screen pixels the HUD's bottom bar covers on the map (it sits on the screen's bottom
-// edge), so the lowest levels can be scrolled above it; 0 without the HUD's layout.
-float HudBottomCover()
-{
-    Scene* hud = Hud::GetInstance().GetLayout();
-    auto* bottom = hud != nullptr ? dynamic_cast<Dialog*>(hud->FindWidget("bottom_of_hud")) : nullptr;
-    Widget* bar = bottom != nullptr ? bottom->FindWidget("background") : nullptr;
-    if (bar == nullptr)
-        return 0.0f;
-    const Engine::Rect box = bar->GetContentRect();
-    const float width = float(Engine::GetScreenWidth());
-    const float height = float(Engine::GetScreenHeight());
-    return std::max(0.0f, box.maxY - box.minY) * GUIScreen::LayoutScale(width, height);
-}
-
 bool BrindleTimeReached()
 {
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
@@ -96,7 +79,7 @@ MapManager::MapManager(Engine::Node* _host, MapScreen* _screen, int32_t _startMo
     ProgressLogic& logic = ProgressLogic::GetInstance();
     m_controller = std::make_unique<MapViewController>(this, m_touchInput.Get(), m_host, logic.GetStreamModel(),
                                                        WorldRenderSources::FromGame(logic.GetStreamModel()),
-                                                       _startMode, HudBottomCover());
+                                                       _startMode, Hud::GetInstance().GetBottomBarCover());
     // Last child: the window offers a touch to the nodes drawn last first, and the map's
     // touches go to its handler before any node of the view.
     m_host->AddChild(m_touchInput.Get());
@@ -308,6 +291,8 @@ bool MapScreen::Update()
         m_crossPromoTried = true;
         GameHelper::LoadCrossPromoTextures();
     }
+    // The bar slides and its buttons come and go: the map's bottom keeps to the bar's top.
+    m_mapManager->GetController().SetBottomCover(Hud::GetInstance().GetBottomBarCover());
     m_mapManager->Update(Engine::GetFrameDelta());
     return alive;
 }

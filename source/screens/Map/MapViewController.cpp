@@ -142,8 +142,7 @@ MapViewController::MapViewController(IMapController* _mapManager, TouchInputMana
     const uint32_t current = uint32_t(GetCurrentLevel());
     const uint32_t start = std::max(1u, std::min(count, _startMode != 0 ? highest : current));
     m_view->AttachTo(_host);
-    if (m_view->GetScale() > 0.0f)
-        m_view->SetBottomInset(_bottomCover / m_view->GetScale());
+    SetBottomCover(_bottomCover);
     if (const LevelTileInfo* level = m_model.FindLevelTile(start); level != nullptr && level->tile != nullptr) {
         const float scroll = -level->tile->position.y - level->position.y - kStartLevelMargin;
         m_view->SetScroll(scroll);
@@ -383,6 +382,12 @@ void MapViewController::OnTouchReleased(const Engine::Vec2& /*_position*/)
     m_pressedNode = nullptr;
     if (pressed != nullptr)
         pressed->OnTapped();
+}
+
+void MapViewController::SetBottomCover(float _pixels)
+{
+    if (m_view->GetScale() > 0.0f)
+        m_view->SetBottomInset(_pixels / m_view->GetScale());
 }
 
 void MapViewController::SetViewOffset(const Engine::Vec2& _offset)

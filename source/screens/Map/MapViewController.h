@@ -66,6 +66,8 @@ public:
     void OnTouchDragged(const Engine::Vec2& _position) override;
     void OnTouchReleased(const Engine::Vec2& _position) override;
     void ScrollBy(float _delta) override { m_view->ScrollBy(_delta); }
+    // Screen pixels a bar covers at the bottom now, which the map may be scrolled above.
+    void SetBottomCover(float _pixels);
     // Scrolls the view so that the map's offset is _offset.y (clamped as the view clamps).
     void SetViewOffset(const Engine::Vec2& _offset) override;
     void SetLocation(int32_t _mapId, int32_t _level) override;

@@ -244,6 +244,31 @@ TEST_F(WorldRenderViewTest, ParallaxDecorationsMoveAFifthOfTheScroll)
                     base + 0.2f * (100.0f - std::fabs(base)));
 }
 
+// A bar's cover lets the map's bottom rise above the screen's bottom. A map scrolled to its
+// bottom keeps to the bar as it slides in and out (else the bar leaves the window's clear colour
+// below the map); one scrolled up stays where the player left it.
+TEST_F(WorldRenderViewTest, AMapAtItsBottomFollowsTheBarsCover)
+{
+    auto view = MakeView();
+    view->SetScroll(-1.0e6f);
+    EXPECT_FLOAT_EQ(view->GetScroll(), 0.1f);
+    view->SetBottomInset(120.0f);
+    EXPECT_FLOAT_EQ(view->GetScroll(), 0.1f - 120.0f) << "raised with the bar";
+    view->SetBottomInset(40.0f);
+    EXPECT_FLOAT_EQ(view->GetScroll(), 0.1f - 40.0f) << "lowered as the bar slides away";
+    view->SetBottomInset(0.0f);
+    EXPECT_FLOAT_EQ(view->GetScroll(), 0.1f) << "on the screen's bottom with no bar";
+    view->SetBottomInset(-30.0f);
+    EXPECT_FLOAT_EQ(view->GetScroll(), 0.1f) << "a negative cover is none";
+
+    view->SetScroll(300.0f);
+    view->SetBottomInset(120.0f);
+    EXPECT_FLOAT_EQ(view->GetScroll(), 300.0f) << "scrolled up: left alone";
+    view->SetScroll(-50.0f);
+    view->SetBottomInset(20.0f);
+    EXPECT_FLOAT_EQ(view->GetScroll(), 0.1f - 20.0f) << "below the new bottom: clamped to it";
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove::Tests
 
