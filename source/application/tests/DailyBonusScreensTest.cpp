@@ -254,11 +254,15 @@ TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsT
     bonus.consumedIndex = -1;
     Hud& hud = Hud::GetInstance();
     hud.Enable();
+    GameHelper::UnloadMapPacks();
     ASSERT_NE(hud.ShowScreen<MapScreen>(), nullptr);
-    Frames(30);
     Button* button = hud.GetDailyBonusButton();
     ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->IsVisible());
+    // The button's face draws from the map's pack: it shows only once the map has loaded it.
+    for (int frame = 0; frame < 600 && !button->IsVisible(); ++frame)
+        m_app->Update(16.0f);
+    ASSERT_TRUE(button->IsVisible());
+    EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map));
     // Offline the bonus' content never arrives: the press asks for it and opens the
     // download popup in place of the bonus screen.
     button->m_clickSignal.Emit(button->GetName());
