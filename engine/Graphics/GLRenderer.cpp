@@ -101,6 +101,9 @@ struct Renderer {
     bool culling = false;
     GLuint target = 0;
     GLuint targetTexture = 0;
+    // OpenGL ES 3's frame-buffer blit, which copies the target to the view as memory, where a
+    // drawn copy runs the shader on every pixel; null before ES 3.
+    void (*blitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) = nullptr;
     int32_t targetWidth = 0;
     int32_t targetHeight = 0;
     // The blend function the held draws will leave, followed as they are held (shapes draw
@@ -495,18 +498,36 @@ bool EnsureTarget()
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.targetTexture, 0);
     r.targetWidth = width;
     r.targetHeight = height;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const bool es3 = version != nullptr && std::string(version).rfind("OpenGL ES 3", 0) == 0;
+        r.blitFramebuffer = es3 ? reinterpret_cast<decltype(r.blitFramebuffer)>(
+                                      r.view->GetProcAddress("glBlitFramebuffer"))
+                                : nullptr;
         return true;
+    }
     LogError("GL: no frame buffer of the view's size; every frame is drawn whole");
     DeleteTarget();
     r.holdsFrames = false;
     return false;
 }
 
-// Copies the frame's target to the bound frame buffer, pixel for pixel.
+// Copies the frame's target to the view's frame buffer, pixel for pixel.
 void DrawTarget()
 {
     Renderer& r = s_renderer;
+    if (r.blitFramebuffer != nullptr) {
+        constexpr GLenum kDrawFramebuffer = 0x8CA9; // GL_DRAW_FRAMEBUFFER
+        r.cache.BindFramebuffer(r.target);
+        glBindFramebuffer(kDrawFramebuffer, r.view->GetViewFramebuffer());
+        glDisable(GL_SCISSOR_TEST);
+        r.blitFramebuffer(0, 0, r.targetWidth, r.targetHeight, 0, 0, r.targetWidth, r.targetHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
+        SetScissor(GetScissor());
+        return;
+    }
+    r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
     const float w = float(r.targetWidth);
     const float h = float(r.targetHeight);
     const Colour white = Colour::White();
@@ -556,7 +577,6 @@ void PresentHeldFrame()
         }
         r.culling = false;
     }
-    r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
     DrawTarget();
     std::swap(r.last, r.frame);
     r.wholeFrame = false;

@@ -537,10 +537,10 @@ TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
     EXPECT_EQ(at(moved, 50, 32), bandOverGreen);
     EXPECT_EQ(at(moved, 35, 32), bandOverBlack);
 
-    // The same draws again: only the copy of the held picture to the view is drawn.
+    // The same draws again: none is drawn, only the held picture copied to the view (a blit,
+    // or one drawn quad before OpenGL ES 3).
     const Host::Image still = frame(46);
-    EXPECT_EQ(Platform::GetDrawStats().draws, 1u);
-    EXPECT_EQ(Platform::GetDrawStats().vertices, 6u);
+    EXPECT_LE(Platform::GetDrawStats().vertices, 6u);
     EXPECT_EQ(still.rgba, moved.rgba);
 
     const Host::Image back = frame(30);
