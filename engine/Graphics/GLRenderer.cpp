@@ -19,6 +19,16 @@
 #include <unordered_map>
 #include <vector>
 
+// Sections, in order:
+//   helpers      the staging array and the streamed buffers (StreamVertices, StreamIndices)
+//                what a draw changes (BlendScalesByAlpha, Invisible, Culled, MapsTexelsToPixels)
+//                the texture and blend state of a draw (SelectTexture)
+//                held frames: holding draws, drawing them again where they changed, the frame's
+//                own target and its copy to the view (HoldQuadRun, Replay, PresentHeldFrame)
+//                the shader program and the projection
+//   public       start-up and shut-down, the frame (BeginFrame, Clear, Present), clip and
+//                viewport, the draws (DrawQuadRun, DrawIndexedTriangles), statistics, and the
+//                held frames' switches (SetHoldsFrames, DrawHeldDraws, NoteTextureChange)
 namespace Kelvane::Engine::Platform {
 
 namespace {
