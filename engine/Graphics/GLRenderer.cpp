@@ -4,6 +4,7 @@
 #include "engine/Core/Memory.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/DrawCall.h"
+#include "engine/Graphics/HeldFrame.h"
 #include "engine/Graphics/Material.h"
 #include "engine/Graphics/StateCache.h"
 #include "engine/Graphics/Texture.h"
@@ -18,6 +19,16 @@
 #include <unordered_map>
 #include <vector>
 
+// Sections, in order:
+//   helpers      the staging array and the streamed buffers (StreamVertices, StreamIndices)
+//                what a draw changes (BlendScalesByAlpha, Invisible, Culled, MapsTexelsToPixels)
+//                the texture and blend state of a draw (SelectTexture)
+//                held frames: holding draws, drawing them again where they changed, the frame's
+//                own target and its copy to the view (HoldQuadRun, Replay, PresentHeldFrame)
+//                the shader program and the projection
+//   public       start-up and shut-down, the frame (BeginFrame, Clear, Present), clip and
+//                viewport, the draws (DrawQuadRun, DrawIndexedTriangles), statistics, and the
+//                held frames' switches (SetHoldsFrames, DrawHeldDraws, NoteTextureChange)
 namespace Kelvane::Engine::Platform {
 
 namespace {
@@ -81,6 +92,36 @@ struct Renderer {
     float rowScale = 0.0f;
     // Kept between runs, so that a frame's runs allocate nothing once it has grown.
     std::vector<NearestStretch> stretches;
+
+    // Frames drawn into a target of their own and copied to the view, each drawing only where
+    // its draws differ from the last one's: a software rasteriser pays for every pixel drawn.
+    bool holdsFrames = false;
+    // Between the frame start and the present: draws are held, not drawn.
+    bool recording = false;
+    // Held draws being drawn.
+    bool replaying = false;
+    // The next present draws the whole frame (no last frame to compare, or part drawn already).
+    bool wholeFrame = true;
+    // Held commands of this frame drawn already (a texture or material changed mid-frame).
+    uint32_t replayed = 0;
+    HeldFrame frame;
+    HeldFrame last;
+    // Draws outside it are left out and the scissor keeps within it while culling.
+    PixelRect cull{0, 0, 0, 0};
+    bool culling = false;
+    GLuint target = 0;
+    GLuint targetTexture = 0;
+    // OpenGL ES 3's frame-buffer blit, which copies the target to the view as memory, where a
+    // drawn copy runs the shader on every pixel; null before ES 3.
+    void (*blitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) = nullptr;
+    int32_t targetWidth = 0;
+    int32_t targetHeight = 0;
+    // The blend function the held draws will leave, followed as they are held (shapes draw
+    // with the one the last textured draw chose).
+    BlendFunc heldBlend{0, 0};
+    // Each texture's last upload, so that a picture uploaded again counts as changed.
+    std::unordered_map<GLuint, uint32_t> stamps;
+    uint32_t lastStamp = 0;
 };
 
 Renderer s_renderer;
@@ -200,12 +241,45 @@ void Count(uint32_t _vertices)
 
 // Whether the blend that will draw _call scales its colour by the source alpha (straight
 // alpha and additive materials; shapes keep the function the last textured call chose).
-bool BlendScalesByAlpha(const DrawCall& _call)
+bool BlendScalesByAlpha(const DrawCall& _call, const BlendFunc& _shapesFunc)
 {
     if (IsTextured(_call))
         return !_call.premultiplied || _call.material->GetMode() == Material::kModeAdditive;
-    const BlendFunc func = s_renderer.cache.GetBlendFunc();
-    return func.source == GL_SRC_ALPHA || (func.source == 0 && func.destination == 0);
+    return _shapesFunc.source == GL_SRC_ALPHA || (_shapesFunc.source == 0 && _shapesFunc.destination == 0);
+}
+
+bool BlendScalesByAlpha(const DrawCall& _call)
+{
+    return BlendScalesByAlpha(_call, s_renderer.cache.GetBlendFunc());
+}
+
+// The blend function a textured call draws with.
+BlendFunc TexturedBlend(const DrawCall& _call)
+{
+    if (_call.material->GetMode() == Material::kModeAdditive)
+        return {GL_SRC_ALPHA, GL_ONE};
+    return _call.premultiplied ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA} : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+}
+
+// Whether the quad or triangles of _count vertices from _first lie outside the culling rectangle.
+bool Culled(const DrawCall& _call, uint32_t _first, uint32_t _count)
+{
+    if (!s_renderer.culling || _count == 0)
+        return false;
+    const Vec2* p = _call.positions + _first;
+    float x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0;
+    for (uint32_t i = 1; i < _count; ++i) {
+        x0 = std::min(x0, p[i].x);
+        y0 = std::min(y0, p[i].y);
+        x1 = std::max(x1, p[i].x);
+        y1 = std::max(y1, p[i].y);
+    }
+    // Non-finite corners are kept: the rasteriser decides what they cover.
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return false;
+    const PixelRect& cull = s_renderer.cull;
+    return x1 + 1.0f < float(cull.x0) || x0 - 1.0f > float(cull.x1) || y1 + 1.0f < float(cull.y0)
+           || y0 - 1.0f > float(cull.y1);
 }
 
 // Whether _count vertices from _first leave the frame as it was: every colour clear, or
@@ -302,12 +376,7 @@ bool SelectTexture(const DrawCall& _call, bool _opaqueColours, bool _nearest)
     const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
     if (texture == nullptr)
         return false;
-    const bool additive = _call.material->GetMode() == Material::kModeAdditive;
-    if (additive)
-        cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE});
-    else
-        cache.SetBlendFunc(_call.premultiplied ? BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}
-                                               : BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    cache.SetBlendFunc(TexturedBlend(_call));
     // An opaque picture in opaque colours covers what is under it whatever the function.
     cache.SetBlend(!DrawsUnblended(_call, _opaqueColours));
     cache.SetSamplerUnit(shader.texture, 0);
@@ -319,6 +388,209 @@ bool SelectTexture(const DrawCall& _call, bool _opaqueColours, bool _nearest)
         s_renderer.rowScale = rowScale;
     }
     return true;
+}
+
+bool Recording()
+{
+    return s_renderer.recording && !s_renderer.replaying;
+}
+
+// The state a held run starting with _first draws with, as the renderer will find it when the
+// run is drawn: the blend function the held draws leave is followed as they are held.
+// _drawsSomething: some quad of the run shows.
+HeldState HoldState(const DrawCall& _first, bool _drawsSomething)
+{
+    Renderer& r = s_renderer;
+    HeldState state{0, 0, 0, _first.premultiplied, 0, 0};
+    BlendFunc func = r.heldBlend;
+    if (IsTextured(_first)) {
+        state.mode = _first.material->GetMode();
+        const TextureImplOpenGL* texture = _first.material->GetTexture()->GetPlatformTexture();
+        if (texture == nullptr)
+            return state;
+        state.texture = texture->name;
+        const auto found = r.stamps.find(texture->name);
+        state.stamp = found != r.stamps.end() ? found->second : 0;
+        func = TexturedBlend(_first);
+        if (_drawsSomething)
+            r.heldBlend = func;
+    } else if (_drawsSomething && func.source == 0 && func.destination == 0) {
+        func = BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        r.heldBlend = func;
+    }
+    state.blendSource = func.source;
+    state.blendDestination = func.destination;
+    return state;
+}
+
+// Holds a run of quad calls until the frame is presented.
+void HoldQuadRun(DrawCall* const* _calls, uint32_t _count)
+{
+    const DrawCall& first = *_calls[0];
+    const bool scalesByAlpha = BlendScalesByAlpha(first, s_renderer.heldBlend);
+    bool shows = false;
+    for (uint32_t c = 0; c < _count && !shows; ++c)
+        for (uint32_t q = 0; q < (_calls[c]->vertexCount >> 2) && !shows; ++q)
+            shows = !Invisible(*_calls[c], q * 4, 4, scalesByAlpha);
+    s_renderer.frame.AddCalls(HeldFrame::Kind::Quads, _calls, _count, HoldState(first, shows), GetScissor());
+}
+
+// Draws the held commands from _from up to _to into whatever frame buffer is bound.
+void Replay(uint32_t _from, uint32_t _to)
+{
+    Renderer& r = s_renderer;
+    r.replaying = true;
+    DrawCall* const* calls = r.frame.ResolveCalls();
+    for (uint32_t i = _from; i < _to; ++i) {
+        const HeldFrame::Command& command = r.frame.GetCommand(i);
+        switch (command.kind) {
+        case HeldFrame::Kind::Clear:
+            SetScissor(command.scissor);
+            r.cache.SetClearColour(Colour(uint32_t(command.value)));
+            glClear(GL_COLOR_BUFFER_BIT);
+            break;
+        case HeldFrame::Kind::Scissor:
+            SetScissor(command.value);
+            break;
+        case HeldFrame::Kind::Quads:
+            for (uint32_t done = 0; done < command.callCount;)
+                done += DrawQuadRun(calls + command.firstCall + done, command.callCount - done);
+            break;
+        case HeldFrame::Kind::Triangles:
+            DrawIndexedTriangles(*calls[command.firstCall]);
+            break;
+        }
+    }
+    r.replaying = false;
+}
+
+void DeleteTarget()
+{
+    Renderer& r = s_renderer;
+    if (r.target != 0) {
+        r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
+        glDeleteFramebuffers(1, &r.target);
+        glDeleteTextures(1, &r.targetTexture);
+        r.cache.ForgetTexture();
+    }
+    r.target = r.targetTexture = 0;
+    r.targetWidth = r.targetHeight = 0;
+}
+
+// The frame's own target at the view's size; false (and frames drawn straight to the view
+// from then on) when GL cannot make one.
+bool EnsureTarget()
+{
+    Renderer& r = s_renderer;
+    const int32_t width = r.view->GetWidth();
+    const int32_t height = r.view->GetHeight();
+    if (r.target != 0 && r.targetWidth == width && r.targetHeight == height)
+        return true;
+    DeleteTarget();
+    r.wholeFrame = true;
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &r.targetTexture);
+    glBindTexture(GL_TEXTURE_2D, r.targetTexture);
+    r.cache.ForgetTexture();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // In the view's own byte order where GL offers it: a software rasteriser blends each order
+    // with its own code, which rounds some translucent pixels a step apart.
+    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const GLenum format = extensions != nullptr && Host::HasExtension(extensions, "GL_EXT_texture_format_BGRA8888")
+                              ? GL_BGRA_EXT
+                              : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &r.target);
+    r.cache.BindFramebuffer(r.target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.targetTexture, 0);
+    r.targetWidth = width;
+    r.targetHeight = height;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const bool es3 = version != nullptr && std::string(version).rfind("OpenGL ES 3", 0) == 0;
+        r.blitFramebuffer = es3 ? reinterpret_cast<decltype(r.blitFramebuffer)>(
+                                      r.view->GetProcAddress("glBlitFramebuffer"))
+                                : nullptr;
+        return true;
+    }
+    LogError("GL: no frame buffer of the view's size; every frame is drawn whole");
+    DeleteTarget();
+    r.holdsFrames = false;
+    return false;
+}
+
+// Copies the frame's target to the view's frame buffer, pixel for pixel.
+void DrawTarget()
+{
+    Renderer& r = s_renderer;
+    if (r.blitFramebuffer != nullptr) {
+        constexpr GLenum kDrawFramebuffer = 0x8CA9; // GL_DRAW_FRAMEBUFFER
+        r.cache.BindFramebuffer(r.target);
+        glBindFramebuffer(kDrawFramebuffer, r.view->GetViewFramebuffer());
+        glDisable(GL_SCISSOR_TEST);
+        r.blitFramebuffer(0, 0, r.targetWidth, r.targetHeight, 0, 0, r.targetWidth, r.targetHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
+        SetScissor(GetScissor());
+        return;
+    }
+    r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
+    const float w = float(r.targetWidth);
+    const float h = float(r.targetHeight);
+    const Colour white = Colour::White();
+    // The target's rows run up from the bottom, the screen's down from the top.
+    const GLVertex corners[4] = {{0.0f, 0.0f, white, 0.0f, 1.0f}, {w, 0.0f, white, 1.0f, 1.0f},
+                                 {0.0f, h, white, 0.0f, 0.0f}, {w, h, white, 1.0f, 0.0f}};
+    GLVertex* out = StagingVertices();
+    for (uint32_t i = 0; i < 6; ++i)
+        out[i] = corners[kQuadTriangles[i]];
+    glDisable(GL_SCISSOR_TEST);
+    r.cache.SetBlend(false);
+    r.cache.SetSamplerUnit(r.shader.texture, 0);
+    r.cache.BindTexture(r.targetTexture);
+    if (r.rowScale != 1.0f) {
+        glUniform1f(r.shader.rowScale, 1.0f);
+        r.rowScale = 1.0f;
+    }
+    const uint32_t first = StreamVertices(6);
+    UseAttributesFrom(0);
+    glDrawArrays(GL_TRIANGLES, GLint(first), 6);
+    Count(6);
+    Unbind();
+    SetScissor(GetScissor());
+}
+
+// Draws the held frame into its target where it differs from the last one, and copies it to
+// the view.
+void PresentHeldFrame()
+{
+    Renderer& r = s_renderer;
+    r.recording = false;
+    r.cache.BindFramebuffer(r.target);
+    const uint32_t count = r.frame.GetCommandCount();
+    if (r.wholeFrame) {
+        Replay(r.replayed, count);
+    } else {
+        const std::vector<PixelRect> damage = r.frame.DamageSince(r.last);
+        // Each pass starts from the state the frame started with, as a whole frame would.
+        const BlendFunc func = r.cache.GetBlendFunc();
+        const bool blend = r.cache.IsBlendOn();
+        r.culling = true;
+        for (const PixelRect& rect : damage) {
+            r.cull = rect;
+            r.cache.SetBlendFunc(func);
+            r.cache.SetBlend(blend);
+            Replay(0, count);
+        }
+        r.culling = false;
+    }
+    DrawTarget();
+    std::swap(r.last, r.frame);
+    r.wholeFrame = false;
+    r.replayed = 0;
 }
 
 void LoadShaderProgram()
@@ -423,6 +695,9 @@ Host::GLView* InitialiseGraphics()
     PointAttributes(0);
     BuildProjection(float(r.view->GetWidth()), float(r.view->GetHeight()));
     Unbind();
+    // Offscreen frames are read back and counted by the tests as drawn; a window's are seen.
+    r.holdsFrames = !r.view->IsHeadless();
+    r.wholeFrame = true;
     r.initialised = true;
     return r.view;
 }
@@ -448,6 +723,8 @@ void ShutdownGraphics()
     if (!r.initialised)
         return;
     DeleteShaderProgram();
+    DeleteTarget();
+    r.recording = false;
     glDeleteBuffers(1, &r.vertexBuffer);
     glDeleteBuffers(1, &r.indexBuffer);
     glDeleteTextures(1, &r.whiteTexture);
@@ -478,6 +755,12 @@ void BeginFrame()
         r.projectionUploaded = true;
     }
     SetViewport(0, 0, r.view->GetWidth(), r.view->GetHeight());
+    if (r.holdsFrames && EnsureTarget()) {
+        r.frame.Reset(r.view->GetWidth(), r.view->GetHeight());
+        r.heldBlend = r.cache.GetBlendFunc();
+        r.replayed = 0;
+        r.recording = true;
+    }
 }
 
 void Clear(bool _colour, bool _depth)
@@ -489,6 +772,12 @@ void Clear(bool _colour, bool _depth)
         mask |= GL_COLOR_BUFFER_BIT;
     if (_depth)
         mask |= GL_DEPTH_BUFFER_BIT;
+    // The view has no depth buffer: a held frame keeps the colour's clear only.
+    if (Recording()) {
+        if (_colour)
+            s_renderer.frame.AddClear(s_renderer.requestedClear, GetScissor());
+        return;
+    }
     s_renderer.cache.SetClearColour(s_renderer.requestedClear);
     glClear(mask);
 }
@@ -497,6 +786,8 @@ void Present()
 {
     if (!s_renderer.initialised)
         return;
+    if (s_renderer.recording)
+        PresentHeldFrame();
     s_renderer.cache.BindRenderbuffer(s_renderer.view->GetViewFramebuffer());
     s_renderer.view->Present();
 }
@@ -540,14 +831,30 @@ void SetScissor(int16_t _x0, int16_t _y0, int16_t _x1, int16_t _y1)
     r.clip[1] = _y0;
     r.clip[2] = _x1;
     r.clip[3] = _y1;
-    const auto w = int16_t(_x1 - _x0);
-    const auto h = int16_t(_y1 - _y0);
-    if (w == 0 && h == 0) {
-        glDisable(GL_SCISSOR_TEST);
+    if (Recording()) {
+        r.frame.AddScissor(GetScissor());
         return;
     }
+    int32_t x0 = _x0, y0 = _y0, x1 = _x1, y1 = _y1;
+    if (x1 - x0 == 0 && y1 - y0 == 0) {
+        if (!r.culling) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        x0 = y0 = 0;
+        x1 = width;
+        y1 = height;
+    }
+    if (r.culling) {
+        x0 = std::max(x0, r.cull.x0);
+        y0 = std::max(y0, r.cull.y0);
+        x1 = std::min(x1, r.cull.x1);
+        y1 = std::min(y1, r.cull.y1);
+    }
+    const int32_t w = x1 - x0;
+    const int32_t h = y1 - y0;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(_x0, height - _y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
+    glScissor(x0, height - y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
 }
 
 void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height)
@@ -597,8 +904,14 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
     }
     if (quads == 0)
         return taken;
+    if (Recording()) {
+        HoldQuadRun(_calls, taken);
+        return taken;
+    }
     GLVertex* out = StagingVertices();
     uint32_t written = 0;
+    // Quads that show but lie outside the culling rectangle.
+    bool culledShowing = false;
     uint32_t done = 0;
     bool opaque = true;
     const bool scalesByAlpha = BlendScalesByAlpha(first);
@@ -614,6 +927,14 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
             const uint32_t firstVertex = q * 4;
             if (Invisible(call, firstVertex, 4, scalesByAlpha))
                 continue;
+            if (Culled(call, firstVertex, 4)) {
+                // The run blends (and filters) as a whole, culled or not, so that its pixels
+                // come out the same in every pass.
+                culledShowing = true;
+                for (uint32_t corner = 0; corner < 4 && call.colours != nullptr; ++corner)
+                    opaque = opaque && call.colours[firstVertex + corner].a == 255;
+                continue;
+            }
             const bool nearest = info != nullptr
                                  && MapsTexelsToPixels(call, firstVertex, float(info->GetWidth()), float(info->GetHeight()));
             if (stretches.empty() || stretches.back().nearest != nearest)
@@ -623,8 +944,13 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
                 opaque = WriteVertex(out[written++], call, firstVertex + corner) && opaque;
         }
     }
-    if (written == 0)
+    if (written == 0) {
+        // The state is still chosen, so that what draws after it finds the blending it would
+        // find in the whole frame.
+        if (culledShowing)
+            SelectTexture(first, false, false);
         return taken;
+    }
     // Only unblended draws take the nearest texel: the blended ones (the board's bubbles) drawn
     // so raised the busy level's peak memory by 15 MB in the software rasteriser.
     if (!DrawsUnblended(first, opaque))
@@ -653,9 +979,19 @@ void DrawIndexedTriangles(DrawCall& _call)
     if (!s_renderer.initialised)
         return;
     const uint32_t count = _call.vertexCount;
+    const BlendFunc shapesFunc = Recording() ? s_renderer.heldBlend : s_renderer.cache.GetBlendFunc();
     if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0
-        || Invisible(_call, 0, count, BlendScalesByAlpha(_call)))
+        || Invisible(_call, 0, count, BlendScalesByAlpha(_call, shapesFunc)))
         return;
+    if (Recording()) {
+        DrawCall* call = &_call;
+        s_renderer.frame.AddCalls(HeldFrame::Kind::Triangles, &call, 1, HoldState(_call, true), GetScissor());
+        return;
+    }
+    if (Culled(_call, 0, count)) {
+        SelectTexture(_call, false, false);
+        return;
+    }
     GLVertex* out = StagingVertices();
     bool opaque = true;
     for (uint32_t i = 0; i < count; ++i)
@@ -693,6 +1029,42 @@ const GLVertex* GetStagedVertices()
 void ForgetBoundTexture()
 {
     s_renderer.cache.ForgetTexture();
+}
+
+void SetHoldsFrames(bool _holds)
+{
+    Renderer& r = s_renderer;
+    if (r.holdsFrames == _holds)
+        return;
+    r.holdsFrames = _holds;
+    r.wholeFrame = true;
+    if (!_holds && r.initialised)
+        DeleteTarget();
+}
+
+bool HoldsFrames()
+{
+    return s_renderer.holdsFrames;
+}
+
+void DrawHeldDraws()
+{
+    Renderer& r = s_renderer;
+    if (!Recording())
+        return;
+    const uint32_t count = r.frame.GetCommandCount();
+    if (count == r.replayed)
+        return;
+    r.cache.BindFramebuffer(r.target);
+    Replay(r.replayed, count);
+    r.replayed = count;
+    r.wholeFrame = true;
+}
+
+void NoteTextureChange(uint32_t _name)
+{
+    DrawHeldDraws();
+    s_renderer.stamps[_name] = ++s_renderer.lastStamp;
 }
 
 } // namespace Kelvane::Engine::Platform

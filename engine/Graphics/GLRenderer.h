@@ -93,4 +93,16 @@ const GLVertex* GetStagedVertices();
 // A texture was bound outside the cache (an upload) or deleted.
 void ForgetBoundTexture();
 
+// A window's frames are drawn into a target of their own and copied to it, each drawing only
+// the pixels where its draws differ from the last frame's; between the frame start and Present
+// the draws are held. On in a window, off offscreen (tests read every frame's draws back).
+void SetHoldsFrames(bool _holds);
+bool HoldsFrames();
+// Draws what the frame holds so far, and the rest of it whole: something it draws with is about
+// to change or go.
+void DrawHeldDraws();
+// The texture _name is about to be uploaded or deleted: draws held with it are drawn first, and
+// later frames count its draws as changed.
+void NoteTextureChange(uint32_t _name);
+
 } // namespace Kelvane::Engine::Platform

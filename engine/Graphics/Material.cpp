@@ -1,6 +1,13 @@
 #include "engine/Graphics/Material.h"
 
+#include "engine/Graphics/GLRenderer.h"
+
 namespace Kelvane::Engine {
+
+Material::~Material()
+{
+    Platform::DrawHeldDraws();
+}
 
 MaterialTable::MaterialTable()
 {

@@ -16,7 +16,8 @@ public:
 
     static Material* Create(Texture* _texture, int32_t _mode) { return new Material(_texture, _mode); }
     Material(Texture* _texture, int32_t _mode) : m_texture(_texture), m_mode(_mode) {}
-    virtual ~Material() = default;
+    // Draws the frame holds with it are drawn first.
+    virtual ~Material();
 
     Texture* GetTexture() const { return m_texture; }
     int32_t GetMode() const { return m_mode; }

@@ -103,6 +103,7 @@ void UploadRGBAsRGBA(GLsizei _width, GLsizei _height, const uint8_t* _pixels)
 TextureImplOpenGL::~TextureImplOpenGL()
 {
     if (IsUploaded()) {
+        NoteTextureChange(name);
         SetTextureRowScale(name, 1.0f);
         glDeleteTextures(1, &name);
         ForgetBoundTexture();
@@ -119,6 +120,7 @@ void TextureImplOpenGL::Upload()
     glActiveTexture(GL_TEXTURE0);
     if (!IsUploaded())
         glGenTextures(1, &name);
+    NoteTextureChange(name);
     // Bound outside the renderer's state cache, which must then forget its binding.
     glBindTexture(GL_TEXTURE_2D, name);
     ForgetBoundTexture();

@@ -51,6 +51,8 @@ public:
     std::string Describe() const;
 
     bool MakeCurrent() { return m_surface->MakeCurrent(); }
+    // A GL entry point of the view's context; null where it has none.
+    void* GetProcAddress(const char* _name) const { return m_surface->GetProcAddress(_name); }
     // Shows the frame, then tells GL the colour buffer's contents need not be kept. A capture
     // asked for is read first, while the frame is still there.
     void Present();

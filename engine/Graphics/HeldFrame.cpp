@@ -1,0 +1,291 @@
+#include "engine/Graphics/HeldFrame.h"
+
+#include "engine/Graphics/GLRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Kelvane::Engine::Platform {
+
+namespace {
+
+// Rectangles of damage at most this near each other are drawn as one: each rectangle costs a
+// pass over the frame's draws, and a few pixels more cost less than another pass.
+constexpr int32_t kJoinDistance = 16;
+// At most this many rectangles a frame; more are joined where joining adds the fewest pixels.
+constexpr size_t kMaxRects = 8;
+// Damage over this share of the screen is drawn as one full-screen pass.
+constexpr double kWholeShare = 0.6;
+// How far ahead the comparison looks for a draw that moved in the order (a particle added or
+// a quad removed before it).
+constexpr uint32_t kLookAhead = 64;
+
+struct ItemKey {
+    uint32_t kind;
+    uint32_t textured;
+    HeldState state;
+    uint64_t scissor;
+};
+
+void Append(std::vector<uint8_t>& _bytes, const void* _data, size_t _size)
+{
+    const auto* data = static_cast<const uint8_t*>(_data);
+    _bytes.insert(_bytes.end(), data, data + _size);
+}
+
+uint64_t Hash(const uint8_t* _bytes, uint32_t _size)
+{
+    uint64_t hash = 0x243F6A8885A308D3ull ^ _size;
+    uint32_t i = 0;
+    for (; i + 8 <= _size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, _bytes + i, 8);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    for (; i < _size; ++i)
+        hash = (hash ^ _bytes[i]) * 0x100000001B3ull;
+    return hash;
+}
+
+PixelRect Union(const PixelRect& _a, const PixelRect& _b)
+{
+    return {std::min(_a.x0, _b.x0), std::min(_a.y0, _b.y0), std::max(_a.x1, _b.x1), std::max(_a.y1, _b.y1)};
+}
+
+int64_t Area(const PixelRect& _r)
+{
+    return _r.IsEmpty() ? 0 : int64_t(_r.x1 - _r.x0) * int64_t(_r.y1 - _r.y0);
+}
+
+bool Near(const PixelRect& _a, const PixelRect& _b)
+{
+    const PixelRect grown{_a.x0 - kJoinDistance, _a.y0 - kJoinDistance, _a.x1 + kJoinDistance, _a.y1 + kJoinDistance};
+    return grown.Overlaps(_b);
+}
+
+void AddDamage(std::vector<PixelRect>& _rects, PixelRect _rect)
+{
+    if (_rect.IsEmpty())
+        return;
+    for (size_t k = 0; k < _rects.size();) {
+        if (Near(_rects[k], _rect)) {
+            _rect = Union(_rect, _rects[k]);
+            _rects.erase(_rects.begin() + std::ptrdiff_t(k));
+            k = 0;
+        } else {
+            ++k;
+        }
+    }
+    _rects.push_back(_rect);
+    while (_rects.size() > kMaxRects) {
+        size_t bestA = 0, bestB = 1;
+        int64_t bestGrowth = -1;
+        for (size_t a = 0; a < _rects.size(); ++a) {
+            for (size_t b = a + 1; b < _rects.size(); ++b) {
+                const int64_t growth = Area(Union(_rects[a], _rects[b])) - Area(_rects[a]) - Area(_rects[b]);
+                if (bestGrowth < 0 || growth < bestGrowth) {
+                    bestGrowth = growth;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        }
+        _rects[bestA] = Union(_rects[bestA], _rects[bestB]);
+        _rects.erase(_rects.begin() + std::ptrdiff_t(bestB));
+    }
+}
+
+PixelRect ScissorRect(uint64_t _packed)
+{
+    return {int16_t(_packed), int16_t(_packed >> 16), int16_t(_packed >> 32), int16_t(_packed >> 48)};
+}
+
+} // namespace
+
+void HeldFrame::Reset(int32_t _width, int32_t _height)
+{
+    m_width = _width;
+    m_height = _height;
+    m_commands.clear();
+    m_calls.clear();
+    m_resolved.clear();
+    m_positions.clear();
+    m_uvs.clear();
+    m_colours.clear();
+    m_indices.clear();
+    m_items.clear();
+    m_bytes.clear();
+}
+
+void HeldFrame::AddClear(const Colour& _colour, uint64_t _scissor)
+{
+    m_commands.push_back({Kind::Clear, _colour.GetPacked(), _scissor, 0, 0});
+    const ItemKey key{uint32_t(Kind::Clear), _colour.GetPacked(), HeldState{}, _scissor};
+    AddItem(reinterpret_cast<const uint8_t*>(&key), sizeof(key), PixelRect{0, 0, m_width, m_height}, _scissor);
+}
+
+void HeldFrame::AddScissor(uint64_t _packed)
+{
+    m_commands.push_back({Kind::Scissor, _packed, 0, 0, 0});
+}
+
+void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, const HeldState& _state,
+                         uint64_t _scissor)
+{
+    m_commands.push_back({_kind, 0, 0, uint32_t(m_calls.size()), _count});
+    const Colour white(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
+    for (uint32_t c = 0; c < _count; ++c) {
+        const DrawCall& call = *_calls[c];
+        const uint32_t n = call.vertexCount;
+        const bool textured = IsTextured(call);
+        HeldCall held{call, kNone, kNone, kNone, kNone};
+        held.positions = uint32_t(m_positions.size());
+        m_positions.insert(m_positions.end(), call.positions, call.positions + n);
+        if (call.uvs != nullptr) {
+            held.uvs = uint32_t(m_uvs.size());
+            m_uvs.insert(m_uvs.end(), call.uvs, call.uvs + n);
+        }
+        if (call.colours != nullptr) {
+            held.colours = uint32_t(m_colours.size());
+            m_colours.insert(m_colours.end(), call.colours, call.colours + n);
+        }
+        const bool indexed = _kind == Kind::Triangles && call.indices != nullptr;
+        if (indexed) {
+            held.indices = uint32_t(m_indices.size());
+            m_indices.insert(m_indices.end(), call.indices, call.indices + call.indexCount);
+        }
+        m_calls.push_back(held);
+
+        // One item per quad, or the whole call for triangles.
+        const ItemKey key{uint32_t(_kind), textured ? 1u : 0u, _state, _scissor};
+        const auto addItem = [&](uint32_t _first, uint32_t _vertices) {
+            m_itemScratch.clear();
+            Append(m_itemScratch, &key, sizeof(key));
+            for (uint32_t v = _first; v < _first + _vertices; ++v) {
+                Append(m_itemScratch, &call.positions[v], sizeof(Vec2));
+                if (textured)
+                    Append(m_itemScratch, &call.uvs[v], sizeof(Vec2));
+                const Colour& colour = call.colours != nullptr ? call.colours[v] : white;
+                Append(m_itemScratch, &colour, sizeof(Colour));
+            }
+            if (indexed)
+                Append(m_itemScratch, call.indices, sizeof(uint16_t) * call.indexCount);
+            AddItem(m_itemScratch.data(), uint32_t(m_itemScratch.size()), Bounds(call.positions + _first, _vertices),
+                    _scissor);
+        };
+        if (_kind == Kind::Quads) {
+            for (uint32_t q = 0; q < n / 4; ++q)
+                addItem(q * 4, 4);
+        } else {
+            addItem(0, n);
+        }
+    }
+}
+
+void HeldFrame::AddItem(const uint8_t* _bytes, uint32_t _size, PixelRect _box, uint64_t _scissor)
+{
+    if (_scissor != 0) {
+        const PixelRect clip = ScissorRect(_scissor);
+        _box = {std::max(_box.x0, clip.x0), std::max(_box.y0, clip.y0), std::min(_box.x1, clip.x1),
+                std::min(_box.y1, clip.y1)};
+    }
+    const Item item{uint32_t(m_bytes.size()), _size, Hash(_bytes, _size), _box};
+    m_bytes.insert(m_bytes.end(), _bytes, _bytes + _size);
+    m_items.push_back(item);
+}
+
+PixelRect HeldFrame::Bounds(const Vec2* _positions, uint32_t _count) const
+{
+    const PixelRect screen{0, 0, m_width, m_height};
+    if (_count == 0)
+        return {0, 0, 0, 0};
+    float x0 = _positions[0].x, y0 = _positions[0].y, x1 = x0, y1 = y0;
+    for (uint32_t i = 1; i < _count; ++i) {
+        x0 = std::min(x0, _positions[i].x);
+        y0 = std::min(y0, _positions[i].y);
+        x1 = std::max(x1, _positions[i].x);
+        y1 = std::max(y1, _positions[i].y);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return screen;
+    // A pixel's centre decides whether it is drawn; one more on each side keeps rounding out.
+    const auto clamp = [](float _v, int32_t _high) {
+        return int32_t(std::clamp(_v, 0.0f, float(_high)));
+    };
+    return {clamp(std::floor(x0) - 1.0f, m_width), clamp(std::floor(y0) - 1.0f, m_height),
+            clamp(std::ceil(x1) + 1.0f, m_width), clamp(std::ceil(y1) + 1.0f, m_height)};
+}
+
+DrawCall* const* HeldFrame::ResolveCalls()
+{
+    m_resolved.resize(m_calls.size());
+    for (size_t i = 0; i < m_calls.size(); ++i) {
+        HeldCall& held = m_calls[i];
+        held.call.positions = m_positions.data() + held.positions;
+        held.call.uvs = held.uvs != kNone ? m_uvs.data() + held.uvs : nullptr;
+        held.call.colours = held.colours != kNone ? m_colours.data() + held.colours : nullptr;
+        if (held.indices != kNone)
+            held.call.indices = m_indices.data() + held.indices;
+        m_resolved[i] = &held.call;
+    }
+    return m_resolved.data();
+}
+
+bool HeldFrame::SameItem(const Item& _mine, const HeldFrame& _other, const Item& _theirs) const
+{
+    return _mine.hash == _theirs.hash && _mine.size == _theirs.size
+           && std::memcmp(m_bytes.data() + _mine.offset, _other.m_bytes.data() + _theirs.offset, _mine.size) == 0;
+}
+
+std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
+{
+    const PixelRect screen{0, 0, m_width, m_height};
+    if (_before.m_width != m_width || _before.m_height != m_height)
+        return {screen};
+    std::vector<PixelRect> rects;
+    const std::vector<Item>& old = _before.m_items;
+    const std::vector<Item>& now = m_items;
+    size_t i = 0, j = 0;
+    // Items kept in both frames in the same order need no drawing: every pixel outside the
+    // damage is covered by the same draws, in the same order, with the same vertices.
+    while (i < old.size() && j < now.size()) {
+        if (SameItem(now[j], _before, old[i])) {
+            ++i;
+            ++j;
+            continue;
+        }
+        size_t skipOld = 0, skipNew = 0;
+        for (size_t k = 1; k <= kLookAhead && i + k < old.size() && skipOld == 0; ++k)
+            if (SameItem(now[j], _before, old[i + k]))
+                skipOld = k;
+        for (size_t k = 1; k <= kLookAhead && j + k < now.size() && skipNew == 0; ++k)
+            if (SameItem(now[j + k], _before, old[i]))
+                skipNew = k;
+        if (skipOld != 0 && (skipNew == 0 || skipOld <= skipNew)) {
+            for (size_t k = 0; k < skipOld; ++k)
+                AddDamage(rects, old[i + k].box);
+            i += skipOld;
+        } else if (skipNew != 0) {
+            for (size_t k = 0; k < skipNew; ++k)
+                AddDamage(rects, now[j + k].box);
+            j += skipNew;
+        } else {
+            AddDamage(rects, old[i++].box);
+            AddDamage(rects, now[j++].box);
+        }
+    }
+    for (; i < old.size(); ++i)
+        AddDamage(rects, old[i].box);
+    for (; j < now.size(); ++j)
+        AddDamage(rects, now[j].box);
+    int64_t area = 0;
+    for (const PixelRect& rect : rects)
+        area += Area(rect);
+    if (double(area) > kWholeShare * double(Area(screen)))
+        return {screen};
+    return rects;
+}
+
+} // namespace Kelvane::Engine::Platform

@@ -1,0 +1,103 @@
+#pragma once
+#include "engine/Core/Colour.h"
+#include "engine/Graphics/DrawCall.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Kelvane::Engine::Platform {
+
+// Pixels from x0, y0 up to but not including x1, y1, y down the screen.
+struct PixelRect {
+    int32_t x0;
+    int32_t y0;
+    int32_t x1;
+    int32_t y1;
+
+    bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
+    bool Overlaps(const PixelRect& _other) const
+    {
+        return x0 < _other.x1 && _other.x0 < x1 && y0 < _other.y1 && _other.y0 < y1;
+    }
+};
+
+// What the renderer knows of a run's material when it is held: the texture's GL name and the
+// stamp of its last upload (0 for shapes), its mode, and for shapes the blend function the last
+// textured draw left (shapes draw with it).
+struct HeldState {
+    uint32_t texture;
+    uint32_t stamp;
+    int32_t mode;
+    uint32_t premultiplied;
+    uint32_t blendSource;
+    uint32_t blendDestination;
+};
+
+// A frame's draws held until the frame is presented, copied with their vertices, so that a
+// draw's pointers need not outlive the queue that made it. Each quad, triangle call and clear
+// is also kept as an item (its state, scissor and vertices as bytes, with the pixels it may
+// touch), so that the next frame can be compared with this one item by item: the pixels where
+// they differ are the only ones the next frame must draw again.
+class HeldFrame {
+public:
+    enum class Kind : uint8_t { Clear, Scissor, Quads, Triangles };
+
+    struct Command {
+        Kind kind;
+        uint64_t value;     // Clear: the colour packed; Scissor: the rectangle packed
+        uint64_t scissor;   // Clear: the scissor it clears under
+        uint32_t firstCall; // Quads, Triangles: the held calls
+        uint32_t callCount;
+    };
+
+    // Empties the frame for a view _width by _height pixels.
+    void Reset(int32_t _width, int32_t _height);
+    void AddClear(const Colour& _colour, uint64_t _scissor);
+    void AddScissor(uint64_t _packed);
+    // Copies _count calls of one run (quads or one indexed-triangle call) under _scissor.
+    void AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, const HeldState& _state, uint64_t _scissor);
+
+    uint32_t GetCommandCount() const { return uint32_t(m_commands.size()); }
+    const Command& GetCommand(uint32_t _index) const { return m_commands[_index]; }
+    // The held calls, their pointers aimed at the frame's copies; valid until the next Add.
+    DrawCall* const* ResolveCalls();
+
+    // Where this frame differs from _before, as at most a few rectangles covering every item
+    // either has and the other lacks at its place in the order.
+    std::vector<PixelRect> DamageSince(const HeldFrame& _before) const;
+
+private:
+    struct HeldCall {
+        DrawCall call;
+        uint32_t positions; // offsets into the copies; kNone for a null pointer
+        uint32_t uvs;
+        uint32_t colours;
+        uint32_t indices;
+    };
+    struct Item {
+        uint32_t offset;
+        uint32_t size;
+        uint64_t hash;
+        PixelRect box;
+    };
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    void AddItem(const uint8_t* _bytes, uint32_t _size, PixelRect _box, uint64_t _scissor);
+    PixelRect Bounds(const Vec2* _positions, uint32_t _count) const;
+    bool SameItem(const Item& _mine, const HeldFrame& _other, const Item& _theirs) const;
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    std::vector<Command> m_commands;
+    std::vector<HeldCall> m_calls;
+    std::vector<DrawCall*> m_resolved;
+    std::vector<Vec2> m_positions;
+    std::vector<Vec2> m_uvs;
+    std::vector<Colour> m_colours;
+    std::vector<uint16_t> m_indices;
+    std::vector<Item> m_items;
+    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> m_itemScratch;
+};
+
+} // namespace Kelvane::Engine::Platform
