@@ -5,6 +5,9 @@
 // null output stands in for it: it mixes as a sound card's would). Each run is a fresh process;
 // the operating system's accounting of the finished child gives its peak resident memory. The
 // reference is `/bin/true` exec'd the same way: what a process start costs here at all.
+// `cpu_ms` is the child's own CPU (user and system, all threads) a run: on a busy machine the
+// wall time also holds the waits for other programs' cores (the GL driver visits every core of
+// the machine once as it starts, whatever cores the process was given).
 #include "benchmarks/GameProcess.h"
 #include "benchmarks/QuickRun.h"
 #include <benchmark/benchmark.h>
@@ -42,6 +45,7 @@ void Measure(benchmark::State& _state, const std::vector<std::string>& _argument
         return;
     }
     double total = 0.0;
+    double cpu = 0.0;
     double peak = 0.0;
     for (auto _ : _state) {
         const GameProcessRun run = RunChild(_arguments, _sound);
@@ -51,11 +55,13 @@ void Measure(benchmark::State& _state, const std::vector<std::string>& _argument
         }
         _state.SetIterationTime(run.wallSeconds);
         total += run.wallSeconds * 1000.0;
+        cpu += run.cpuSeconds * 1000.0;
         peak = std::max(peak, run.peakMb);
     }
     if (_state.iterations() == 0)
         return;
     _state.counters["peak_mb"] = peak;
+    _state.counters["cpu_ms"] = cpu / double(_state.iterations());
     if (_budgetMs > 0.0)
         _state.counters["budget_share"] = total / double(_state.iterations()) / _budgetMs;
     else

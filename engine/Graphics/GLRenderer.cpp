@@ -126,16 +126,13 @@ struct Renderer {
 
 Renderer s_renderer;
 
+// Zero-filled, so that its pages are first touched by the draws that write them: a frame
+// stages a few hundred vertices of the 49,152, and the start no longer fills them all.
+GLVertex s_stagingVertices[kStagingVertices] = {};
+
 GLVertex* StagingVertices()
 {
-    // Position (0, 0), white, texture coordinate (0, 0) at start; lives for the process.
-    static GLVertex* s_vertices = [] {
-        auto* vertices = static_cast<GLVertex*>(MemAlloc(sizeof(GLVertex) * kStagingVertices));
-        for (uint32_t i = 0; i < kStagingVertices; ++i)
-            vertices[i] = GLVertex{0.0f, 0.0f, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255)), 0.0f, 0.0f};
-        return vertices;
-    }();
-    return s_vertices;
+    return s_stagingVertices;
 }
 
 bool HasVertexArrays()
@@ -678,7 +675,8 @@ Host::GLView* InitialiseGraphics()
     }
     glGenBuffers(1, &r.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, r.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * kStagingVertices), StagingVertices(), GL_DYNAMIC_DRAW);
+    // Every draw streams its vertices in before drawing them: the buffer starts undefined.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * kStagingVertices), nullptr, GL_DYNAMIC_DRAW);
     glGenBuffers(1, &r.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * kStreamIndices), nullptr, GL_DYNAMIC_DRAW);

@@ -14,7 +14,15 @@ FileStream::FileStream(void* _handle)
 
 FileStream::~FileStream()
 {
+    Platform::File::Unmap(m_pView, m_Size);
     Platform::File::Close(m_pHandle);
+}
+
+const uint8_t* FileStream::Map()
+{
+    if (m_pView == nullptr)
+        m_pView = Platform::File::Map(m_pHandle, m_Size);
+    return m_pView;
 }
 
 int32_t FileStream::Read(void* _buffer, int32_t _count)

@@ -19,10 +19,14 @@ public:
     // Bytes read; -1 on a read error.
     int32_t Read(void* _buffer, int32_t _count);
     int32_t GetSize() const { return m_Size; }
+    // The whole file read-only in memory, valid while the stream lives; null where it cannot
+    // be mapped (archive entries), and the caller reads instead.
+    const uint8_t* Map();
 
 private:
     void* m_pHandle;
     int32_t m_Size;
+    const uint8_t* m_pView = nullptr;
 };
 
 } // namespace Kelvane::Engine

@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 
 #include <dirent.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -235,6 +236,20 @@ int32_t Read(void* _buffer, int32_t _count, void* _handle)
     if (got < size_t(_count) && std::ferror(AsFile(_handle)))
         return -1;
     return int32_t(got);
+}
+
+const uint8_t* Map(void* _handle, int32_t _size)
+{
+    if (!_handle || _size <= 0 || FindTable(_handle))
+        return nullptr;
+    void* view = mmap(nullptr, size_t(_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(AsFile(_handle)), 0);
+    return view == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(view);
+}
+
+void Unmap(const uint8_t* _view, int32_t _size)
+{
+    if (_view)
+        munmap(const_cast<uint8_t*>(_view), size_t(_size));
 }
 
 int32_t WriteBytes(const void* _data, int32_t _count, void* _handle)

@@ -122,7 +122,19 @@ bool Packfile::LoadFromStream(FileStream* _stream)
         return false;
     }
 
-    // One buffer, as large as the largest blob, serves every blob in turn.
+    // A mapped file hands every blob over where it lies: the blobs are neither copied nor
+    // faulted into a buffer (the table has been checked against the file's size).
+    if (const uint8_t* view = _stream->Map()) {
+        const uint8_t* blob = view + kHeaderSize + tableBytes;
+        for (uint32_t i = 0; i < m_AssetCount; ++i) {
+            const Entry entry = EntryAt(table, i);
+            AddAsset(blob, entry);
+            blob += RoundUpToFour(entry.m_Size);
+        }
+        MemFree(table);
+        return true;
+    }
+    // Otherwise one buffer, as large as the largest blob, serves every blob in turn.
     uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(RoundUpToFour(largest) + 1));
     bool complete = true;
     int64_t left = available;

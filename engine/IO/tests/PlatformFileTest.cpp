@@ -129,6 +129,18 @@ TEST(FileReads, WholeFileStreamAndDirectoryEntries)
     ASSERT_NE(stream, nullptr);
     EXPECT_STREQ(stream->GetClass()->GetName().CStr(), "FileStream");
     EXPECT_EQ(stream->GetSize(), 3);
+    // The mapping shows the whole file whatever was read before it, and stays put.
+    uint8_t first = 0xFF;
+    EXPECT_EQ(stream->Read(&first, 1), 1);
+    const uint8_t* view = stream->Map();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(view, view + 3), (std::vector<uint8_t>{0, 1, 2}));
+    EXPECT_EQ(stream->Map(), view);
+    delete stream;
+    // An empty file has nothing to map; its reader reads.
+    stream = File(String("ram://d/b.bin")).OpenStream();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->Map(), nullptr);
     delete stream;
     EXPECT_EQ(File(String("ram://d/none.bin")).OpenStream(), nullptr);
 
