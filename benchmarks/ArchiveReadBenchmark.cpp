@@ -3,6 +3,7 @@
 // Each iteration times both; the reported time is the archive's, and the counters
 // give both throughputs and the ratio archive / direct time (near 1: the archive
 // layer adds little to the decoding itself).
+#include "benchmarks/QuickRun.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Quarn/ArchiveManager.h"
@@ -22,16 +23,21 @@ using namespace Kelvane::Engine;
 using Clock = std::chrono::steady_clock;
 using Kelvane::Tools::DzImage;
 
-constexpr size_t kMemberSize = 10u << 20;
 constexpr int kMemberCount = 5;
 constexpr size_t kReadPiece = 64 * 1024;
+
+// Each member's size: 10 MB (two blocks in the quick run).
+size_t MemberSize()
+{
+    return Amount<size_t>(10u << 20, 2 * size_t(Kelvane::Tools::kDzDefaultBlockSize));
+}
 
 // Text-like runs, zeros and noise, in blocks, as content packs mix them.
 std::vector<uint8_t> MixedData(uint32_t _seed)
 {
     static const char kWords[] = "bubble shooter level score combo popped chain bonus ";
     std::mt19937 random(_seed);
-    std::vector<uint8_t> data(kMemberSize);
+    std::vector<uint8_t> data(MemberSize());
     for (size_t block = 0; block < data.size(); block += 4096) {
         const uint32_t kind = random() % 4;
         for (size_t i = block; i < std::min(data.size(), block + 4096); ++i) {
@@ -60,7 +66,7 @@ struct Fixture {
         for (int i = 0; i < kMemberCount; ++i) {
             members.push_back("data/member" + std::to_string(i) + ".bin");
             writer.AddFile(members.back(), MixedData(uint32_t(i)));
-            totalBytes += kMemberSize;
+            totalBytes += MemberSize();
         }
         std::string error;
         writer.Build("bench.dz", image, error);
@@ -147,6 +153,6 @@ void BM_ArchiveReadVersusDirectDecode(benchmark::State& _state)
     _state.counters["archive_MB"] = double(fixture.image.parts[0].size()) / (1 << 20);
 }
 
-BENCHMARK(BM_ArchiveReadVersusDirectDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ArchiveReadVersusDirectDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(MinTime(2.0));
 
 } // namespace

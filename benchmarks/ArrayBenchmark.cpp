@@ -4,6 +4,7 @@
 // iteration times both on the same input; the reported time is the engine
 // array's, and the counters give std::vector's time and the ratio engine /
 // std::vector.
+#include "benchmarks/QuickRun.h"
 #include "engine/Collections/Array.h"
 #include "engine/Collections/ObjectArray.h"
 #include "engine/Core/String.h"
@@ -25,7 +26,8 @@ using Kelvane::Engine::ObjectArray;
 using Kelvane::Engine::String;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kCount = 100000;
+// A thousand in the quick run.
+const int kCount = Amount(100000, 1000);
 // Inserting at the front shifts the whole array each time: a run of these
 // into an array of kCount elements.
 constexpr int kFrontInserts = 100;

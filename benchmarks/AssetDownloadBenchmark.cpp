@@ -28,7 +28,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kAssetSize = 20 * 1024 * 1024;
+// 256 KB in the quick run.
+const std::size_t kAssetSize = Amount<std::size_t>(20 * 1024 * 1024, 256 * 1024);
 
 // The backend program with the asset uploaded, the files' folder and a session of
 // one of the backend's players, made once.

@@ -7,6 +7,7 @@
 // (errors), the backend's peak memory in MB, and the ratio of the two rates (mixed / echo).
 // The backend runs as its own program, on a fresh database.
 #include "backend/Endpoints.h"
+#include "benchmarks/QuickRun.h"
 #include "backend/Settings.h"
 #include "backend/Signing.h"
 #include "testsupport/LocalBackendServer.h"
@@ -29,12 +30,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kClients = 50;
+// A few in the quick run.
+const int kClients = Amount(50, 4);
 
 std::chrono::seconds duration()
 {
     const char* seconds = std::getenv("KELVANE_BACKEND_LOAD_SECONDS");
-    return std::chrono::seconds(seconds != nullptr ? std::max(1, std::atoi(seconds)) : 60);
+    return std::chrono::seconds(seconds != nullptr ? std::max(1, std::atoi(seconds)) : Amount(60, 1));
 }
 
 // A sign-up's body: the environment of the application, signed with the client secret.

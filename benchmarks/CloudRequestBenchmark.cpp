@@ -27,7 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRequests = 1000;
+// Some tens in the quick run, a few a connection.
+const int kRequests = Amount(1000, 32);
 constexpr int kInFlight = 8;
 
 double cpuSeconds()

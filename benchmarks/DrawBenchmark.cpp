@@ -3,6 +3,7 @@
 // the naive path gives every quad a GL draw of its own, through the same
 // renderer; the scene-graph path draws 5,000 coloured-quad nodes, whose calls of
 // one material the flush joins into strips.
+#include "benchmarks/QuickRun.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
@@ -19,7 +20,8 @@ namespace {
 
 using namespace Kelvane::Engine;
 
-constexpr int kQuads = 5000;
+// A hundred in the quick run.
+const int kQuads = Amount(5000, 100);
 constexpr float kSide = 64.0f; // a typical sprite picture
 constexpr int kViewWidth = 480;
 constexpr int kViewHeight = 800;

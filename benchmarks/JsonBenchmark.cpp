@@ -2,6 +2,7 @@
 // at run time: records with texts (some non-ASCII and escaped), integers, doubles,
 // flags, nulls and nested arrays. Each iteration times both on the same input; the
 // reported time is ours, the counters give jsoncpp's time and the ratio ours / jsoncpp.
+#include "benchmarks/QuickRun.h"
 #include "tarnel/modules/util/JSON.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,8 @@ std::string makeDocument()
 {
     std::mt19937 random(11);
     std::string text = "{\"records\":[";
-    for (int i = 0; text.size() < 5 * 1024 * 1024; ++i) {
+    const std::size_t size = Amount<std::size_t>(5 * 1024 * 1024, 64 * 1024);
+    for (int i = 0; text.size() < size; ++i) {
         if (i != 0)
             text += ',';
         text += "{\"id\":" + std::to_string(i) + ",\"name\":\"player " + std::to_string(random()) +

@@ -2,6 +2,7 @@
 // iteration times both on the same keys; the reported time is the Map's, and
 // the counters give std::map's time and the ratio Map / std::map (below 1:
 // the Map is faster).
+#include "benchmarks/QuickRun.h"
 #include "engine/Collections/Map.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +19,8 @@ namespace {
 using Kelvane::Engine::Map;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kKeyCount = 100000;
+// A thousand in the quick run.
+const int kKeyCount = Amount(100000, 1000);
 
 std::vector<unsigned int> ShuffledKeys(unsigned int _seed)
 {

@@ -2,6 +2,7 @@
 // iteration times both on the same data; the reported time is ours, the counters
 // give OpenSSL's time and the ratio ours / OpenSSL (both use the processor's AES and
 // SHA instructions where it has them).
+#include "benchmarks/QuickRun.h"
 #include "tarnel/modules/util/AesCipher.h"
 #include "tarnel/modules/util/Sha1.h"
 
@@ -12,7 +13,8 @@
 
 namespace {
 
-constexpr std::size_t kSize = 64u << 20;
+// 64 KB in the quick run.
+const std::size_t kSize = Amount<std::size_t>(64u << 20, 64u << 10);
 
 const std::vector<uint8_t>& Data()
 {

@@ -23,7 +23,8 @@ namespace {
 using namespace Kelvane::Fizzgrove;
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kLastTile = 40;
+// Past the 15 tiles the manager keeps loaded, in the quick run too.
+const int32_t kLastTile = Amount(40, 20);
 constexpr uint32_t kTileSide = 256;
 
 // The tiles as files in a documents folder and their bytes, made once.

@@ -93,10 +93,12 @@ void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int 
     }
     const int frames = TimedFrames();
     _arguments.insert(_arguments.end(), {"--size", "640x1040", "--frames"});
+    // The quick run opens no further than the first frames: it only checks that the game runs.
+    const int opening = Amount(_opening, 10);
     std::vector<std::string> shortRun = _arguments;
-    shortRun.push_back(std::to_string(_opening));
+    shortRun.push_back(std::to_string(opening));
     std::vector<std::string> longRun = _arguments;
-    longRun.push_back(std::to_string(_opening + frames));
+    longRun.push_back(std::to_string(opening + frames));
     // One run beforehand brings the files into the page cache and the shaders into Mesa's (the
     // quick run's figures mean nothing, so it goes without).
     if (const Run warm = IsQuickRun() ? Run{} : RunGame(shortRun, display.pid()); !warm.failure.empty()) {

@@ -3,8 +3,8 @@
 // 20 units, runs the streaming pass and builds the frame's draw calls. Reports the median
 // of update plus draw building per frame against 1.5 ms, and the most draw calls a frame
 // queued against 40. The tile loads alone are tile_streaming_benchmark's.
-#include "benchmarks/QuickRun.h"
 #include "assets/tests/BundleApplication.h"
+#include "benchmarks/QuickRun.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
@@ -31,7 +31,8 @@ using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kTiles = 160;
+// A few screens of them in the quick run.
+const int32_t kTiles = Amount(160, 12);
 constexpr float kStep = 20.0f;
 
 Json::Value MapJson()

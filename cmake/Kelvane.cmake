@@ -137,20 +137,33 @@ endfunction()
 # Every benchmark program; build them all with --target benchmarks.
 add_custom_target(benchmarks)
 
-# kelvane_add_benchmark(<target> SOURCES <files...> LIBS <libs...>)
+# kelvane_add_benchmark(<target> SOURCES <files...> LIBS <libs...> [COST <s>])
 # Each is also a test (label benchmark, KELVANE_BENCHMARK_QUICK set: one iteration of one
-# repetition a case) that scripts/check-benchmarks builds and runs, so that one which no longer
-# builds, aborts or reports an error is seen. Figures come from an optimised build.
+# repetition a case, on the smallest inputs) that scripts/check-benchmarks builds and runs, so
+# that one which no longer builds, aborts or reports an error is seen. Figures come from an
+# optimised build. COST, as for tests, starts a long one early.
 function(kelvane_add_benchmark target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # A benchmark parses most of its compile time away in headers, as a library unit does.
+  target_precompile_headers(${target} REUSE_FROM kelvane_library_pch)
+  # In the sanitized builds a benchmark only runs once over as a test: linked without line tables
+  # (a fifth of the link), a report still names each frame's function. An optimised build keeps
+  # them for the profiler.
+  if(KELVANE_SANITIZER)
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
   add_dependencies(benchmarks ${target})
   add_test(NAME benchmark/${target} COMMAND $<TARGET_FILE:${target}> --benchmark_min_time=0
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  # A case that skips with an error still exits with 0.
+  # A case that skips with an error still exits with 0. Without the shell's display, as in CI.
   set_tests_properties(benchmark/${target} PROPERTIES LABELS benchmark ENVIRONMENT KELVANE_BENCHMARK_QUICK=1
+    ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
     FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" TIMEOUT 1800)
+  if(ARG_COST)
+    set_tests_properties(benchmark/${target} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
 # kelvane_module_for(<library> <module>)
