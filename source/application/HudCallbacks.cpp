@@ -14,16 +14,9 @@
 #include "source/state/Message.h"
 #include "source/map/model/MapProgress.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/Map/MapScreen.h"
 #include "source/screens/MessagingScreen/GotGateHelpScreen.h"
 
 namespace Kelvane::Fizzgrove {
-
-bool HudCallbacks::IsMapReady(Engine::Screen* _map)
-{
-    const auto* map = dynamic_cast<const MapScreen*>(_map);
-    return map == nullptr || !map->IsStartingUp();
-}
 
 bool HudCallbacks::HasPlayer()
 {

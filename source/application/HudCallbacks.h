@@ -15,8 +15,8 @@ public:
     bool AreSocialFeaturesAvailable() override;
     // No guest-bird challenge runs yet.
     bool IsGuestBirdLevel() override { return false; }
-    // The map has loaded its pack and built its view: the bar's faces draw from that pack.
-    bool IsMapReady(Engine::Screen* _map) override;
+    // No map screen prepares yet: the one shown is ready.
+    bool IsMapReady(Engine::Screen* /*_map*/) override { return true; }
 };
 
 // The HUD's mailbox work on the profile, the friends and the analytics; it also

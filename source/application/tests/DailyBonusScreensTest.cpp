@@ -263,6 +263,7 @@ TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsT
         m_app->Update(16.0f);
     ASSERT_TRUE(button->IsVisible());
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map));
+    Settle();
     // Offline the bonus' content never arrives: the press asks for it and opens the
     // download popup in place of the bonus screen.
     button->m_clickSignal.Emit(button->GetName());

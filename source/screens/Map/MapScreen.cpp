@@ -178,6 +178,9 @@ void MapScreen::OnTransitionInStarted()
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
         player->ConsumeEventRewards();
     if (!m_active) {
+        // The HUD's bar shows its buttons with the map, and their faces draw from its pack.
+        if (!GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map))
+            GameHelper::LoadResourcePack(GameHelper::eResourcePack_Map);
         // The win-streak counter belongs to the level's HUD, not the map's.
         Scene* hud = Hud::GetInstance().GetLayout();
         if (Widget* counter = hud != nullptr ? hud->FindWidget("game_winstreak_counter_comp") : nullptr)
