@@ -197,7 +197,7 @@ TEST(LevelBlastLoseScreen, InvitesABlastLevelAgainOnlyWhenTheActiveEventTakesNoL
         ASSERT_NE(objective, nullptr);
         EXPECT_EQ(objective->IsVisible() && objective->GetText() == Engine::String("Beat the Ravid Ivivod!"), c.shown);
         if (c.shown) {
-            const auto [shown, hidden] = Testing::DrawnWithAndWithout(*lose, StreakDescendant(root, "level_blast"), 240.0f, 605.0f);
+            const auto [shown, hidden] = Testing::DrawnWithAndWithout(*lose, StreakDescendant(root, "level_blast"), 275.0f, 605.0f);
             EXPECT_NE(shown, hidden) << "the gate's frame in the heart's place";
         }
         Hud::GetInstance().Reset();
