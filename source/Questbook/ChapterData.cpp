@@ -12,6 +12,12 @@ namespace {
 constexpr int32_t kChapterMap = 1;
 const Engine::String kFacebookTitle("Connect to Facebook");
 
+// A chapter takes its title from its area's three-stars quest.
+bool IsTitleQuest(const Quest& _quest)
+{
+    return dynamic_cast<const ThreeStarsAllLevelsInAreaQuest*>(&_quest) != nullptr;
+}
+
 // The typed quest of an entry by the name of its first condition; null for none.
 std::shared_ptr<Quest> MakeQuest(const QuestbookObject& _entry)
 {
@@ -72,10 +78,23 @@ void ChapterData::SetupChapters()
         const std::shared_ptr<Quest> quest = MakeQuest(*entry);
         if (!quest || !quest->IsValid())
             continue;
-        if (dynamic_cast<const ThreeStarsAllLevelsInAreaQuest*>(quest.get()))
+        if (IsTitleQuest(*quest))
             GetChapter(quest->GetChapterId())->SetTitle(entry->GetSuperTitle());
         GetChapter(quest->GetChapterId())->AddQuest(quest);
     }
+}
+
+Engine::String ChapterData::GetAreaTitle(int32_t _area)
+{
+    const Questbook* book = Questbook::FindMain();
+    if (!book)
+        return {};
+    for (const auto& [name, entry] : book->GetQuestsByName()) {
+        const std::shared_ptr<Quest> quest = MakeQuest(*entry);
+        if (quest && quest->IsValid() && quest->GetChapterId() == _area && IsTitleQuest(*quest))
+            return entry->GetSuperTitle();
+    }
+    return {};
 }
 
 std::shared_ptr<Chapter> ChapterData::GetChapter(int32_t _id)

@@ -53,6 +53,9 @@ public:
     int32_t GetCompletedCount() const { return m_completedCount; }
     // The icon of the quest's reward kind (the icon map's); 0 for a kind without one.
     static uint32_t GetRewardIconId(const Quest& _quest);
+    // The title of the area's chapter as the main book holds it now; empty for an area
+    // without one or before the book is loaded.
+    static Engine::String GetAreaTitle(int32_t _area);
 
     // The totals as of the last RefreshCompletedCount.
     static uint32_t GetGoldFeatherTotal() { return s_goldFeatherTotal; }

@@ -258,7 +258,7 @@ TEST_F(MapScreensTest, AClosedGateShowsItsTimePriceAndFriendsAndGoldOpensItOnceF
     ASSERT_TRUE(Until([] { return Front<AreaUnlockedScreen>() != nullptr; }));
     AreaUnlockedScreen* unlocked = Front<AreaUnlockedScreen>();
     EXPECT_EQ(unlocked->GetAreaId(), int32_t(kGateArea));
-    EXPECT_NE(Label(unlocked, "main", "text_area_name"), "") << "the area's name";
+    EXPECT_EQ(Label(unlocked, "main", "text_area_name"), "Mossy Hollow") << "the area's chapter names it";
 
     // The profile keeps the open gate and the gold across a restart.
     Start();

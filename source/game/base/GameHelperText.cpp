@@ -6,6 +6,7 @@
 #include "engine/IO/FileUtils.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Serialisation/AssetManager.h"
+#include "source/Questbook/ChapterData.h"
 #include "source/SpecialEvent/EventHooks.h"
 #include "source/common/NumberText.h"
 #include "source/map/ProgressLogic.h"
@@ -103,7 +104,11 @@ GameHelper::GateData GameHelper::GetGateData(uint32_t _areaId)
         Engine::LogError(("GameHelper::GetGateData: the world map has no area " + std::to_string(_areaId)).c_str());
         return data;
     }
-    data.nameKey = area->GetName();
+    // The area's chapter names it for the player; the map's own name for an area is
+    // the tile it was first read from ("Tile 0").
+    data.nameKey = Questbook::ChapterData::GetAreaTitle(int32_t(_areaId));
+    if (data.nameKey.IsEmpty())
+        data.nameKey = area->GetName();
     KELVANE_ASSERT(!data.nameKey.IsEmpty(), "GameHelper");
     return data;
 }
