@@ -148,6 +148,19 @@ TEST_F(SweepGame, TheTabMenuOpensOnEachTab)
     s_sweep->SweepTabMenus();
 }
 
+// The layout checks find nothing on a fixture, or only the one fault named.
+void ExpectOnlyFault(Engine::Node& _root, const char* _fault)
+{
+    const std::vector<std::string> faults = LayoutFaults(_root);
+    std::string all;
+    for (const std::string& fault : faults)
+        all += fault + "\n";
+    if (_fault[0] == '\0')
+        EXPECT_EQ(all, "");
+    else
+        EXPECT_TRUE(faults.size() == 1 && all.find(_fault) != std::string::npos) << all;
+}
+
 // The checks on a small screen of their own, in the game's fonts and pictures: a button's text
 // off its middle, and a text that touches a picture it is not on.
 TEST_F(SweepGame, TheChecksFindATextOffItsButtonsMiddleAndATextTouchingAPicture)
@@ -182,14 +195,7 @@ TEST_F(SweepGame, TheChecksFindATextOffItsButtonsMiddleAndATextTouchingAPicture)
         for (Engine::Node* node : {static_cast<Engine::Node*>(button), static_cast<Engine::Node*>(ok),
                                    static_cast<Engine::Node*>(picture), static_cast<Engine::Node*>(hi)})
             root->AddChild(node);
-        const std::vector<std::string> faults = LayoutFaults(*root);
-        std::string all;
-        for (const std::string& fault : faults)
-            all += fault + "\n";
-        if (c.fault[0] == '\0')
-            EXPECT_EQ(all, "");
-        else
-            EXPECT_TRUE(faults.size() == 1 && all.find(c.fault) != std::string::npos) << all;
+        ExpectOnlyFault(*root, c.fault);
     }
 }
 
@@ -261,14 +267,7 @@ TEST_F(SweepGame, TheChecksFindACountOverItsTilesEdgeAndATextThroughACharacter)
         const float captionTop = InkRows(*caption).first;
         caption->SetPosition(Engine::Vec2(450.0f, characterBottom + c.textBelowCharacter - captionTop));
 
-        const std::vector<std::string> faults = LayoutFaults(*root);
-        std::string all;
-        for (const std::string& fault : faults)
-            all += fault + "\n";
-        if (c.fault[0] == '\0')
-            EXPECT_EQ(all, "");
-        else
-            EXPECT_TRUE(faults.size() == 1 && all.find(c.fault) != std::string::npos) << all;
+        ExpectOnlyFault(*root, c.fault);
     }
 }
 
