@@ -263,16 +263,9 @@ bool Culled(const DrawCall& _call, uint32_t _first, uint32_t _count)
 {
     if (!s_renderer.culling || _count == 0)
         return false;
-    const Vec2* p = _call.positions + _first;
-    float x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0;
-    for (uint32_t i = 1; i < _count; ++i) {
-        x0 = std::min(x0, p[i].x);
-        y0 = std::min(y0, p[i].y);
-        x1 = std::max(x1, p[i].x);
-        y1 = std::max(y1, p[i].y);
-    }
+    float x0, y0, x1, y1;
     // Non-finite corners are kept: the rasteriser decides what they cover.
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    if (!BoxOf(_call.positions + _first, _count, x0, y0, x1, y1))
         return false;
     const PixelRect& cull = s_renderer.cull;
     return x1 + 1.0f < float(cull.x0) || x0 - 1.0f > float(cull.x1) || y1 + 1.0f < float(cull.y0)
@@ -833,26 +826,20 @@ void SetScissor(int16_t _x0, int16_t _y0, int16_t _x1, int16_t _y1)
         r.frame.AddScissor(GetScissor());
         return;
     }
-    int32_t x0 = _x0, y0 = _y0, x1 = _x1, y1 = _y1;
-    if (x1 - x0 == 0 && y1 - y0 == 0) {
+    PixelRect box{_x0, _y0, _x1, _y1};
+    if (box.x1 - box.x0 == 0 && box.y1 - box.y0 == 0) {
         if (!r.culling) {
             glDisable(GL_SCISSOR_TEST);
             return;
         }
-        x0 = y0 = 0;
-        x1 = width;
-        y1 = height;
+        box = {0, 0, width, height};
     }
-    if (r.culling) {
-        x0 = std::max(x0, r.cull.x0);
-        y0 = std::max(y0, r.cull.y0);
-        x1 = std::min(x1, r.cull.x1);
-        y1 = std::min(y1, r.cull.y1);
-    }
-    const int32_t w = x1 - x0;
-    const int32_t h = y1 - y0;
+    if (r.culling)
+        box = box.Within(r.cull);
+    const int32_t w = box.x1 - box.x0;
+    const int32_t h = box.y1 - box.y0;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, height - y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
+    glScissor(box.x0, height - box.y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
 }
 
 void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height)

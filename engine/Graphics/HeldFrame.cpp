@@ -104,6 +104,19 @@ PixelRect ScissorRect(uint64_t _packed)
 
 } // namespace
 
+bool BoxOf(const Vec2* _positions, uint32_t _count, float& _x0, float& _y0, float& _x1, float& _y1)
+{
+    _x0 = _x1 = _positions[0].x;
+    _y0 = _y1 = _positions[0].y;
+    for (uint32_t i = 1; i < _count; ++i) {
+        _x0 = std::min(_x0, _positions[i].x);
+        _y0 = std::min(_y0, _positions[i].y);
+        _x1 = std::max(_x1, _positions[i].x);
+        _y1 = std::max(_y1, _positions[i].y);
+    }
+    return std::isfinite(_x0) && std::isfinite(_y0) && std::isfinite(_x1) && std::isfinite(_y1);
+}
+
 void HeldFrame::Reset(int32_t _width, int32_t _height)
 {
     m_width = _width;
@@ -186,11 +199,8 @@ void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, c
 
 void HeldFrame::AddItem(const uint8_t* _bytes, uint32_t _size, PixelRect _box, uint64_t _scissor)
 {
-    if (_scissor != 0) {
-        const PixelRect clip = ScissorRect(_scissor);
-        _box = {std::max(_box.x0, clip.x0), std::max(_box.y0, clip.y0), std::min(_box.x1, clip.x1),
-                std::min(_box.y1, clip.y1)};
-    }
+    if (_scissor != 0)
+        _box = _box.Within(ScissorRect(_scissor));
     const Item item{uint32_t(m_bytes.size()), _size, Hash(_bytes, _size), _box};
     m_bytes.insert(m_bytes.end(), _bytes, _bytes + _size);
     m_items.push_back(item);
@@ -201,14 +211,8 @@ PixelRect HeldFrame::Bounds(const Vec2* _positions, uint32_t _count) const
     const PixelRect screen{0, 0, m_width, m_height};
     if (_count == 0)
         return {0, 0, 0, 0};
-    float x0 = _positions[0].x, y0 = _positions[0].y, x1 = x0, y1 = y0;
-    for (uint32_t i = 1; i < _count; ++i) {
-        x0 = std::min(x0, _positions[i].x);
-        y0 = std::min(y0, _positions[i].y);
-        x1 = std::max(x1, _positions[i].x);
-        y1 = std::max(y1, _positions[i].y);
-    }
-    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+    float x0, y0, x1, y1;
+    if (!BoxOf(_positions, _count, x0, y0, x1, y1))
         return screen;
     // A pixel's centre decides whether it is drawn; one more on each side keeps rounding out.
     const auto clamp = [](float _v, int32_t _high) {

@@ -15,11 +15,19 @@ struct PixelRect {
     int32_t y1;
 
     bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
+    PixelRect Within(const PixelRect& _other) const
+    {
+        return {x0 > _other.x0 ? x0 : _other.x0, y0 > _other.y0 ? y0 : _other.y0, x1 < _other.x1 ? x1 : _other.x1,
+                y1 < _other.y1 ? y1 : _other.y1};
+    }
     bool Overlaps(const PixelRect& _other) const
     {
         return x0 < _other.x1 && _other.x0 < x1 && y0 < _other.y1 && _other.y0 < y1;
     }
 };
+
+// The box round _count positions (at least one); false when a corner is not finite.
+bool BoxOf(const Vec2* _positions, uint32_t _count, float& _x0, float& _y0, float& _x1, float& _y1);
 
 // What the renderer knows of a run's material when it is held: the texture's GL name and the
 // stamp of its last upload (0 for shapes), its mode, and for shapes the blend function the last
