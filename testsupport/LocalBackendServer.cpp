@@ -24,8 +24,9 @@ namespace testsupport {
 
 namespace {
 
-// How long a program may take to print its address.
-constexpr int kStartTimeoutMs = 10000;
+// How long a program may take to print its address: only a hang takes this long. At a load
+// average of 46, a sanitized backend once printed nothing within 10 s.
+constexpr int kStartTimeoutMs = 60000;
 
 std::string makeFolder()
 {
