@@ -23,10 +23,13 @@ struct DisplayCloser {
 // The first window of that name below _window, depth first.
 Window findNamed(Display* _display, Window _window, const std::string& _title)
 {
-    char* name = nullptr;
-    if (XFetchName(_display, _window, &name) != 0 && name != nullptr) {
-        const bool found = _title == name;
-        XFree(name);
+    // The name's own bytes: XFetchName reads only Latin-1 names, and a message box names itself
+    // in UTF-8, under an encoding Xlib's converters do not know.
+    XTextProperty property{};
+    if (XGetWMName(_display, _window, &property) != 0 && property.value != nullptr) {
+        const bool found = property.format == 8
+            && _title == std::string(reinterpret_cast<const char*>(property.value), property.nitems);
+        XFree(property.value);
         if (found)
             return _window;
     }
@@ -186,6 +189,33 @@ bool clickWindow(const std::string& _title, int _x, int _y, std::string& _error)
     XTestFakeMotionEvent(display.get(), -1, x + _x, y + _y, CurrentTime);
     XTestFakeButtonEvent(display.get(), 1, True, CurrentTime);
     XTestFakeButtonEvent(display.get(), 1, False, CurrentTime);
+    XSync(display.get(), False);
+    return true;
+}
+
+bool pressKey(const std::string& _title, unsigned long _keysym, std::string& _error)
+{
+    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
+    if (display == nullptr) {
+        _error = "no X display";
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    XWindowAttributes attributes{};
+    if (!placeOf(display.get(), _title, x, y, attributes, _error))
+        return false;
+    const KeyCode key = XKeysymToKeycode(display.get(), _keysym);
+    if (key == 0) {
+        _error = "the display has no key for that keysym";
+        return false;
+    }
+    // A window manager would focus a new dialog; without one, the key goes where focus was.
+    XSetInputFocus(display.get(), findNamed(display.get(), DefaultRootWindow(display.get()), _title), RevertToParent,
+                   CurrentTime);
+    XTestFakeMotionEvent(display.get(), -1, x + attributes.width / 2, y + attributes.height / 2, CurrentTime);
+    XTestFakeKeyEvent(display.get(), key, True, CurrentTime);
+    XTestFakeKeyEvent(display.get(), key, False, CurrentTime);
     XSync(display.get(), False);
     return true;
 }

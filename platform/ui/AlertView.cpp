@@ -76,6 +76,11 @@ void AlertView::SetScriptedAnswers(const std::string& _answers)
     Script() = std::move(script);
 }
 
+void AlertView::ClearScriptedAnswers()
+{
+    Script().reset();
+}
+
 bool AlertView::NextScriptedAnswer(int& _index)
 {
     std::optional<AnswerScript>& script = Script();

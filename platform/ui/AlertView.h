@@ -41,6 +41,8 @@ public:
 
     // Tests: scripted answers from now on, replacing the setting's.
     static void SetScriptedAnswers(const std::string& _answers);
+    // Tests: the system's box from now on, whatever the setting says.
+    static void ClearScriptedAnswers();
 
 private:
     // The next scripted index, -1 for none; false when no script is in force.

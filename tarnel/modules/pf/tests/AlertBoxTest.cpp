@@ -1,9 +1,14 @@
 #include "platform/services/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "tarnel/modules/pf/AlertBox.h"
+#include "testsupport/XWindows.h"
+#include "testsupport/XvfbDisplay.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -104,6 +109,46 @@ TEST(AlertBox, AShowFromAnotherThreadHappensOnTheMainRunLoop)
     RunLoop::Main().Drain(); // shows it: the press comes one pass later
     RunLoop::Main().Drain();
     EXPECT_EQ(listener.results, std::vector<int32_t>{pf::AlertBox::ResultCancel});
+}
+
+// A purchase waits on this box: where the system cannot draw it (an X server without its core
+// fonts), it answers as closed and no purchase can go through.
+TEST(AlertBox, WithoutAScriptTheSystemsBoxShowsOverTheWindowAndReportsTheKeyPressed)
+{
+    testsupport::XvfbDisplay display("640x480x24");
+    ASSERT_TRUE(display.started()) << display.error();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("Game", 0, 0, 320, 240, SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+
+    AlertView::ClearScriptedAnswers();
+    Recorder listener;
+    pf::AlertBox box;
+    box.setCustomButtons({"Buy", "Cancel"});
+    // Return presses the first button; the box runs its own loop until then, and a press that
+    // comes before that loop reads its keys is lost, so the player presses again.
+    std::atomic<bool> answered{false};
+    bool pressed = false;
+    std::string error;
+    std::thread player([&] {
+        while (!answered) {
+            pressed = testsupport::pressKey("Confirm your purchase", 0xff0d, error) || pressed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    box.show("Confirm your purchase", "Buy 100 gold for $0.99?", pf::AlertBox::Custom, &listener);
+    answered = true;
+    player.join();
+    EXPECT_TRUE(pressed) << error;
+    RunLoop::Main().Drain();
+    EXPECT_EQ(listener.results, std::vector<int32_t>{pf::AlertBox::ResultCustom})
+        << "a box the system cannot show answers as its last button (does the X server have its core fonts?)";
+
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
 }
 
 } // namespace
