@@ -6,6 +6,9 @@
 // (ours / libcurl).
 #include "benchmarks/BenchmarkSession.h"
 #include "benchmarks/QuickRun.h"
+#include "tarnel/modules/io/StorageRoots.h"
+#include "tarnel/modules/io/tests/TempFolder.h"
+#include "tarnel/modules/pf/DataFolder.h"
 #include "testsupport/LocalBackendServer.h"
 #include "zcs/core/AsyncServiceBase.h"
 #include "zcs/core/HostHooks.h"
@@ -49,13 +52,17 @@ public:
     }
 };
 
-// The backend program and a session of one of its players, made once.
+// The backend program, the files' folder and a session of one of its players, made once.
 struct Setup {
+    TempFolder folder;
     testsupport::LocalBackendServer backend{LOCAL_BACKEND_PROGRAM, testsupport::LocalBackendServer::Transport::Http};
     std::shared_ptr<zcs::Session> session;
 
     Setup()
     {
+        // The session keeps its registry in the app-data folder, else the working folder.
+        io::setAppDataPath(folder.path());
+        pf::setDataFolder(folder / "data");
         if (!backend.start())
             std::abort();
         session = restoredBenchmarkSession(backend);

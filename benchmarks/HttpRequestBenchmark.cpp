@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,7 +45,10 @@ public:
     {
         int portPipe[2];
         int lifePipe[2];
-        if (pipe(portPipe) != 0 || pipe(lifePipe) != 0)
+        // Closed on exec: a program that another benchmark of this process starts must not hold
+        // the life pipe's write end, or the server would wait for that program, and this
+        // process's exit for the server.
+        if (pipe2(portPipe, O_CLOEXEC) != 0 || pipe2(lifePipe, O_CLOEXEC) != 0)
             return;
         m_child = fork();
         if (m_child == 0) {

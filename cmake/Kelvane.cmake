@@ -6,7 +6,8 @@ find_package(benchmark REQUIRED)
 # Thread tests are built once more under ThreadSanitizer by ./test.
 add_custom_target(thread_tests)
 # Every test program with what its cases run or read (declared by each program's
-# add_dependencies): what ./test builds, leaving out the benchmarks and the tools no test uses.
+# add_dependencies) and the benchmark programs: what ./test builds, leaving out the tools no test
+# uses.
 add_custom_target(test_programs)
 
 # A precompiled header is refused where -pthread differs from when it was made (most targets
@@ -134,35 +135,92 @@ function(kelvane_add_tests target)
   endforeach()
 endfunction()
 
-# Every benchmark program; build them all with --target benchmarks.
+# Every benchmark program; build them all with --target benchmarks. ./test builds them too and
+# runs each once over on its smallest inputs, so that one which no longer builds, aborts or skips
+# with an error fails the run.
 add_custom_target(benchmarks)
 
-# kelvane_add_benchmark(<target> SOURCES <files...> LIBS <libs...> [COST <s>])
-# Each is also a test (label benchmark, KELVANE_BENCHMARK_QUICK set: one iteration of one
-# repetition a case, on the smallest inputs) that scripts/check-benchmarks builds and runs, so
-# that one which no longer builds, aborts or reports an error is seen. Figures come from an
-# optimised build. COST, as for tests, starts a long one early.
-function(kelvane_add_benchmark target)
-  cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  # A benchmark parses most of its compile time away in headers, as a library unit does.
-  target_precompile_headers(${target} REUSE_FROM kelvane_library_pch)
+# A Google Benchmark executable.
+function(kelvane_benchmark_executable program)
+  add_executable(${program})
+  target_link_libraries(${program} PRIVATE benchmark::benchmark benchmark::benchmark_main)
   # In the sanitized builds a benchmark only runs once over as a test: linked without line tables
   # (a fifth of the link), a report still names each frame's function. An optimised build keeps
   # them for the profiler.
   if(KELVANE_SANITIZER)
-    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+    target_link_options(${program} PRIVATE -Wl,--strip-debug)
   endif()
-  add_dependencies(benchmarks ${target})
-  add_test(NAME benchmark/${target} COMMAND $<TARGET_FILE:${target}> --benchmark_min_time=0
+  add_dependencies(benchmarks ${program})
+  add_dependencies(test_programs ${program})
+endfunction()
+
+# kelvane_benchmark_program(<program>)
+# A Google Benchmark program holding the benchmarks added IN it: linking the game once per
+# benchmark was most of their build's time and disk. Its test benchmark/<program>/cases checks
+# that each case the program lists belongs to exactly one of its benchmarks, so that none goes
+# unrun.
+function(kelvane_benchmark_program program)
+  kelvane_benchmark_executable(${program})
+  add_test(NAME benchmark/${program}/cases
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-benchmark-program $<TARGET_FILE:${program}>
+      "--owners=$<TARGET_PROPERTY:${program},KELVANE_BENCHMARK_FILTERS>"
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-  # A case that skips with an error still exits with 0. Without the shell's display, as in CI.
-  set_tests_properties(benchmark/${target} PROPERTIES LABELS benchmark ENVIRONMENT KELVANE_BENCHMARK_QUICK=1
-    ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
-    FAIL_REGULAR_EXPRESSION "ERROR OCCURRED" TIMEOUT 1800)
+  set_tests_properties(benchmark/${program}/cases PROPERTIES LABELS benchmark)
+endfunction()
+
+# kelvane_add_benchmark(<name> SOURCES <files...> LIBS <libs...> [IN <program>] [COST <s>])
+# The benchmarks of <files> (one file, most often), named <name>. IN puts them into a shared
+# program (an object library <name> that the program links), else they make a program <name> of
+# their own. Either way <name> takes the benchmark's own compile definitions and dependencies,
+# and the test benchmark/<name> (label benchmark) runs its cases once over, in a process of
+# their own as they were written for, through cmake/run-benchmark-program. In a shared program
+# its cases are those whose names start with a name its files register (BENCHMARK(name),
+# BENCHMARK_TEMPLATE(name, ...), ->Name("name...")). COST, about the test's seconds in CI, starts
+# a long one early.
+function(kelvane_add_benchmark name)
+  cmake_parse_arguments(ARG "" "IN;COST" "SOURCES;LIBS" ${ARGN})
+  set(only)
+  if(ARG_IN)
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+    # The program links the libraries itself: an object library among them (a test environment
+    # that registers itself) reaches a program only through a direct link.
+    target_link_libraries(${ARG_IN} PRIVATE ${name} ${ARG_LIBS})
+    set(program ${ARG_IN})
+    set(names)
+    foreach(source IN LISTS ARG_SOURCES)
+      file(STRINGS ${source} lines REGEX "(BENCHMARK|Name)")
+      foreach(line IN LISTS lines)
+        string(REGEX MATCHALL "(BENCHMARK(_TEMPLATE)?|->Name)\\(\"?[A-Za-z_][A-Za-z0-9_]*" found "${line}")
+        foreach(match IN LISTS found)
+          string(REGEX REPLACE "^.*\\(\"?" "" registered "${match}")
+          list(APPEND names ${registered})
+        endforeach()
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    list(JOIN names "|" names)
+    set(filter "^(${names})([/<]|$)")
+    set_property(TARGET ${program} APPEND PROPERTY KELVANE_BENCHMARK_FILTERS "${name}=${filter}")
+    set(only "--benchmark_filter=${filter}")
+  else()
+    kelvane_benchmark_executable(${name})
+    target_sources(${name} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set(program ${name})
+  endif()
+  # A benchmark parses most of its compile time away in headers, as a library unit does, and in
+  # the sanitized builds it compiles as a test source does (see KELVANE_TEST_COMPILE_OPTIONS).
+  target_precompile_headers(${name} REUSE_FROM kelvane_library_pch)
+  target_compile_options(${name} PRIVATE ${KELVANE_TEST_COMPILE_OPTIONS})
+  add_test(NAME benchmark/${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-benchmark-program $<TARGET_FILE:${program}> --benchmark_min_time=0 ${only}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # Without the shell's display, as in CI.
+  set_tests_properties(benchmark/${name} PROPERTIES LABELS benchmark ENVIRONMENT KELVANE_BENCHMARK_QUICK=1
+    ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:" TIMEOUT 1800)
   if(ARG_COST)
-    set_tests_properties(benchmark/${target} PROPERTIES COST ${ARG_COST})
+    set_tests_properties(benchmark/${name} PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()
 
