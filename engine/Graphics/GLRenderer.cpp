@@ -779,7 +779,7 @@ void Present()
         return;
     if (s_renderer.recording)
         PresentHeldFrame();
-    s_renderer.cache.BindRenderbuffer(s_renderer.view->GetViewFramebuffer());
+    s_renderer.cache.BindRenderbuffer(s_renderer.view->GetViewRenderbuffer());
     s_renderer.view->Present();
 }
 
