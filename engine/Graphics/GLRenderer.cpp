@@ -100,6 +100,14 @@ struct Renderer {
     bool recording = false;
     // Held draws being drawn.
     bool replaying = false;
+    // The target holds the screen's top row first in memory, as the view does, so that its copy
+    // to the view is a plain copy of memory (a software rasteriser runs a shader over every pixel
+    // of a flipped one). Drawn so with the clip origin at the upper left, which also keeps the
+    // view's rule for pixels on an edge; without clip control the target is drawn GL's way up.
+    bool targetRowsDown = false;
+    // Draws go into the target now, its rows down.
+    bool rowsDown = false;
+    void (*clipControl)(GLenum, GLenum) = nullptr;
     // The next present draws the whole frame (no last frame to compare, or part drawn already).
     bool wholeFrame = true;
     // Held commands of this frame drawn already (a texture or material changed mid-frame).
@@ -430,6 +438,10 @@ void Replay(uint32_t _from, uint32_t _to)
 {
     Renderer& r = s_renderer;
     r.replaying = true;
+    if (r.targetRowsDown) {
+        r.clipControl(GL_UPPER_LEFT_EXT, GL_NEGATIVE_ONE_TO_ONE_EXT);
+        r.rowsDown = true;
+    }
     DrawCall* const* calls = r.frame.ResolveCalls();
     for (uint32_t i = _from; i < _to; ++i) {
         const HeldFrame::Command& command = r.frame.GetCommand(i);
@@ -452,6 +464,10 @@ void Replay(uint32_t _from, uint32_t _to)
         }
     }
     r.replaying = false;
+    if (r.rowsDown) {
+        r.clipControl(GL_LOWER_LEFT_EXT, GL_NEGATIVE_ONE_TO_ONE_EXT);
+        r.rowsDown = false;
+    }
 }
 
 void DeleteTarget()
@@ -465,6 +481,7 @@ void DeleteTarget()
     }
     r.target = r.targetTexture = 0;
     r.targetWidth = r.targetHeight = 0;
+    r.targetRowsDown = false;
 }
 
 // The frame's own target at the view's size; false (and frames drawn straight to the view
@@ -504,6 +521,10 @@ bool EnsureTarget()
         r.blitFramebuffer = es3 ? reinterpret_cast<decltype(r.blitFramebuffer)>(
                                       r.view->GetProcAddress("glBlitFramebuffer"))
                                 : nullptr;
+        r.clipControl = extensions != nullptr && Host::HasExtension(extensions, "GL_EXT_clip_control")
+                            ? reinterpret_cast<decltype(r.clipControl)>(r.view->GetProcAddress("glClipControlEXT"))
+                            : nullptr;
+        r.targetRowsDown = r.clipControl != nullptr;
         return true;
     }
     LogError("GL: no frame buffer of the view's size; every frame is drawn whole");
@@ -521,7 +542,8 @@ void DrawTarget()
         r.cache.BindFramebuffer(r.target);
         glBindFramebuffer(kDrawFramebuffer, r.view->GetViewFramebuffer());
         glDisable(GL_SCISSOR_TEST);
-        r.blitFramebuffer(0, 0, r.targetWidth, r.targetHeight, 0, 0, r.targetWidth, r.targetHeight,
+        const GLint top = r.targetRowsDown ? r.targetHeight : 0;
+        r.blitFramebuffer(0, top, r.targetWidth, r.targetHeight - top, 0, 0, r.targetWidth, r.targetHeight,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
         r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
         SetScissor(GetScissor());
@@ -531,9 +553,10 @@ void DrawTarget()
     const float w = float(r.targetWidth);
     const float h = float(r.targetHeight);
     const Colour white = Colour::White();
-    // The target's rows run up from the bottom, the screen's down from the top.
-    const GLVertex corners[4] = {{0.0f, 0.0f, white, 0.0f, 1.0f}, {w, 0.0f, white, 1.0f, 1.0f},
-                                 {0.0f, h, white, 0.0f, 0.0f}, {w, h, white, 1.0f, 0.0f}};
+    // The screen's rows run down from the top; the target's as it was drawn.
+    const float top = r.targetRowsDown ? 0.0f : 1.0f;
+    const GLVertex corners[4] = {{0.0f, 0.0f, white, 0.0f, top}, {w, 0.0f, white, 1.0f, top},
+                                 {0.0f, h, white, 0.0f, 1.0f - top}, {w, h, white, 1.0f, 1.0f - top}};
     GLVertex* out = StagingVertices();
     for (uint32_t i = 0; i < 6; ++i)
         out[i] = corners[kQuadTriangles[i]];
@@ -779,7 +802,7 @@ void Present()
         return;
     if (s_renderer.recording)
         PresentHeldFrame();
-    s_renderer.cache.BindRenderbuffer(s_renderer.view->GetViewFramebuffer());
+    s_renderer.cache.BindRenderbuffer(s_renderer.view->GetViewRenderbuffer());
     s_renderer.view->Present();
 }
 
@@ -839,7 +862,7 @@ void SetScissor(int16_t _x0, int16_t _y0, int16_t _x1, int16_t _y1)
     const int32_t w = box.x1 - box.x0;
     const int32_t h = box.y1 - box.y0;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.x0, height - box.y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
+    glScissor(box.x0, r.rowsDown ? box.y0 : height - box.y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
 }
 
 void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height)

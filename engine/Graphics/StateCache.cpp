@@ -5,6 +5,7 @@ namespace Kelvane::Engine::Platform {
 void StateCache::Reset()
 {
     m_framebuffer = kUnknown;
+    m_renderbuffer = kUnknown;
     m_texture = kUnknown;
     m_samplerUnit = kUnknown;
     m_clearColour = Colour(uint8_t(0), uint8_t(0), uint8_t(255), uint8_t(255));
@@ -26,10 +27,10 @@ void StateCache::BindFramebuffer(GLuint _name)
 
 void StateCache::BindRenderbuffer(GLuint _name)
 {
-    if (_name == m_framebuffer)
+    if (_name == m_renderbuffer)
         return;
     glBindRenderbuffer(GL_RENDERBUFFER, _name);
-    m_framebuffer = _name;
+    m_renderbuffer = _name;
 }
 
 void StateCache::BindTexture(GLuint _name)

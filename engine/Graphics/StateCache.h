@@ -23,7 +23,6 @@ public:
 
     // Each issues its GL call only when the value differs from the cached one.
     void BindFramebuffer(GLuint _name);
-    // Compares with and stores into the frame-buffer field: one field serves both.
     void BindRenderbuffer(GLuint _name);
     void BindTexture(GLuint _name);
     void SetSamplerUnit(GLint _location, GLuint _unit);
@@ -49,6 +48,7 @@ private:
     static void Switch(GLenum _cap, bool& _state, bool _on);
 
     GLuint m_framebuffer;
+    GLuint m_renderbuffer;
     GLuint m_texture;
     GLuint m_samplerUnit;
     Colour m_clearColour;

@@ -46,6 +46,8 @@ public:
     // What the renderer binds at the start of every frame: GL's default frame buffer, the
     // window's or the offscreen buffer's; there is no separate colour render buffer.
     GLuint GetViewFramebuffer() const { return 0; }
+    // The colour render buffer the present binds: GL's default, as for the frame buffer.
+    GLuint GetViewRenderbuffer() const { return 0; }
     const GLExtensions& GetExtensions() const { return m_extensions; }
     // "OpenGL ES 3.2 Mesa ... on llvmpipe ...; vertex array objects yes, ..."
     std::string Describe() const;
