@@ -3,6 +3,7 @@
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/pf/webview/QWWebViewController.h"
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/XWindows.h"
 #include "testsupport/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,24 @@ TEST_F(WebViewControllerTest, ThePagesHideHidesTheViewAndThePageHearsItFromATime
     EXPECT_EQ(m_observer.messages, (std::vector<std::string>{"visible:true", "visible:false"}));
     EXPECT_EQ(s_controller->webView()->GetAlpha(), 0.0);
     EXPECT_FALSE(s_controller->webView()->IsShown());
+}
+
+// A view shown and brought to the front leaves the keyboard focus with the game's window: without
+// it the game stops its frames, and with them the pump that runs the view's events, which would
+// leave the view undrawn and the game deaf to the player.
+TEST_F(WebViewControllerTest, AViewBroughtToTheFrontLeavesTheKeyboardFocusWithTheGamesWindow)
+{
+    const testsupport::FocusedWindow game;
+    ASSERT_EQ(game.error(), "");
+    ASSERT_TRUE(Load("/bridge.html", "Bridge"));
+    WebViewWindow* view = s_controller->webView();
+    view->SetAlpha(1.0);
+    view->BringToFront();
+    // A script's answer runs the view's events, its requests to the X server among them.
+    EXPECT_EQ(s_controller->executeJavaScript("Zumel.Platform.WebView.version"), "1");
+    EXPECT_TRUE(view->IsShown());
+    EXPECT_TRUE(game.hasFocus());
+    view->SetAlpha(0.0);
 }
 
 TEST_F(WebViewControllerTest, LinkClicksAskTheObserverAndOpenExternalStaysOnThePage)
