@@ -23,6 +23,8 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/loading/LayoutFile.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/SummaryScreens.h"
@@ -30,8 +32,10 @@
 #include "source/maphud/HudTabLayout.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -110,6 +114,31 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     Engine::Node* news = Hud::GetInstance().GetLayout()->FindDescendant("button_toons");
     ASSERT_NE(news, nullptr);
     EXPECT_FALSE(news->IsVisible());
+}
+
+// The event hub over a running collection event: the prizes' amounts along its bar stand clear of
+// their pictures and of the bar.
+TEST_F(SweepGame, TheEventHubWithACollectionRunning)
+{
+    ASSERT_TRUE(s_sweep->ShowMap()) << "in front: " << ScreenSweep::Front();
+    Json::Value entry;
+    ASSERT_TRUE(Json::Reader().parse(R"({"event_type": "Collection_Mini", "event_name": "Eggs", "reward_tiers": [
+        {"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
+        {"rewardID": "gem", "rewardAmount": 3, "requirement": 40}]})",
+                                     entry));
+    EventProperties* event = EventProperties::Create("Collection_Mini");
+    ASSERT_NE(event, nullptr);
+    event->ReadSettings(entry);
+    const uint32_t now = uint32_t(std::time(nullptr));
+    event->SetTimes(now - 60, now + 3600);
+    event->SetState(EventProperties::kStateActive);
+    EventService& events = *EventService::Find();
+    events.AddEvent(event);
+    s_sweep->Sweep("EventHubScreen", [] {
+        if (!ScreenSweep::IsShown("EventHubScreen"))
+            Hud::GetInstance().ShowScreenByClassName("EventHubScreen");
+    });
+    events.RemoveAllEvents();
 }
 
 // The tab menu as a player goes through it: opened by a tab button of the map, on the settings
