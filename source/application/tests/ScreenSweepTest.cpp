@@ -23,6 +23,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/loading/LayoutFile.h"
+#include "source/Questbook/DailyBonusEngine.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -46,6 +47,9 @@ using namespace Kelvane::Fizzgrove;
 using namespace Kelvane::Fizzgrove::Testing;
 
 namespace {
+
+// A quest of the daily bonus's cycle; the map's button needs only a day waiting, not its quest.
+constexpr uint32_t kBonusQuest = 9001;
 
 // The one game the program's cases share, started offline on first use: a case after a crash
 // starts it afresh in the new process.
@@ -114,6 +118,33 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     Engine::Node* news = Hud::GetInstance().GetLayout()->FindDescendant("button_toons");
     ASSERT_NE(news, nullptr);
     EXPECT_FALSE(news->IsVisible());
+}
+
+// The map's bottom bar with a day of the daily bonus waiting: its button's word stands clear of
+// its gift and of its edges.
+TEST_F(SweepGame, TheMapWithADailyBonusWaiting)
+{
+    auto* engine = s_app->GetComponent<DailyBonusEngine>();
+    Json::Value toggles;
+    ASSERT_TRUE(Json::Reader().parse(R"({"toggles": {"daily_bonus": true}})", toggles));
+    engine->ReadSettings(toggles);
+    DailyBonusModel& bonus = ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus();
+    const DailyBonusCycle before = bonus;
+    bonus.encounteredQuests = {kBonusQuest};
+    bonus.currentQuestIndex = 0;
+    bonus.consumedIndex = -1;
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(s_sweep->ShowMap()) << "in front: " << ScreenSweep::Front();
+    hud.UpdateForCurrentScreen();
+    EXPECT_TRUE(s_sweep->Until([&hud] { return hud.GetDailyBonusButton()->IsVisible(); })) << "no bonus button";
+    s_sweep->SweepMap();
+
+    // The bonus off again and its days as they were, as the other cases have them.
+    static_cast<DailyBonusCycle&>(bonus) = before;
+    toggles["toggles"]["daily_bonus"] = false;
+    engine->ReadSettings(toggles);
+    hud.UpdateForCurrentScreen();
+    EXPECT_FALSE(hud.GetDailyBonusButton()->IsVisible());
 }
 
 // The event hub over a running collection event: the prizes' amounts along its bar stand clear of
