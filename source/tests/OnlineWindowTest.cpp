@@ -165,8 +165,9 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(Sees("level", Shows(kPauseButton, {{20, 1000}, {40, 1000}}))) << game.Output();
     // A shot, then Home from the pause menu: the quit popup's Quit loses the level, the lost
     // summary's Back leads to the map, and the map shows the house interstitial for the quit
-    // level. The pause's news page may come before Home: the pause button closes it with the
-    // menu, and the level is paused again.
+    // level. Before Home, the pause's news comes over the menu a few seconds after the pause: its
+    // page (the web view's own window) shows its picture, not an empty rectangle, and a press
+    // beside it (on the pause button) takes it away and leaves the menu.
     // The level says when its first shot leaves the launcher. A press that came before the level
     // took touches changed nothing: another follows.
     for (int shots = 0;; ++shots) {
@@ -179,22 +180,14 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     const Point home{265, 1000};
     const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});
     const auto news = Shows(kPanelFace, {{70, 800}, {570, 800}});
-    for (int pauses = 0;; ++pauses) {
-        ASSERT_LT(pauses, 3) << "the news page came before Home each time";
-        Click(pause);
-        ASSERT_TRUE(Sees("pause_menu", [&](const ScreenGrab& _grab) { return menu(_grab) || news(_grab); }))
-            << game.Output();
-        ScreenGrab grab;
-        std::string error;
-        ASSERT_TRUE(testsupport::grabWindow("Kelvane", grab, error)) << error;
-        if (!news(grab)) {
-            Click(home);
-            break;
-        }
-        Click(pause);
-        ASSERT_TRUE(Sees("news_closed", [&](const ScreenGrab& _grab) { return !news(_grab) && !menu(_grab); }))
-            << game.Output();
-    }
+    Click(pause);
+    ASSERT_TRUE(Sees("pause_news", [&](const ScreenGrab& _grab) {
+        return news(_grab) && _grab.coloursIn(120, 300, 400, 400) > 64;
+    })) << game.Output();
+    Click(pause);
+    ASSERT_TRUE(Sees("news_closed", [&](const ScreenGrab& _grab) { return !news(_grab) && menu(_grab); }))
+        << game.Output();
+    Click(home);
 
     ASSERT_TRUE(game.WaitForLine("Screen: QuitLevelScreen")) << game.Output();
     ASSERT_TRUE(Sees("quit_level", Shows(kButtonFace, {{215, 800}, {425, 800}}))) << game.Output();
