@@ -279,4 +279,43 @@ bool ScreenChanges::waitUntil(std::chrono::steady_clock::time_point _deadline)
     return true;
 }
 
+FocusedWindow::FocusedWindow() : m_display(XOpenDisplay(nullptr))
+{
+    if (m_display == nullptr) {
+        m_error = "no X display";
+        return;
+    }
+    const Window root = DefaultRootWindow(m_display);
+    m_window = XCreateSimpleWindow(m_display, root, 0, 0, 64, 64, 0, 0, 0);
+    XSelectInput(m_display, m_window, StructureNotifyMask);
+    XMapWindow(m_display, m_window);
+    // The focus goes only to a window already shown.
+    XEvent event;
+    do
+        XNextEvent(m_display, &event);
+    while (event.type != MapNotify);
+    XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    if (!hasFocus())
+        m_error = "the window did not take the focus";
+}
+
+FocusedWindow::~FocusedWindow()
+{
+    if (m_display == nullptr)
+        return;
+    XDestroyWindow(m_display, m_window);
+    XCloseDisplay(m_display);
+}
+
+bool FocusedWindow::hasFocus() const
+{
+    if (m_display == nullptr)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return focus == m_window;
+}
+
 } // namespace testsupport

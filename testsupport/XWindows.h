@@ -62,4 +62,25 @@ private:
     std::string m_error;
 };
 
+// A bare top-level window of the test's own holding the keyboard focus, where a test needs a
+// window that stands for the game's and only its focus matters. It is shown on the display DISPLAY
+// names from its construction.
+class FocusedWindow {
+public:
+    FocusedWindow();
+    ~FocusedWindow();
+    FocusedWindow(const FocusedWindow&) = delete;
+    FocusedWindow& operator=(const FocusedWindow&) = delete;
+
+    // Empty once it has the focus; else why it has not.
+    const std::string& error() const { return m_error; }
+    // Whether the keyboard focus is still on it, as the X server answers now.
+    bool hasFocus() const;
+
+private:
+    Display* m_display = nullptr;
+    unsigned long m_window = 0;
+    std::string m_error;
+};
+
 } // namespace testsupport

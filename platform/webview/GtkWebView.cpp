@@ -20,6 +20,10 @@ public:
         gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
         gtk_window_set_skip_taskbar_hint(GTK_WINDOW(m_window), TRUE);
         gtk_window_set_keep_above(GTK_WINDOW(m_window), TRUE);
+        // The game's window keeps the keyboard focus when the view shows: losing it stops the
+        // game's frames, and with them the pump that runs this view's events, which would leave
+        // the view undrawn and the game deaf to the player.
+        gtk_window_set_focus_on_map(GTK_WINDOW(m_window), FALSE);
         m_content = webkit_user_content_manager_new();
         m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(m_content));
         // Drawn in software: the game's own GL context keeps the GPU.
@@ -151,8 +155,9 @@ public:
 
     void BringToFront() override
     {
+        // Raised only: presenting the window would also take the game's focus.
         if (gtk_widget_get_visible(m_window))
-            gtk_window_present(GTK_WINDOW(m_window));
+            gdk_window_raise(gtk_widget_get_window(m_window));
     }
 
 private:

@@ -90,6 +90,7 @@ public:
     void SetAlpha(double _alpha, double _seconds = 0.0);
     double GetAlpha() const { return m_alpha; }
     bool IsShown() const;
+    // Raises the view over the other windows; the keyboard focus stays where it is.
     void BringToFront();
 
     // Puts the text on the desktop's clipboard.

@@ -9,6 +9,8 @@
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 
+#include <algorithm>
+
 namespace Kelvane::Fizzgrove {
 
 KELVANE_REGISTER_CLASS(NewsScreen);
@@ -33,6 +35,17 @@ void ShowPauseFeed(bool _shown)
         adverts->ShowNewsFeed(AdHelper::eNewsFeedPause);
     else
         adverts->HideNewsFeed(AdHelper::eNewsFeedPause);
+}
+
+// Whether _point, in screen pixels, lies on the box _widget draws.
+bool IsOn(Widget& _widget, const Engine::Vec2& _point)
+{
+    const Engine::Rect box = _widget.GetContentRect();
+    const Engine::Mtx44& world = _widget.GetWorldTransform();
+    const Engine::Vec2 first = world.TransformPoint(Engine::Vec2(box.minX, box.minY));
+    const Engine::Vec2 second = world.TransformPoint(Engine::Vec2(box.maxX, box.maxY));
+    return _point.x >= std::min(first.x, second.x) && _point.x <= std::max(first.x, second.x)
+           && _point.y >= std::min(first.y, second.y) && _point.y <= std::max(first.y, second.y);
 }
 
 } // namespace
@@ -127,6 +140,18 @@ void NewsScreen::OnBack(const Engine::String&)
     Run(m_onBack);
     if (m_closable)
         Hud::GetInstance().PopScreen(true);
+}
+
+bool NewsScreen::OnTouchBegin(const Engine::Vec2& _position)
+{
+    // The popup covers its opener's menu, whose buttons would be the way out of a popup
+    // without a back button of its own.
+    if (!m_closable) {
+        Widget* panel = GetLayout() != nullptr ? GetLayout()->FindWidget("PopUp") : nullptr;
+        if (panel != nullptr && !IsOn(*panel, _position))
+            Run(m_onBack);
+    }
+    return GUIScreen::OnTouchBegin(_position);
 }
 
 } // namespace Kelvane::Fizzgrove

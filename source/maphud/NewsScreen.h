@@ -49,6 +49,9 @@ public:
     void OnTransitionOutStarted() override;
     // The back callback, then, while closable, the popup closes.
     void OnBack(const Engine::String& _source) override;
+    // While it is not closable, a touch beside its panel is a back request, as the back key's:
+    // a player without one leaves by the opener's way. Every touch stops here.
+    bool OnTouchBegin(const Engine::Vec2& _position) override;
 
 private:
     Engine::String m_source = "unknown";

@@ -4,131 +4,28 @@
 // and meets the interstitial over the map, pressing with the X server's mouse. At each step the test reads what the X server shows where the game's
 // window lies (not the game's frame buffer) and looks for the screen a player should see.
 #include "engine/IO/tests/TempFolders.h"
+#include "source/tests/OnlineScript.h"
 #include "testsupport/XWindows.h"
 #include "testsupport/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 using Kelvane::Engine::Testing::TempFolders;
 using testsupport::ScreenGrab;
 
-// Only catch a hang: a busy two-core machine builds the web process and the map's packs slowly.
-constexpr auto kLineWait = std::chrono::minutes(4);
+// Only catches a hang.
 constexpr auto kSightWait = std::chrono::minutes(1);
 constexpr int kWidth = 640;
 constexpr int kHeight = 1040;
-
-// scripts/play-online in a process group of its own, its output read line by line as it comes.
-class OnlineGame {
-public:
-    OnlineGame(const TempFolders& _folders, const std::string& _gameArguments)
-    {
-        int output[2];
-        if (pipe(output) != 0)
-            return;
-        const std::string command = "KELVANE_BUILD_DIR=\"" KELVANE_BUILD_FOLDER "\" KELVANE_ONLINE_DIR=\"" +
-                                    (_folders.Root() / "online").string() + "\" KELVANE_DOCUMENTS_DIR=\"" +
-                                    _folders.Documents().string() + "\" KELVANE_CACHES_DIR=\"" +
-                                    _folders.Caches().string() + "\" ALSOFT_DRIVERS=null exec \"" KELVANE_SOURCE_FOLDER
-                                    "scripts/play-online\" " + _gameArguments;
-        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        if (posix_spawn(&m_pid, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ) != 0)
-            m_pid = -1;
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        close(output[1]);
-        m_reader = std::thread([this, input = output[0]] { Read(input); });
-    }
-
-    // Ends the game (and the backend with it) if it still runs.
-    ~OnlineGame()
-    {
-        Stop();
-        if (m_reader.joinable())
-            m_reader.join();
-    }
-
-    bool Started() const { return m_pid > 0; }
-
-    // True once the output holds _text.
-    bool WaitForLine(const std::string& _text)
-    {
-        std::unique_lock lock(m_lock);
-        return m_changed.wait_for(lock, kLineWait, [&] {
-            return m_output.find(_text) != std::string::npos || m_ended;
-        }) && m_output.find(_text) != std::string::npos;
-    }
-
-    // The game is asked to quit as a closed window would ask it; its exit status.
-    int Stop()
-    {
-        if (m_pid <= 0)
-            return m_status;
-        kill(-m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return m_status;
-    }
-
-    std::string Output()
-    {
-        std::lock_guard lock(m_lock);
-        return m_output;
-    }
-
-private:
-    void Read(int _input)
-    {
-        char buffer[4096];
-        for (ssize_t got; (got = read(_input, buffer, sizeof buffer)) > 0;) {
-            std::lock_guard lock(m_lock);
-            m_output.append(buffer, static_cast<std::size_t>(got));
-            m_changed.notify_all();
-        }
-        close(_input);
-        std::lock_guard lock(m_lock);
-        m_ended = true;
-        m_changed.notify_all();
-    }
-
-    pid_t m_pid = -1;
-    int m_status = -1;
-    std::thread m_reader;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::string m_output;
-    bool m_ended = false;
-};
 
 // Grabs the window whenever the screen changes until _sees finds what it looks for; on a time-out
 // the last grab is left in the build folder, named for the step, and false comes back.
@@ -239,7 +136,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(xvfb.started()) << xvfb.error();
     const TempFolders folders;
     // Each press comes once the window shows what is pressed.
-    OnlineGame game(folders, "");
+    testsupport::OnlineScript game(folders, "");
     ASSERT_TRUE(game.Started());
 
     ASSERT_TRUE(game.WaitForLine("Screen: GDPRtosScreen")) << game.Output();
@@ -268,8 +165,9 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(Sees("level", Shows(kPauseButton, {{20, 1000}, {40, 1000}}))) << game.Output();
     // A shot, then Home from the pause menu: the quit popup's Quit loses the level, the lost
     // summary's Back leads to the map, and the map shows the house interstitial for the quit
-    // level. The pause's news page may come before Home: the pause button closes it with the
-    // menu, and the level is paused again.
+    // level. Before Home, the pause's news comes over the menu a few seconds after the pause: its
+    // page (the web view's own window) shows its picture, not an empty rectangle, and a press
+    // beside it (on the pause button) takes it away and leaves the menu.
     // The level says when its first shot leaves the launcher. A press that came before the level
     // took touches changed nothing: another follows.
     for (int shots = 0;; ++shots) {
@@ -282,22 +180,14 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     const Point home{265, 1000};
     const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});
     const auto news = Shows(kPanelFace, {{70, 800}, {570, 800}});
-    for (int pauses = 0;; ++pauses) {
-        ASSERT_LT(pauses, 3) << "the news page came before Home each time";
-        Click(pause);
-        ASSERT_TRUE(Sees("pause_menu", [&](const ScreenGrab& _grab) { return menu(_grab) || news(_grab); }))
-            << game.Output();
-        ScreenGrab grab;
-        std::string error;
-        ASSERT_TRUE(testsupport::grabWindow("Kelvane", grab, error)) << error;
-        if (!news(grab)) {
-            Click(home);
-            break;
-        }
-        Click(pause);
-        ASSERT_TRUE(Sees("news_closed", [&](const ScreenGrab& _grab) { return !news(_grab) && !menu(_grab); }))
-            << game.Output();
-    }
+    Click(pause);
+    ASSERT_TRUE(Sees("pause_news", [&](const ScreenGrab& _grab) {
+        return news(_grab) && _grab.coloursIn(120, 300, 400, 400) > 64;
+    })) << game.Output();
+    Click(pause);
+    ASSERT_TRUE(Sees("news_closed", [&](const ScreenGrab& _grab) { return !news(_grab) && menu(_grab); }))
+        << game.Output();
+    Click(home);
 
     ASSERT_TRUE(game.WaitForLine("Screen: QuitLevelScreen")) << game.Output();
     ASSERT_TRUE(Sees("quit_level", Shows(kButtonFace, {{215, 800}, {425, 800}}))) << game.Output();

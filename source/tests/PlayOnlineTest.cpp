@@ -1,14 +1,18 @@
 // The README's online command, scripts/play-online, run headless with this build's game, backend and
 // content release: a new player accepts the terms, presses Play and reaches the map, and the store
-// key the script made at its first start is its owner's alone and is kept for the next.
+// key the script made at its first start is its owner's alone and is kept for the next; a signal
+// that stops the script stops the game too.
 #include "engine/IO/tests/TempFolders.h"
+#include "source/tests/OnlineScript.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -61,6 +65,22 @@ TEST(PlayOnline, TheReadmesOnlineCommandTakesANewPlayerFromTheTermsToTheMapAndKe
     const ScriptRun again = PlayOnline(folders, "--frames 1");
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(TempFolders::Get(key), made) << "a second start made another key";
+}
+
+// Stopped by a signal to the script's own process (as a desktop or a process manager stops it,
+// where Ctrl-C in its terminal would reach the whole group), the script takes the game down with
+// the backend instead of leaving it running without one.
+TEST(PlayOnline, AScriptStoppedByASignalStopsTheGameWithTheBackend)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const TempFolders folders;
+        testsupport::OnlineScript run(folders, "--headless --real-time 800 --frames 1000000");
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitForLine("Screen: GDPRtosScreen")) << run.Output();
+        run.SignalScript(signal);
+        EXPECT_TRUE(run.WaitForEnd()) << "the game or the backend outlived the script:\n" << run.Output();
+    }
 }
 
 } // namespace

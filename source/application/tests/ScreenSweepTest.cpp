@@ -23,6 +23,9 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/loading/LayoutFile.h"
+#include "source/Questbook/DailyBonusEngine.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/SummaryScreens.h"
@@ -30,8 +33,10 @@
 #include "source/maphud/HudTabLayout.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -42,6 +47,9 @@ using namespace Kelvane::Fizzgrove;
 using namespace Kelvane::Fizzgrove::Testing;
 
 namespace {
+
+// A quest of the daily bonus's cycle; the map's button needs only a day waiting, not its quest.
+constexpr uint32_t kBonusQuest = 9001;
 
 // The one game the program's cases share, started offline on first use: a case after a crash
 // starts it afresh in the new process.
@@ -110,6 +118,58 @@ TEST_F(SweepGame, TheMapStartsWithEveryPictureAndItsWidgetsInPlace)
     Engine::Node* news = Hud::GetInstance().GetLayout()->FindDescendant("button_toons");
     ASSERT_NE(news, nullptr);
     EXPECT_FALSE(news->IsVisible());
+}
+
+// The map's bottom bar with a day of the daily bonus waiting: its button's word stands clear of
+// its gift and of its edges.
+TEST_F(SweepGame, TheMapWithADailyBonusWaiting)
+{
+    auto* engine = s_app->GetComponent<DailyBonusEngine>();
+    Json::Value toggles;
+    ASSERT_TRUE(Json::Reader().parse(R"({"toggles": {"daily_bonus": true}})", toggles));
+    engine->ReadSettings(toggles);
+    DailyBonusModel& bonus = ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus();
+    const DailyBonusCycle before = bonus;
+    bonus.encounteredQuests = {kBonusQuest};
+    bonus.currentQuestIndex = 0;
+    bonus.consumedIndex = -1;
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(s_sweep->ShowMap()) << "in front: " << ScreenSweep::Front();
+    hud.UpdateForCurrentScreen();
+    EXPECT_TRUE(s_sweep->Until([&hud] { return hud.GetDailyBonusButton()->IsVisible(); })) << "no bonus button";
+    s_sweep->SweepMap();
+
+    // The bonus off again and its days as they were, as the other cases have them.
+    static_cast<DailyBonusCycle&>(bonus) = before;
+    toggles["toggles"]["daily_bonus"] = false;
+    engine->ReadSettings(toggles);
+    hud.UpdateForCurrentScreen();
+    EXPECT_FALSE(hud.GetDailyBonusButton()->IsVisible());
+}
+
+// The event hub over a running collection event: the prizes' amounts along its bar stand clear of
+// their pictures and of the bar.
+TEST_F(SweepGame, TheEventHubWithACollectionRunning)
+{
+    ASSERT_TRUE(s_sweep->ShowMap()) << "in front: " << ScreenSweep::Front();
+    Json::Value entry;
+    ASSERT_TRUE(Json::Reader().parse(R"({"event_type": "Collection_Mini", "event_name": "Eggs", "reward_tiers": [
+        {"rewardID": "gold", "rewardAmount": 50, "requirement": 10},
+        {"rewardID": "gem", "rewardAmount": 3, "requirement": 40}]})",
+                                     entry));
+    EventProperties* event = EventProperties::Create("Collection_Mini");
+    ASSERT_NE(event, nullptr);
+    event->ReadSettings(entry);
+    const uint32_t now = uint32_t(std::time(nullptr));
+    event->SetTimes(now - 60, now + 3600);
+    event->SetState(EventProperties::kStateActive);
+    EventService& events = *EventService::Find();
+    events.AddEvent(event);
+    s_sweep->Sweep("EventHubScreen", [] {
+        if (!ScreenSweep::IsShown("EventHubScreen"))
+            Hud::GetInstance().ShowScreenByClassName("EventHubScreen");
+    });
+    events.RemoveAllEvents();
 }
 
 // The tab menu as a player goes through it: opened by a tab button of the map, on the settings

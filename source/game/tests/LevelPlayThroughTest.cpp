@@ -954,6 +954,33 @@ protected:
     }
 };
 
+// The news covers the level's menu: a player without a back key closes it with a tap beside its
+// panel (where the menu's buttons are), as the back key does; a tap on the page does not.
+TEST_F(PauseNewsTest, ATapBesideTheNewsTakesItAwayAsTheBackKeyDoes)
+{
+    Game& game = Begin(kTwentyShotsLevel);
+    ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    GameScreenSettings& settings = *game.GetHud()->GetSettings();
+    SetNews("{\"pauseTimer\": 0}");
+    ASSERT_TRUE(m_screen->HandleBack());
+    ASSERT_TRUE(RunUntil([&] { return settings.HasNewsPopup(); }, 30));
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(NewsInFront());
+    const int32_t shots = game.GetShotsLeft();
+
+    Tap(Vec2(320.0f, 520.0f));
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(NewsInFront()) << "a tap on the page";
+
+    // Where the window shows the menu's pause button.
+    Tap(Vec2(30.0f, 1000.0f));
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(NewsInFront());
+    EXPECT_TRUE(game.IsPaused());
+    EXPECT_TRUE(settings.IsOpen());
+    EXPECT_EQ(game.GetShotsLeft(), shots);
+}
+
 TEST_F(PauseNewsTest, TheNewsComesAfterTheRemoteDelayNeverForANegativeOneAndAfterFiveSecondsWithoutOne)
 {
     Game& game = Begin(kTwentyShotsLevel);

@@ -1,11 +1,15 @@
 #include "platform/services/RunLoop.h"
 #include "platform/services/tests/OpenerRecord.h"
+#include "platform/webview/WebViewNative.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/pf/webview/QWWebViewController.h"
 #include "testsupport/LoopbackServer.h"
+#include "testsupport/XWindows.h"
 #include "testsupport/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -156,6 +160,41 @@ TEST_F(WebViewControllerTest, ThePagesHideHidesTheViewAndThePageHearsItFromATime
     EXPECT_EQ(m_observer.messages, (std::vector<std::string>{"visible:true", "visible:false"}));
     EXPECT_EQ(s_controller->webView()->GetAlpha(), 0.0);
     EXPECT_FALSE(s_controller->webView()->IsShown());
+}
+
+// A view shown and brought to the front leaves the keyboard focus with the game's window: without
+// it the game stops its frames, and with them the pump that runs the view's events, which would
+// leave the view undrawn and the game deaf to the player.
+TEST_F(WebViewControllerTest, AViewBroughtToTheFrontLeavesTheKeyboardFocusWithTheGamesWindow)
+{
+    const testsupport::FocusedWindow game;
+    ASSERT_EQ(game.error(), "");
+    ASSERT_TRUE(Load("/bridge.html", "Bridge"));
+    WebViewWindow* view = s_controller->webView();
+    view->SetAlpha(1.0);
+    view->BringToFront();
+    // A script's answer runs the view's events, its requests to the X server among them.
+    EXPECT_EQ(s_controller->executeJavaScript("Zumel.Platform.WebView.version"), "1");
+    EXPECT_TRUE(view->IsShown());
+    EXPECT_TRUE(game.hasFocus());
+    view->SetAlpha(0.0);
+}
+
+// The module gives the libraries loaded with it nothing but its entry: the web engine keeps its
+// own copy of the standard library's shared-pointer release, where a sanitized module's copy
+// would take the engine's objects for broken ones and stop the game.
+TEST_F(WebViewControllerTest, TheWebEngineKeepsItsOwnCopiesOfTheStandardLibrarysCode)
+{
+    const std::filesystem::path path =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / Kelvane::Platform::kWebViewModuleFile;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr) << "the module is loaded with the first view";
+    void* release = dlsym(module, "_ZNSt16_Sp_counted_baseILN9__gnu_cxx12_Lock_policyE2EE24_M_release_last_use_coldEv");
+    Dl_info found{};
+    const bool named = release != nullptr && dladdr(release, &found) != 0;
+    dlclose(module);
+    ASSERT_TRUE(named) << "the web engine's copy";
+    EXPECT_NE(std::filesystem::path(found.dli_fname).filename(), path.filename());
 }
 
 TEST_F(WebViewControllerTest, LinkClicksAskTheObserverAndOpenExternalStaysOnThePage)
