@@ -6,7 +6,9 @@
 // long frame limit, and takes the difference: what start-up and the first frames cost cancels
 // out. `fps` is frames a second, `cpu_ms` the game's CPU a frame over all its threads (the GL
 // rasteriser's included), `x_ms` the X server's CPU a frame, `peak_mb` the long run's peak
-// resident memory against 150 MB. Run it pinned to two cores as scripts/window-benchmark does.
+// resident memory against 150 MB. The game plays with sound on an audio output as a player's
+// desktop has one (OpenAL's null output, which mixes as a sound card's would), whether or not the
+// machine has one. Run it pinned to two cores as scripts/window-benchmark does.
 #include "benchmarks/GameProcess.h"
 #include "benchmarks/QuickRun.h"
 #include "testsupport/XvfbDisplay.h"
@@ -78,7 +80,7 @@ Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
     std::vector<std::string> arguments = {BenchmarkGame(KELVANE_GAME)};
     arguments.insert(arguments.end(), _arguments.begin(), _arguments.end());
     const double serverBefore = ProcessCpuSeconds(_server);
-    Run run{RunGameProcess(arguments, {SanitizerOptions()})};
+    Run run{RunGameProcess(arguments, {SanitizerOptions(), "ALSOFT_DRIVERS=null"})};
     run.serverSeconds = ProcessCpuSeconds(_server) - serverBefore;
     return run;
 }

@@ -1,4 +1,5 @@
 #include "engine/Application/AppDelegate.h"
+#include "engine/Core/HeapPolicy.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/LogListener.h"
 #include "engine/Core/Time.h"
@@ -66,6 +67,7 @@ void SetHeadlessFrames(Kelvane::Host::HostOptions& _options)
 int main(int _argc, char** _argv)
 {
     using namespace Kelvane;
+    Engine::SetGameHeapPolicy();
 
     Host::HostOptions options;
     std::string error;
