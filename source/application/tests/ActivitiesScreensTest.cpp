@@ -396,7 +396,7 @@ TEST(ActivitiesScreensHeadless, ARunOfTheActivitiesTabDrawsTwoEventTilesAboveThe
     EXPECT_GT(fireball[0], fireball[2] + 60) << "the first tile shows its event's picture";
     // Left of the badge's word, on its red.
     for (const uint32_t y : {279u, 427u}) {
-        const uint8_t* badge = image.At(110u, y);
+        const uint8_t* badge = image.At(100u, y);
         EXPECT_TRUE(badge[0] > 200 && badge[1] < 100 && badge[2] < 130) << "a badge's red at y " << y;
     }
     for (const int y : {314, 340, 361, 464, 490, 511})
