@@ -316,6 +316,9 @@ TEST_F(DailyBonusScreensTest, ADailyChallengeRowShowsItsProgressThenItsClaimThen
     Engine::SharedPtr<DailyQuestWidget> row = makeRow();
     EXPECT_EQ(row->GetShownState(), DailyQuestWidget::kInProgress);
     EXPECT_TRUE(visible(*row, "badge_new"));
+    const auto* badge = dynamic_cast<const Button*>(row->FindWidget("badge_new"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_FALSE(badge->IsTouchEnabled()) << "the badge only shows";
     EXPECT_FALSE(visible(*row, "button_claim"));
     EXPECT_EQ(row->GetTextLabel("text_progress")->GetText(), "0/5");
     EXPECT_EQ(row->GetTextLabel("title_of_quest")->GetText(), "Pig drop");

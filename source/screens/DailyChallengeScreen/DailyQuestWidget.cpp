@@ -69,6 +69,9 @@ DailyQuestWidget::DailyQuestWidget(const Engine::String& _questName, Dialog* _fa
     if (auto* icon = dynamic_cast<Image*>(FindWidget("icon")); icon != nullptr && function != nullptr && icons != nullptr)
         icon->SetTexture(icons->GetIcon(function->GetName()), true);
     SetTouchEnabled(false);
+    // The new quest's badge is laid out as a button for its face but only shows: it takes no taps.
+    if (auto* badge = dynamic_cast<Button*>(FindWidget("badge_new")))
+        badge->SetTouchEnabled(false);
     m_claimButton = dynamic_cast<Button*>(FindWidget("button_claim"));
     if (auto* skip = dynamic_cast<Button*>(FindWidget("button_skip")))
         skip->m_clickSignal.Connect({this, &DailyQuestWidget::OnSkipClicked});
