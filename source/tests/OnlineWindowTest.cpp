@@ -151,12 +151,18 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
 
     // The top bar and the tab column around the map. A new player may first meet
     // the guest birds there, as their event starts: their introduction, then their challenge.
+    // A press while the map still comes in, its touches not yet on, changes nothing: another
+    // follows, once what may have come over the map meanwhile is pressed away.
     ASSERT_TRUE(game.WaitForLine("Screen: MapScreen")) << game.Output();
-    ToTheMap("map", MapShown());
-    ASSERT_FALSE(HasFatalFailure());
-    Click({220, 968});
-
-    ASSERT_TRUE(game.WaitForLine("Screen: LevelInfoScreen")) << game.Output();
+    for (int presses = 0;; ++presses) {
+        ASSERT_LT(presses, 3) << "level 1's marker opened nothing\n" << game.Output();
+        ToTheMap("map", MapShown());
+        ASSERT_FALSE(HasFatalFailure());
+        Click({220, 968});
+        if (Sees("level_info_opens",
+                 [&](const ScreenGrab&) { return game.Output().find("Screen: LevelInfoScreen") != std::string::npos; }))
+            break;
+    }
     const Point start{430, 800};
     ASSERT_TRUE(Sees("level_info", Shows(kButtonFace, {{105, 780}, {540, 780}}))) << game.Output();
     Click(start);
