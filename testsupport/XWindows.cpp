@@ -193,30 +193,35 @@ bool clickWindow(const std::string& _title, int _x, int _y, std::string& _error)
     return true;
 }
 
-bool pressKey(const std::string& _title, unsigned long _keysym, std::string& _error)
+Display* openDisplay()
 {
-    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(nullptr));
-    if (display == nullptr) {
-        _error = "no X display";
-        return false;
-    }
+    return XOpenDisplay(nullptr);
+}
+
+void closeDisplay(Display* _display)
+{
+    if (_display != nullptr)
+        XCloseDisplay(_display);
+}
+
+bool pressKey(Display* _display, const std::string& _title, unsigned long _keysym, std::string& _error)
+{
     int x = 0;
     int y = 0;
     XWindowAttributes attributes{};
-    if (!placeOf(display.get(), _title, x, y, attributes, _error))
+    if (!placeOf(_display, _title, x, y, attributes, _error))
         return false;
-    const KeyCode key = XKeysymToKeycode(display.get(), _keysym);
+    const KeyCode key = XKeysymToKeycode(_display, _keysym);
     if (key == 0) {
         _error = "the display has no key for that keysym";
         return false;
     }
     // A window manager would focus a new dialog; without one, the key goes where focus was.
-    XSetInputFocus(display.get(), findNamed(display.get(), DefaultRootWindow(display.get()), _title), RevertToParent,
-                   CurrentTime);
-    XTestFakeMotionEvent(display.get(), -1, x + attributes.width / 2, y + attributes.height / 2, CurrentTime);
-    XTestFakeKeyEvent(display.get(), key, True, CurrentTime);
-    XTestFakeKeyEvent(display.get(), key, False, CurrentTime);
-    XSync(display.get(), False);
+    XSetInputFocus(_display, findNamed(_display, DefaultRootWindow(_display), _title), RevertToParent, CurrentTime);
+    XTestFakeMotionEvent(_display, -1, x + attributes.width / 2, y + attributes.height / 2, CurrentTime);
+    XTestFakeKeyEvent(_display, key, True, CurrentTime);
+    XTestFakeKeyEvent(_display, key, False, CurrentTime);
+    XSync(_display, False);
     return true;
 }
 

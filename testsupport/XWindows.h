@@ -31,10 +31,17 @@ bool grabWindow(const std::string& _title, ScreenGrab& _grab, std::string& _erro
 // mouse would; false with the reason when there is no such window or no display.
 bool clickWindow(const std::string& _title, int _x, int _y, std::string& _error);
 
+// A connection of the caller's own to the display DISPLAY names, for pressKey; null when there is
+// none. closeDisplay ends it.
+Display* openDisplay();
+void closeDisplay(Display* _display);
+
 // Gives the window titled _title the keyboard's focus, as a window manager gives it to a new
 // dialog, and presses and releases the key _keysym there (an X keysym: XK_Return is 0xff0d);
-// false with the reason when there is no such window or no display.
-bool pressKey(const std::string& _title, unsigned long _keysym, std::string& _error);
+// false with the reason when there is no such window. Over a connection the caller opened
+// beforehand: a program that forks (a message box does) while another thread opens a display
+// can leave its child waiting for good on Xlib's lock.
+bool pressKey(Display* _display, const std::string& _title, unsigned long _keysym, std::string& _error);
 
 // The X server's reports that what the screen shows changed (any window's drawing, a window shown or
 // moved), so a test grabs again when something changed rather than on a timer. It watches the

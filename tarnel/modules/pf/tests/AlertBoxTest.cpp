@@ -129,18 +129,22 @@ TEST(AlertBox, WithoutAScriptTheSystemsBoxShowsOverTheWindowAndReportsTheKeyPres
     box.setCustomButtons({"Buy", "Cancel"});
     // Return presses the first button; the box runs its own loop until then, and a press that
     // comes before that loop reads its keys is lost, so the player presses again.
+    // The player's connection is open before the box forks its own.
+    Display* keyboard = testsupport::openDisplay();
+    ASSERT_NE(keyboard, nullptr);
     std::atomic<bool> answered{false};
     bool pressed = false;
     std::string error;
     std::thread player([&] {
         while (!answered) {
-            pressed = testsupport::pressKey("Confirm your purchase", 0xff0d, error) || pressed;
+            pressed = testsupport::pressKey(keyboard, "Confirm your purchase", 0xff0d, error) || pressed;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
     box.show("Confirm your purchase", "Buy 100 gold for $0.99?", pf::AlertBox::Custom, &listener);
     answered = true;
     player.join();
+    testsupport::closeDisplay(keyboard);
     EXPECT_TRUE(pressed) << error;
     RunLoop::Main().Drain();
     EXPECT_EQ(listener.results, std::vector<int32_t>{pf::AlertBox::ResultCustom})
