@@ -105,8 +105,6 @@ struct Renderer {
     // of a flipped one). Drawn so with the clip origin at the upper left, which also keeps the
     // view's rule for pixels on an edge; without clip control the target is drawn GL's way up.
     bool targetRowsDown = false;
-    // Draws go into the target now, its rows down.
-    bool rowsDown = false;
     void (*clipControl)(GLenum, GLenum) = nullptr;
     // The next present draws the whole frame (no last frame to compare, or part drawn already).
     bool wholeFrame = true;
@@ -438,10 +436,9 @@ void Replay(uint32_t _from, uint32_t _to)
 {
     Renderer& r = s_renderer;
     r.replaying = true;
-    if (r.targetRowsDown) {
+    const bool rowsDown = r.targetRowsDown;
+    if (rowsDown)
         r.clipControl(GL_UPPER_LEFT_EXT, GL_NEGATIVE_ONE_TO_ONE_EXT);
-        r.rowsDown = true;
-    }
     DrawCall* const* calls = r.frame.ResolveCalls();
     for (uint32_t i = _from; i < _to; ++i) {
         const HeldFrame::Command& command = r.frame.GetCommand(i);
@@ -464,10 +461,8 @@ void Replay(uint32_t _from, uint32_t _to)
         }
     }
     r.replaying = false;
-    if (r.rowsDown) {
+    if (rowsDown)
         r.clipControl(GL_LOWER_LEFT_EXT, GL_NEGATIVE_ONE_TO_ONE_EXT);
-        r.rowsDown = false;
-    }
 }
 
 void DeleteTarget()
@@ -862,7 +857,9 @@ void SetScissor(int16_t _x0, int16_t _y0, int16_t _x1, int16_t _y1)
     const int32_t w = box.x1 - box.x0;
     const int32_t h = box.y1 - box.y0;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.x0, r.rowsDown ? box.y0 : height - box.y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
+    // Replayed draws go into the target, whose rows may run down.
+    const bool rowsDown = r.replaying && r.targetRowsDown;
+    glScissor(box.x0, rowsDown ? box.y0 : height - box.y0 - h, w > 0 ? w : 0, h > 0 ? h : 0);
 }
 
 void SetViewport(int32_t _x, int32_t _y, int32_t _width, int32_t _height)
