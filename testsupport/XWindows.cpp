@@ -71,20 +71,21 @@ struct Channel {
     int bits = 0;
 };
 
-// Where the shown window of that name lies on the screen.
-bool placeOf(Display* _display, const std::string& _title, int& _x, int& _y, XWindowAttributes& _attributes,
-             std::string& _error)
+// The shown window of that name and where it lies on the screen; 0 with the reason when there is
+// none.
+Window placeOf(Display* _display, const std::string& _title, int& _x, int& _y, XWindowAttributes& _attributes,
+               std::string& _error)
 {
     const Window root = DefaultRootWindow(_display);
     const Window window = findNamed(_display, root, _title);
     if (window == 0 || XGetWindowAttributes(_display, window, &_attributes) == 0
         || _attributes.map_state != IsViewable) {
         _error = "no window \"" + _title + "\" shown";
-        return false;
+        return 0;
     }
     Window child = 0;
     XTranslateCoordinates(_display, window, root, 0, 0, &_x, &_y, &child);
-    return true;
+    return window;
 }
 
 } // namespace
@@ -204,12 +205,36 @@ void closeDisplay(Display* _display)
         XCloseDisplay(_display);
 }
 
+namespace {
+
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// Xlib's own handler ends the process on any error; a window of another program may go between
+// finding it and using it (a box closing as its key is pressed), which is no error of the test's.
+class VanishingWindowsAllowed {
+public:
+    VanishingWindowsAllowed() : m_previous(XSetErrorHandler(IgnoreError)) {}
+    ~VanishingWindowsAllowed() { XSetErrorHandler(m_previous); }
+    VanishingWindowsAllowed(const VanishingWindowsAllowed&) = delete;
+    VanishingWindowsAllowed& operator=(const VanishingWindowsAllowed&) = delete;
+
+private:
+    XErrorHandler m_previous;
+};
+
+} // namespace
+
 bool pressKey(Display* _display, const std::string& _title, unsigned long _keysym, std::string& _error)
 {
+    const VanishingWindowsAllowed allowed;
     int x = 0;
     int y = 0;
     XWindowAttributes attributes{};
-    if (!placeOf(_display, _title, x, y, attributes, _error))
+    const Window window = placeOf(_display, _title, x, y, attributes, _error);
+    if (window == 0)
         return false;
     const KeyCode key = XKeysymToKeycode(_display, _keysym);
     if (key == 0) {
@@ -217,7 +242,7 @@ bool pressKey(Display* _display, const std::string& _title, unsigned long _keysy
         return false;
     }
     // A window manager would focus a new dialog; without one, the key goes where focus was.
-    XSetInputFocus(_display, findNamed(_display, DefaultRootWindow(_display), _title), RevertToParent, CurrentTime);
+    XSetInputFocus(_display, window, RevertToParent, CurrentTime);
     XTestFakeMotionEvent(_display, -1, x + attributes.width / 2, y + attributes.height / 2, CurrentTime);
     XTestFakeKeyEvent(_display, key, True, CurrentTime);
     XTestFakeKeyEvent(_display, key, False, CurrentTime);
@@ -254,12 +279,16 @@ void ScreenChanges::forget()
 {
     if (m_damage == 0)
         return;
-    // A report comes again only once the damage is emptied.
-    XDamageSubtract(m_display, m_damage, None, None);
+    // The reports received so far are dropped first, and only then is the damage emptied: a report
+    // comes again only once it is, so one dropped after the emptying (a change made just after it)
+    // would have been the last, and a wait for the next change would never end. A report still on
+    // its way from before may end a wait early; every caller looks again at what it waits for.
     XSync(m_display, False);
     XEvent event;
     while (XPending(m_display) > 0)
         XNextEvent(m_display, &event);
+    XDamageSubtract(m_display, m_damage, None, None);
+    XFlush(m_display);
     m_changed = false;
 }
 

@@ -55,7 +55,8 @@ public:
 
     // Empty while it watches; else why it cannot.
     const std::string& error() const { return m_error; }
-    // Forgets the changes reported so far: the next wait ends on a change made after this call.
+    // Forgets the changes reported so far: the next wait ends on a change made after this call (or,
+    // now and then, on the report of an earlier one still on its way).
     void forget();
     // True once the screen changed since the last forget(), false when _deadline passes first or
     // nothing is watched.

@@ -171,7 +171,9 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(Sees("level", Shows(kPauseButton, {{20, 1000}, {40, 1000}}))) << game.Output();
     // A shot, then Home from the pause menu: the quit popup's Quit loses the level, the lost
     // summary's Back leads to the map, and the map shows the house interstitial for the quit
-    // level. The pause's news comes over the menu a few seconds after the pause.
+    // level. Before Home, the pause's news comes over the menu a few seconds after the pause: its
+    // page (the web view's own window) shows its picture, not an empty rectangle, and a press
+    // beside it (on the pause button) takes it away and leaves the menu.
     // The level says when its first shot leaves the launcher. A press that came before the level
     // took touches changed nothing: another follows.
     for (int shots = 0;; ++shots) {
@@ -185,17 +187,13 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});
     const auto news = Shows(kPanelFace, {{70, 800}, {570, 800}});
     Click(pause);
-    ASSERT_TRUE(Sees("pause_menu", [&](const ScreenGrab& _grab) { return menu(_grab) || news(_grab); }))
+    ASSERT_TRUE(Sees("pause_news", [&](const ScreenGrab& _grab) {
+        return news(_grab) && _grab.coloursIn(120, 300, 400, 400) > 64;
+    })) << game.Output();
+    Click(pause);
+    ASSERT_TRUE(Sees("news_closed", [&](const ScreenGrab& _grab) { return !news(_grab) && menu(_grab); }))
         << game.Output();
-    // Home at once. Where the news came first, a press beside it takes it away and leaves the menu,
-    // and Home is pressed again.
-    for (int presses = 0;; ++presses) {
-        ASSERT_LT(presses, 3) << "Home never led to the quit popup\n" << game.Output();
-        Click(home);
-        if (Sees("quit_level_opens",
-                 [&](const ScreenGrab&) { return game.Output().find("Screen: QuitLevelScreen") != std::string::npos; }))
-            break;
-    }
+    Click(home);
 
     ASSERT_TRUE(game.WaitForLine("Screen: QuitLevelScreen")) << game.Output();
     ASSERT_TRUE(Sees("quit_level", Shows(kButtonFace, {{215, 800}, {425, 800}}))) << game.Output();
