@@ -7,8 +7,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <pthread.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -111,6 +115,26 @@ TEST(AlertBox, AShowFromAnotherThreadHappensOnTheMainRunLoop)
     EXPECT_EQ(listener.results, std::vector<int32_t>{pf::AlertBox::ResultCancel});
 }
 
+// The system's box shows in a child process the library forks. A thread busy as the process
+// forks (allocating, opening a display) can leave the child waiting for good on a lock it held
+// (the sanitizer's allocator has no fork handlers), so the player is parked before the box shows
+// and keeps still until the fork has happened, or the box has answered without one.
+struct BoxFork {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool playerParked = false;
+    bool forked = false;
+    bool answered = false;
+};
+BoxFork g_boxFork;
+
+void NoteBoxForked()
+{
+    const std::lock_guard lock(g_boxFork.mutex);
+    g_boxFork.forked = true;
+    g_boxFork.changed.notify_all();
+}
+
 // A purchase waits on this box: where the system cannot draw it (an X server without its core
 // fonts), it answers as closed and no purchase can go through.
 TEST(AlertBox, WithoutAScriptTheSystemsBoxShowsOverTheWindowAndReportsTheKeyPressed)
@@ -118,31 +142,63 @@ TEST(AlertBox, WithoutAScriptTheSystemsBoxShowsOverTheWindowAndReportsTheKeyPres
     testsupport::XvfbDisplay display("640x480x24");
     ASSERT_TRUE(display.started()) << display.error();
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // No shader cache, so no thread of the driver's writes one as the box forks.
+    ASSERT_EQ(setenv("MESA_SHADER_CACHE_DISABLE", "true", 1), 0);
     SDL_Window* window = SDL_CreateWindow("Game", 0, 0, 320, 240, SDL_WINDOW_OPENGL);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
     ASSERT_NE(context, nullptr) << SDL_GetError();
 
     AlertView::ClearScriptedAnswers();
     Recorder listener;
     pf::AlertBox box;
     box.setCustomButtons({"Buy", "Cancel"});
-    // Return presses the first button; the box runs its own loop until then, and a press that
-    // comes before that loop reads its keys is lost, so the player presses again.
-    // The player's connection is open before the box forks its own.
+    // Return presses the first button. Once the box's process has forked, the player presses it
+    // and again at each change of the screen (the box shown, drawn) until the box answers; the
+    // minute only catches a hang. The player's connections are open before the fork.
     Display* keyboard = testsupport::openDisplay();
     ASSERT_NE(keyboard, nullptr);
-    std::atomic<bool> answered{false};
+    testsupport::ScreenChanges changes;
+    ASSERT_TRUE(changes.error().empty()) << changes.error();
+    ASSERT_EQ(pthread_atfork(nullptr, NoteBoxForked, nullptr), 0);
     bool pressed = false;
     std::string error;
     std::thread player([&] {
-        while (!answered) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        {
+            std::unique_lock lock(g_boxFork.mutex);
+            g_boxFork.playerParked = true;
+            g_boxFork.changed.notify_all();
+            if (!g_boxFork.changed.wait_until(lock, deadline, [] { return g_boxFork.forked || g_boxFork.answered; }))
+                return;
+        }
+        // The changes are forgotten before the answer is read: the window's frame after the
+        // answer then always ends the wait.
+        for (;;) {
+            changes.forget();
+            {
+                const std::lock_guard lock(g_boxFork.mutex);
+                if (g_boxFork.answered)
+                    return;
+            }
             pressed = testsupport::pressKey(keyboard, "Confirm your purchase", 0xff0d, error) || pressed;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!changes.waitUntil(deadline))
+                return;
         }
     });
+    {
+        std::unique_lock lock(g_boxFork.mutex);
+        g_boxFork.changed.wait(lock, [] { return g_boxFork.playerParked; });
+    }
     box.show("Confirm your purchase", "Buy 100 gold for $0.99?", pf::AlertBox::Custom, &listener);
-    answered = true;
+    {
+        const std::lock_guard lock(g_boxFork.mutex);
+        g_boxFork.answered = true;
+        g_boxFork.changed.notify_all();
+    }
+    // A frame of the window's own changes the screen, so a player still waiting on it hears it.
+    SDL_GL_SwapWindow(window);
     player.join();
     testsupport::closeDisplay(keyboard);
     EXPECT_TRUE(pressed) << error;
