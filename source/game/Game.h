@@ -221,6 +221,10 @@ public:
     // The playing frame's view step, in its fixed order: level view, launcher view, HUD, score
     // pop-ups, arcade text, collection flights, information panel.
     void UpdateViews(uint32_t _dtMs);
+    // Whether the level costs a life: taken at its first shot, given back by a win. Endless and
+    // guest-bird-challenge levels cost none; event levels only where their event says so. The
+    // guest bird chosen on an ordinary level still costs one.
+    bool LevelTakesALife() const;
     // The profile's part of the level's result (wins, stars and score, the life given back),
     // saved at once, when the level is won or lost and before its celebration or reaction
     // plays; once per level.

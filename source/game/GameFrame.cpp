@@ -305,6 +305,19 @@ PhysicsWorld* Game::GetPhysicsWorld()
     return m_simulationLayer != nullptr ? m_simulationLayer->GetPhysicsWorld() : nullptr;
 }
 
+bool Game::LevelTakesALife() const
+{
+    if (m_levelDetails.isInfiniteLevel || m_level->IsGuestBirdChallenge())
+        return false;
+    const int32_t mapId = m_level->GetMapId();
+    if (mapId != kLevelBlastMapId && mapId != kChallengeTowerMapId)
+        return true;
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event =
+        events != nullptr ? events->GetCurrentEvent() : Engine::SharedPtr<EventProperties>();
+    return event && event->LoseLifeOnFail();
+}
+
 void Game::RecordDecidedResult(bool _won)
 {
     if (m_resultDecided)
@@ -316,10 +329,6 @@ void Game::RecordDecidedResult(bool _won)
     if (_won) {
         GameEndedState::RecordDecidedWin(this, *m_player);
         const int32_t mapId = m_level->GetMapId();
-        const bool levelBlast = mapId == kLevelBlastMapId;
-        const bool challengeTower = mapId == kChallengeTowerMapId;
-        const bool endless = m_levelDetails.isInfiniteLevel;
-        const bool guestBirdChallenge = m_level->IsGuestBirdChallenge();
         if (MapProgress* map = m_player->GetWorldProgress().GetMapProgress(mapId)) {
             LevelProgress* level = map->GetLevelProgress(m_level->GetNumber());
             level->numWins = SaveJson::AddSaturating(level->numWins, 1);
@@ -327,17 +336,8 @@ void Game::RecordDecidedResult(bool _won)
         }
         if (IsMapLevelResult())
             m_decidedProgress = RecordMapProgressWin();
-        if (!endless && !guestBirdChallenge) {
-            bool giveLife = true;
-            if (levelBlast || challengeTower) {
-                const EventService* events = EventService::Find();
-                const Engine::SharedPtr<EventProperties> event =
-                    events != nullptr ? events->GetCurrentEvent() : Engine::SharedPtr<EventProperties>();
-                giveLife = event && event->LoseLifeOnFail();
-            }
-            if (giveLife)
-                m_player->GetLivesInventory().AddLives(1);
-        }
+        if (LevelTakesALife())
+            m_player->GetLivesInventory().AddLives(1);
     }
     if (m_levelMode == kModeEndless && m_firstShotFired)
         GameEndedState::RecordEndlessRun(this, *m_player);

@@ -243,7 +243,7 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
 
     if (!m_firstShotFired) {
         m_firstShotFired = true;
-        if (m_levelMode != kModeEndless && !s_playingWithGuestBird && m_player != nullptr)
+        if (m_player != nullptr && LevelTakesALife())
             m_player->GetLivesInventory().UseLives(1);
     }
     // The clock starts at the first shot.

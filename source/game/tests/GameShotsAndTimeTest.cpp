@@ -373,10 +373,16 @@ TEST_F(GameShotsTest, TheFirstShotTakesALifeAndStartsTheClock)
     struct Case {
         int32_t level;
         bool endless;
+        bool guestBird;
+        bool guestBirdChallenge;
         int32_t livesTaken;
     };
-    for (const Case c : {Case{kTimedLevel, false, 1}, Case{kShotLimitedLevel, true, 0}}) {
+    // The guest bird chosen for an ordinary level still costs a life (its win gives one back).
+    for (const Case c : {Case{kTimedLevel, false, false, false, 1}, Case{kShotLimitedLevel, true, false, false, 0},
+                         Case{kShotLimitedLevel, false, true, false, 1}, Case{kShotLimitedLevel, false, true, true, 0}}) {
+        Game::SetPlayingWithGuestBird(c.guestBird);
         Game& game = Play(c.level, c.endless);
+        m_level->SetGuestBirdChallenge(c.guestBirdChallenge);
         LivesInventoryComponent& lives = ProgressLogic::GetInstance().GetPlayer()->GetLivesInventory();
         lives.RefillLives();
         const int32_t before = lives.GetLives();
@@ -389,6 +395,7 @@ TEST_F(GameShotsTest, TheFirstShotTakesALifeAndStartsTheClock)
         EXPECT_FALSE(game.GetLevelTimer()->IsPaused()) << c.level;
         EXPECT_TRUE(game.GetLevelTimer()->IsRunning()) << c.level;
     }
+    Game::SetPlayingWithGuestBird(false);
 }
 
 TEST_F(GameShotsTest, RemainingShotsAimAlongTheSweepCappedAtItsEnd)
