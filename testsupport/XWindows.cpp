@@ -90,13 +90,14 @@ Window placeOf(Display* _display, const std::string& _title, int& _x, int& _y, X
 
 } // namespace
 
-std::size_t ScreenGrab::coloursIn(int _x, int _y, int _width, int _height) const
+bool ScreenGrab::moreColoursThan(int _x, int _y, int _width, int _height, std::size_t _count) const
 {
     std::unordered_set<std::uint32_t> seen;
     for (int y = std::max(0, _y); y < std::min(height, _y + _height); ++y)
         for (int x = std::max(0, _x); x < std::min(width, _x + _width); ++x)
-            seen.insert(at(x, y));
-    return seen.size();
+            if (seen.insert(at(x, y)).second && seen.size() > _count)
+                return true;
+    return false;
 }
 
 bool ScreenGrab::writePng(const std::string& _path) const
@@ -294,7 +295,7 @@ void ScreenChanges::forget()
 
 bool ScreenChanges::waitUntil(std::chrono::steady_clock::time_point _deadline)
 {
-    if (m_damage == 0)
+    if (m_damage == 0 || std::chrono::steady_clock::now() >= _deadline)
         return false;
     while (!m_changed) {
         while (!m_changed && XPending(m_display) > 0) {

@@ -17,8 +17,9 @@ struct ScreenGrab {
     std::vector<std::uint32_t> pixels; // 0xRRGGBB, row by row from the top left
 
     std::uint32_t at(int _x, int _y) const { return pixels[static_cast<std::size_t>(_y) * width + _x]; }
-    // How many distinct colours the rectangle holds (clipped to the grab).
-    std::size_t coloursIn(int _x, int _y, int _width, int _height) const;
+    // Whether the rectangle (clipped to the grab) holds more than _count distinct colours; stops
+    // looking once it has seen that many, as a drawn window shows them within a few rows.
+    bool moreColoursThan(int _x, int _y, int _width, int _height, std::size_t _count) const;
     // Writes the grab as a PNG, for a failing test to leave behind; false when it cannot.
     bool writePng(const std::string& _path) const;
 };
@@ -58,8 +59,8 @@ public:
     // Forgets the changes reported so far: the next wait ends on a change made after this call (or,
     // now and then, on the report of an earlier one still on its way).
     void forget();
-    // True once the screen changed since the last forget(), false when _deadline passes first or
-    // nothing is watched.
+    // True once the screen changed since the last forget(); false once _deadline has passed (even
+    // on a screen that never stops changing) or when nothing is watched.
     bool waitUntil(std::chrono::steady_clock::time_point _deadline);
 
 private:

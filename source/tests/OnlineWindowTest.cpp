@@ -56,7 +56,7 @@ namespace {
 // More colours than a blank or flat window has, over the whole window.
 bool Drawn(const ScreenGrab& _grab)
 {
-    return _grab.width == kWidth && _grab.height == kHeight && _grab.coloursIn(0, 0, kWidth, kHeight) > 64;
+    return _grab.width == kWidth && _grab.height == kHeight && _grab.moreColoursThan(0, 0, kWidth, kHeight, 64);
 }
 
 struct Point {
@@ -103,6 +103,25 @@ void Click(const Point& _point)
     EXPECT_TRUE(testsupport::clickWindow("Kelvane", _point.x, _point.y, error)) << error;
 }
 
+// Presses _point until _done is seen, at most three times. On a busy machine a press can come
+// while what it presses is still coming in or another screen is still going, before the game
+// takes touches there; it then changes nothing, and the player presses again.
+bool PressUntil(const std::string& _step, const Point& _point, const std::function<bool(const ScreenGrab&)>& _done)
+{
+    for (int presses = 0; presses < 3; ++presses) {
+        Click(_point);
+        if (Sees(_step, _done))
+            return true;
+    }
+    return false;
+}
+
+// The game has logged _line.
+std::function<bool(const ScreenGrab&)> Logged(testsupport::OnlineScript& _game, const std::string& _line)
+{
+    return [&_game, _line](const ScreenGrab&) { return _game.Output().find(_line) != std::string::npos; };
+}
+
 // The map with its top bar and tab column (its bottom bar shows only under a button).
 std::function<bool(const ScreenGrab&)> MapShown()
 {
@@ -125,8 +144,8 @@ void ToTheMap(const std::string& _step, const std::function<bool(const ScreenGra
         if (_until(seen))
             return;
         const auto& popup = guestBirds(seen) ? guestBirds : guestChallenge;
-        Click(guestBirds(seen) ? Point{260, 730} : Point{545, 155});
-        ASSERT_TRUE(Sees(_step + "_popup_gone", [&](const ScreenGrab& _grab) { return !popup(_grab); }));
+        ASSERT_TRUE(PressUntil(_step + "_popup_gone", guestBirds(seen) ? Point{260, 730} : Point{545, 155},
+                               [&](const ScreenGrab& _grab) { return !popup(_grab); }));
     }
 }
 
@@ -142,12 +161,12 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(game.WaitForLine("Screen: GDPRtosScreen")) << game.Output();
     const Point accept{320, 700};
     ASSERT_TRUE(Sees("terms", Shows(kButtonFace, {{235, 675}, {405, 675}, {175, 575}, {465, 575}}))) << game.Output();
-    Click(accept);
+    ASSERT_TRUE(PressUntil("terms_accepted", accept, Logged(game, "Screen: SignInScreen"))) << game.Output();
 
     ASSERT_TRUE(game.WaitForLine("Title: Play is shown")) << game.Output();
     const Point play{250, 590};
     ASSERT_TRUE(Sees("title", Shows(kButtonFace, {{205, 570}, {435, 570}, {125, 760}, {515, 760}}))) << game.Output();
-    Click(play);
+    ASSERT_TRUE(PressUntil("map_opens", play, Logged(game, "Screen: MapScreen"))) << game.Output();
 
     // The top bar and the tab column around the map. A new player may first meet
     // the guest birds there, as their event starts: their introduction, then their challenge.
@@ -159,13 +178,12 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
         ToTheMap("map", MapShown());
         ASSERT_FALSE(HasFatalFailure());
         Click({220, 968});
-        if (Sees("level_info_opens",
-                 [&](const ScreenGrab&) { return game.Output().find("Screen: LevelInfoScreen") != std::string::npos; }))
+        if (Sees("level_info_opens", Logged(game, "Screen: LevelInfoScreen")))
             break;
     }
     const Point start{430, 800};
     ASSERT_TRUE(Sees("level_info", Shows(kButtonFace, {{105, 780}, {540, 780}}))) << game.Output();
-    Click(start);
+    ASSERT_TRUE(PressUntil("level_opens", start, Logged(game, "Screen: GameScreen"))) << game.Output();
 
     ASSERT_TRUE(game.WaitForLine("ready for its first shot")) << game.Output();
     ASSERT_TRUE(Sees("level", Shows(kPauseButton, {{20, 1000}, {40, 1000}}))) << game.Output();
@@ -179,26 +197,24 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     for (int shots = 0;; ++shots) {
         ASSERT_LT(shots, 2) << "no shot left the cannon";
         Click({320, 300});
-        if (Sees("shot", [&](const ScreenGrab&) { return game.Output().find(": first shot fired") != std::string::npos; }))
+        if (Sees("shot", Logged(game, ": first shot fired")))
             break;
     }
     const Point pause{30, 1000};
     const Point home{265, 1000};
     const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});
     const auto news = Shows(kPanelFace, {{70, 800}, {570, 800}});
-    Click(pause);
-    ASSERT_TRUE(Sees("pause_news", [&](const ScreenGrab& _grab) {
-        return news(_grab) && _grab.coloursIn(120, 300, 400, 400) > 64;
-    })) << game.Output();
-    Click(pause);
-    ASSERT_TRUE(Sees("news_closed", [&](const ScreenGrab& _grab) { return !news(_grab) && menu(_grab); }))
+    ASSERT_TRUE(PressUntil("pause_menu", pause, [&](const ScreenGrab& _grab) { return menu(_grab) || news(_grab); }))
         << game.Output();
-    Click(home);
+    ASSERT_TRUE(Sees("pause_news", [&](const ScreenGrab& _grab) {
+        return news(_grab) && _grab.moreColoursThan(120, 300, 400, 400, 64);
+    })) << game.Output();
+    ASSERT_TRUE(PressUntil("news_closed", pause, [&](const ScreenGrab& _grab) { return !news(_grab) && menu(_grab); }))
+        << game.Output();
+    ASSERT_TRUE(PressUntil("quit_level_opens", home, Logged(game, "Screen: QuitLevelScreen"))) << game.Output();
 
-    ASSERT_TRUE(game.WaitForLine("Screen: QuitLevelScreen")) << game.Output();
     ASSERT_TRUE(Sees("quit_level", Shows(kButtonFace, {{215, 800}, {425, 800}}))) << game.Output();
-    Click({320, 800});
-    ASSERT_TRUE(game.WaitForLine("LoseScreen")) << game.Output();
+    ASSERT_TRUE(PressUntil("level_lost_opens", {320, 800}, Logged(game, "LoseScreen"))) << game.Output();
     ASSERT_TRUE(Sees("level_lost", Shows(kButtonFace, {{345, 720}, {545, 720}}))) << game.Output();
     Click({445, 720});
 
@@ -227,7 +243,15 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     // the map comes back.
     Click({220, 968});
     Click({606, 36});
-    ASSERT_TRUE(Sees("after_interstitial", MapShown())) << game.Output();
+    // The quit level cost a life, so the map may come back under its offer of a life for a video;
+    // its close button takes the offer away.
+    const auto freeLives = Shows(kCloseButton, {{560, 222}, {560, 258}, {540, 240}, {580, 240}});
+    ASSERT_TRUE(Sees("after_interstitial", [&](const ScreenGrab& _grab) { return freeLives(_grab) || mapShown(_grab); }))
+        << game.Output();
+    if (game.Output().find("Screen: FreeLivesHubScreen") != std::string::npos) {
+        ASSERT_TRUE(Sees("free_lives", freeLives)) << game.Output();
+        ASSERT_TRUE(PressUntil("free_lives_closed", {560, 240}, MapShown())) << game.Output();
+    }
     EXPECT_EQ(game.Output().find("Screen: LevelInfoScreen"), game.Output().rfind("Screen: LevelInfoScreen"))
         << "a press went through the advert to the map";
 
