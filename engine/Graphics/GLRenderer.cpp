@@ -629,6 +629,9 @@ void LoadShaderProgram()
         LogError(error.c_str());
         FatalError(kShaderFailed);
     }
+    // The one program is built: the GLSL compiler's state (Mesa's built-in functions, 6.5 MB of
+    // heap) would otherwise stay for the context's life.
+    glReleaseShaderCompiler();
     shader.position = glGetAttribLocation(shader.program, "position");
     shader.sourceColour = glGetAttribLocation(shader.program, "sourceColour");
     shader.texCoordIn = glGetAttribLocation(shader.program, "texCoordIn");
