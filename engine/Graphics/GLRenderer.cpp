@@ -23,8 +23,8 @@
 //   helpers      the staging array and the streamed buffers (StreamVertices, StreamIndices)
 //                what a draw changes (BlendScalesByAlpha, Invisible, Culled, MapsTexelsToPixels)
 //                the texture and blend state of a draw (SelectTexture)
-//                held frames: holding draws, drawing them again where they changed, the frame's
-//                own target and its copy to the view (HoldQuadRun, Replay, PresentHeldFrame)
+//                held frames: holding draws, drawing them again where they changed, in the view
+//                or in a target of their own copied to it (HoldQuadRun, Replay, PresentHeldFrame)
 //                the shader program and the projection
 //   public       start-up and shut-down, the frame (BeginFrame, Clear, Present), clip and
 //                viewport, the draws (DrawQuadRun, DrawIndexedTriangles), statistics, and the
@@ -93,8 +93,9 @@ struct Renderer {
     // Kept between runs, so that a frame's runs allocate nothing once it has grown.
     std::vector<NearestStretch> stretches;
 
-    // Frames drawn into a target of their own and copied to the view, each drawing only where
-    // its draws differ from the last one's: a software rasteriser pays for every pixel drawn.
+    // Frames drawn over the last one only where their draws differ from its: a software
+    // rasteriser pays for every pixel drawn. They are drawn in the view where its present keeps
+    // the frame, else into a target of their own copied to the view.
     bool holdsFrames = false;
     // Between the frame start and the present: draws are held, not drawn.
     bool recording = false;
@@ -115,11 +116,13 @@ struct Renderer {
     // Draws outside it are left out and the scissor keeps within it while culling.
     PixelRect cull{0, 0, 0, 0};
     bool culling = false;
+    // 0 while held frames are drawn in the view.
     GLuint target = 0;
     GLuint targetTexture = 0;
     // OpenGL ES 3's frame-buffer blit, which copies the target to the view as memory, where a
     // drawn copy runs the shader on every pixel; null before ES 3.
     void (*blitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum) = nullptr;
+    // The size the held frames are drawn at, in the target or in the view.
     int32_t targetWidth = 0;
     int32_t targetHeight = 0;
     // The blend function the held draws will leave, followed as they are held (shapes draw
@@ -479,17 +482,22 @@ void DeleteTarget()
     r.targetRowsDown = false;
 }
 
-// The frame's own target at the view's size; false (and frames drawn straight to the view
-// from then on) when GL cannot make one.
+// Where held frames are drawn: the view where its present keeps the frame, else a target of the
+// view's size; false (and frames drawn straight to the view from then on) when GL cannot make one.
 bool EnsureTarget()
 {
     Renderer& r = s_renderer;
     const int32_t width = r.view->GetWidth();
     const int32_t height = r.view->GetHeight();
-    if (r.target != 0 && r.targetWidth == width && r.targetHeight == height)
+    if (r.targetWidth == width && r.targetHeight == height && (r.target != 0 || r.view->KeepsFrame()))
         return true;
     DeleteTarget();
     r.wholeFrame = true;
+    if (r.view->KeepsFrame()) {
+        r.targetWidth = width;
+        r.targetHeight = height;
+        return true;
+    }
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &r.targetTexture);
     glBindTexture(GL_TEXTURE_2D, r.targetTexture);
@@ -571,13 +579,18 @@ void DrawTarget()
     SetScissor(GetScissor());
 }
 
-// Draws the held frame into its target where it differs from the last one, and copies it to
-// the view.
+// The frame buffer held frames are drawn into.
+GLuint HeldFramebuffer()
+{
+    return s_renderer.target != 0 ? s_renderer.target : s_renderer.view->GetViewFramebuffer();
+}
+
+// Draws the held frame where it differs from the last one, and copies its target to the view.
 void PresentHeldFrame()
 {
     Renderer& r = s_renderer;
     r.recording = false;
-    r.cache.BindFramebuffer(r.target);
+    r.cache.BindFramebuffer(HeldFramebuffer());
     const uint32_t count = r.frame.GetCommandCount();
     if (r.wholeFrame) {
         Replay(r.replayed, count);
@@ -595,7 +608,10 @@ void PresentHeldFrame()
         }
         r.culling = false;
     }
-    DrawTarget();
+    if (r.target != 0)
+        DrawTarget();
+    else
+        SetScissor(GetScissor());
     std::swap(r.last, r.frame);
     r.wholeFrame = false;
     r.replayed = 0;
@@ -613,6 +629,9 @@ void LoadShaderProgram()
         LogError(error.c_str());
         FatalError(kShaderFailed);
     }
+    // The one program is built: the GLSL compiler's state (Mesa's built-in functions, 6.5 MB of
+    // heap) would otherwise stay for the context's life.
+    glReleaseShaderCompiler();
     shader.position = glGetAttribLocation(shader.program, "position");
     shader.sourceColour = glGetAttribLocation(shader.program, "sourceColour");
     shader.texCoordIn = glGetAttribLocation(shader.program, "texCoordIn");
@@ -1060,7 +1079,7 @@ void DrawHeldDraws()
     const uint32_t count = r.frame.GetCommandCount();
     if (count == r.replayed)
         return;
-    r.cache.BindFramebuffer(r.target);
+    r.cache.BindFramebuffer(HeldFramebuffer());
     Replay(r.replayed, count);
     r.replayed = count;
     r.wholeFrame = true;

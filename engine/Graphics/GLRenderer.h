@@ -93,9 +93,10 @@ const GLVertex* GetStagedVertices();
 // A texture was bound outside the cache (an upload) or deleted.
 void ForgetBoundTexture();
 
-// A window's frames are drawn into a target of their own and copied to it, each drawing only
-// the pixels where its draws differ from the last frame's; between the frame start and Present
-// the draws are held. On in a window, off offscreen (tests read every frame's draws back).
+// A window's frames draw only the pixels where their draws differ from the last frame's: over
+// the last frame in the view where its present keeps the frame, else in a target of their own
+// copied to it. Between the frame start and Present the draws are held. On in a window, off
+// offscreen (tests read every frame's draws back).
 void SetHoldsFrames(bool _holds);
 bool HoldsFrames();
 // Draws what the frame holds so far, and the rest of it whole: something it draws with is about

@@ -12,6 +12,9 @@ public:
     virtual bool MakeCurrent() = 0;
     // Shows the frame drawn since the last swap.
     virtual void SwapBuffers() = 0;
+    // Whether the frame shown stays in the colour buffer through SwapBuffers, so that the next
+    // frame may be drawn over it where it changed; false where a swap may leave it undefined.
+    virtual bool KeepsFrame() const = 0;
     // The drawable size in pixels.
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;

@@ -26,11 +26,11 @@ std::unique_ptr<GLView> GLView::Create(const ViewConfig& _config, std::string& _
         surface = WindowSurface::Create(_config.title, _config.width, _config.height, _error);
     if (surface == nullptr)
         return nullptr;
-    return std::make_unique<GLView>(std::move(surface), _config.disabledExtensions);
+    return std::make_unique<GLView>(std::move(surface), _config.disabledExtensions, _config.useKeptFrame);
 }
 
-GLView::GLView(std::unique_ptr<GLSurface> _surface, unsigned _disabledExtensions)
-    : m_surface(std::move(_surface))
+GLView::GLView(std::unique_ptr<GLSurface> _surface, unsigned _disabledExtensions, bool _useKeptFrame)
+    : m_surface(std::move(_surface)), m_keepsFrame(_useKeptFrame && m_surface->KeepsFrame())
 {
     m_surface->MakeCurrent();
     const GLSurface& surface = *m_surface;
@@ -43,7 +43,8 @@ GLView::GLView(std::unique_ptr<GLSurface> _surface, unsigned _disabledExtensions
 std::string GLView::Describe() const
 {
     return std::string(GLText(GL_VERSION)) + " on " + GLText(GL_RENDERER) + ", " + std::to_string(GetWidth())
-           + "x" + std::to_string(GetHeight()) + (IsHeadless() ? " offscreen" : " window") + "; "
+           + "x" + std::to_string(GetHeight()) + (IsHeadless() ? " offscreen" : " window")
+           + (m_keepsFrame ? ", frame kept" : "") + "; "
            + m_extensions.Describe();
 }
 
@@ -56,7 +57,7 @@ void GLView::Present()
         m_captured = true;
     }
     m_surface->SwapBuffers();
-    if (m_extensions.discardFramebuffer)
+    if (m_extensions.discardFramebuffer && !m_keepsFrame)
     {
         const GLenum colour = GL_COLOR_EXT;
         m_extensions.DiscardFramebuffer(GL_FRAMEBUFFER, 1, &colour);

@@ -23,6 +23,9 @@ struct ViewConfig
     std::string title = "Kelvane";
     // GLExtensions bits to treat as missing.
     unsigned disabledExtensions = 0;
+    // False: the colour buffer counts as lost at every present even where the surface keeps it, so
+    // that the path for surfaces whose swap exchanges buffers can be run on purpose.
+    bool useKeptFrame = true;
 };
 
 // The one full-screen GL view: it owns the OpenGL ES 2 context and the surface it draws to,
@@ -33,7 +36,7 @@ public:
     // A window, or an offscreen buffer when the config asks for one; null with the reason in
     // _error when it cannot be made. The context is current on return.
     static std::unique_ptr<GLView> Create(const ViewConfig& _config, std::string& _error);
-    GLView(std::unique_ptr<GLSurface> _surface, unsigned _disabledExtensions);
+    GLView(std::unique_ptr<GLSurface> _surface, unsigned _disabledExtensions, bool _useKeptFrame = true);
 
     GLView(const GLView&) = delete;
     GLView& operator=(const GLView&) = delete;
@@ -49,14 +52,17 @@ public:
     // The colour render buffer the present binds: GL's default, as for the frame buffer.
     GLuint GetViewRenderbuffer() const { return 0; }
     const GLExtensions& GetExtensions() const { return m_extensions; }
-    // "OpenGL ES 3.2 Mesa ... on llvmpipe ...; vertex array objects yes, ..."
+    // "OpenGL ES 3.2 Mesa ... on llvmpipe ..., 640x1040 window, frame kept; vertex array objects yes, ..."
     std::string Describe() const;
 
     bool MakeCurrent() { return m_surface->MakeCurrent(); }
     // A GL entry point of the view's context; null where it has none.
     void* GetProcAddress(const char* _name) const { return m_surface->GetProcAddress(_name); }
-    // Shows the frame, then tells GL the colour buffer's contents need not be kept. A capture
-    // asked for is read first, while the frame is still there.
+    // Whether the frame presented stays in the colour buffer, so that the next one may be drawn
+    // over it where it changed.
+    bool KeepsFrame() const { return m_keepsFrame; }
+    // Shows the frame; unless the frame is kept, then tells GL the colour buffer's contents need
+    // not be kept. A capture asked for is read first, while the frame is still there.
     void Present();
     // Reads the next presented frame.
     void RequestCapture() { m_captureRequested = true; }
@@ -87,6 +93,7 @@ private:
     ITouchListener* m_touchListener = nullptr;
     SafeAreaInsets m_safeAreaInsets;
     std::function<void()> m_safeAreaListener;
+    bool m_keepsFrame = false;
     bool m_captureRequested = false;
     bool m_captured = false;
     Image m_capture;

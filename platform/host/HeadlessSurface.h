@@ -23,6 +23,8 @@ public:
 
     bool MakeCurrent() override;
     void SwapBuffers() override;
+    // A pbuffer has one colour buffer, which a swap leaves as it is.
+    bool KeepsFrame() const override { return true; }
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }
     float GetContentScale() const override { return 1.0f; }

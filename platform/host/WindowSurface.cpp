@@ -1,6 +1,9 @@
 #include "platform/host/WindowSurface.h"
 
+#include "platform/host/GLExtensions.h"
+
 #include <EGL/egl.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 namespace Kelvane::Host {
@@ -13,25 +16,31 @@ std::string SdlFailure(const char* _what)
 }
 
 using CurrentContextQuery = void* (*)();
+using ExtensionsQuery = const char* (*)(Display*, int);
+using RendererQuery = int (*)(int, unsigned int*);
+constexpr int kRendererAccelerated = 0x8186; // GLX_RENDERER_ACCELERATED_MESA
 
-// GLX's current context query from the GLX library SDL loaded; null where SDL runs on EGL and
-// none is loaded. Looked up once, at the first bind, after SDL made its context.
+// A GLX function from the GLX library SDL loaded; null where SDL runs on EGL and none is loaded.
+void* GlxFunction(const char* _name)
+{
+    for (const char* library : {"libGLX.so.0", "libGL.so.1"})
+    {
+        void* found = nullptr;
+        if (void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD))
+        {
+            found = dlsym(handle, _name);
+            dlclose(handle);
+        }
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+// GLX's current context query. Looked up once, at the first bind, after SDL made its context.
 CurrentContextQuery GlxCurrentContext()
 {
-    static const CurrentContextQuery query = [] {
-        CurrentContextQuery found = nullptr;
-        for (const char* library : {"libGLX.so.0", "libGL.so.1"})
-        {
-            if (void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD))
-            {
-                found = reinterpret_cast<CurrentContextQuery>(dlsym(handle, "glXGetCurrentContext"));
-                dlclose(handle);
-            }
-            if (found != nullptr)
-                break;
-        }
-        return found;
-    }();
+    static const auto query = reinterpret_cast<CurrentContextQuery>(GlxFunction("glXGetCurrentContext"));
     return query;
 }
 
@@ -102,6 +111,7 @@ std::unique_ptr<WindowSurface> WindowSurface::Create(const std::string& _title, 
     }
     // Swaps wait for the display's refresh where the driver allows; the display link paces anyway.
     SDL_GL_SetSwapInterval(1);
+    surface->FindCopyPresent();
 
     SDL_GL_GetDrawableSize(surface->m_window, &surface->m_width, &surface->m_height);
     int pointsWide = 0;
@@ -148,9 +158,44 @@ bool WindowSurface::Bind(SDL_Window* _window, SDL_GLContext _context)
     return SDL_GL_MakeCurrent(_window, _context) == 0;
 }
 
+void WindowSurface::FindCopyPresent()
+{
+    // Mesa's GLX on a software renderer copies the back buffer to the window at a swap, but a swap
+    // may leave the back buffer undefined: its copy of a part of the back buffer does the same work
+    // and keeps it, so that the renderer can draw each frame over the last one in place instead of
+    // in a frame-sized buffer of its own. A GPU's swap may exchange buffers and pace itself; it
+    // stays a swap.
+    const CurrentContextQuery current = GlxCurrentContext();
+    const auto extensionsQuery = reinterpret_cast<ExtensionsQuery>(GlxFunction("glXQueryExtensionsString"));
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (current == nullptr || current() != m_context || extensionsQuery == nullptr
+        || SDL_GetWindowWMInfo(m_window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    const char* extensions = extensionsQuery(display, DefaultScreen(display));
+    if (extensions == nullptr || !HasExtension(extensions, "GLX_MESA_copy_sub_buffer")
+        || !HasExtension(extensions, "GLX_MESA_query_renderer"))
+        return;
+    // Looked up only once the extensions are known: GLX hands out an entry point for any name.
+    const auto renderer = reinterpret_cast<RendererQuery>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
+    unsigned int accelerated = 1;
+    if (renderer == nullptr || !renderer(kRendererAccelerated, &accelerated) || accelerated != 0)
+        return;
+    m_copyToWindow = reinterpret_cast<CopyToWindow>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    m_xDisplay = display;
+    m_xWindow = info.info.x11.window;
+}
+
 void WindowSurface::SwapBuffers()
 {
-    SDL_GL_SwapWindow(m_window);
+    // The copy needs this context current (made so at every frame's start); without it the frame
+    // drew nothing and goes as a swap.
+    const CurrentContextQuery current = GlxCurrentContext();
+    if (m_copyToWindow != nullptr && current != nullptr && current() == m_context)
+        m_copyToWindow(m_xDisplay, m_xWindow, 0, 0, m_width, m_height);
+    else
+        SDL_GL_SwapWindow(m_window);
 }
 
 void* WindowSurface::GetProcAddress(const char* _name) const

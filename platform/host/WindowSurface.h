@@ -28,6 +28,8 @@ public:
     // web view's toolkit) took the binding since; true when it is bound or there is none.
     static bool RestoreCurrent();
     void SwapBuffers() override;
+    // True where the present copies the back buffer to the window (GLX on a software renderer).
+    bool KeepsFrame() const override { return m_copyToWindow != nullptr; }
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }
     float GetContentScale() const override { return m_contentScale; }
@@ -35,11 +37,18 @@ public:
     bool IsHeadless() const override { return false; }
 
 private:
+    // GLX's copy of a part of the back buffer to the window: display, drawable, x, y, width, height.
+    using CopyToWindow = void (*)(void*, unsigned long, int, int, int, int);
+
     WindowSurface() = default;
     static bool Bind(SDL_Window* _window, SDL_GLContext _context);
+    void FindCopyPresent();
 
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
+    CopyToWindow m_copyToWindow = nullptr;
+    void* m_xDisplay = nullptr;
+    unsigned long m_xWindow = 0;
     bool m_videoStarted = false;
     int m_width = 0;
     int m_height = 0;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Kelvane::Engine {
@@ -489,67 +491,93 @@ namespace {
 // The plain paths: attributes set per draw instead of a vertex array object, no
 // discard at present.
 // Held frames (a window's): a frame draws only where its draws differ from the last one's, yet
-// every frame shows all of its own draws, moved, uncovered or blended over.
+// every frame shows all of its own draws, moved, uncovered or blended over. Drawn over the last
+// frame in the view where its present keeps it, and in a target of their own where it may not.
 TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
 {
-    Host::GLView* view = Testing::GetHeadlessView();
+    Host::GLView* shared = Testing::GetHeadlessView();
+    ASSERT_TRUE(shared->KeepsFrame());
+    Host::ViewConfig config;
+    config.headless = true;
+    config.width = Testing::kViewWidth;
+    config.height = Testing::kViewHeight;
+    config.useKeptFrame = false;
+    std::string error;
+    const std::unique_ptr<Host::GLView> discarding = Host::GLView::Create(config, error);
+    ASSERT_NE(discarding, nullptr) << error;
+    ASSERT_FALSE(discarding->KeepsFrame());
     struct Release {
-        ~Release() { Platform::SetHoldsFrames(false); }
-    } release;
-    Platform::SetHoldsFrames(true);
-    const Colour halfBlue(uint8_t(0), uint8_t(0), uint8_t(255), uint8_t(128));
-    Texture picture;
-    const uint8_t red[4] = {255, 0, 0, 255};
-    picture.UploadRGBA(1, 1, red);
-    // A red square, a green bar at _greenX, a translucent band across both and a picture.
-    const auto frame = [&](float _greenX) {
-        Platform::BeginFrame();
-        Platform::Clear(true, false);
-        AddQuads(m_materials.Get(1), {{4, 4, 20, 20, kRed}, {_greenX, 10, _greenX + 10, 40, kGreen}});
-        AddQuads(m_materials.Get(1), {{0, 30, 64, 34, halfBlue}});
-        AddQuads(picture.GetMaterial(1), {{56, 0, 64, 8, Colour::White()}});
-        m_queue.Flush();
-        DrawCall::ResetScratch();
-        view->RequestCapture();
-        Platform::Present();
-        Host::Image image;
-        EXPECT_TRUE(view->TakeCapture(image));
-        return image;
-    };
-    const auto at = [](const Host::Image& _image, int _x, int _y) {
-        const uint8_t* p = _image.PixelAt(_x, _y);
-        return Colour(p[0], p[1], p[2], uint8_t(255));
-    };
+        Host::GLView* shared;
+        ~Release()
+        {
+            Platform::ShutdownGraphics();
+            shared->MakeCurrent();
+            Platform::SetGLView(shared);
+            Platform::InitialiseGraphics();
+        }
+    } release{shared};
 
-    const Host::Image first = frame(30);
-    EXPECT_EQ(at(first, 10, 10), kRed);
-    EXPECT_EQ(at(first, 60, 4), kRed);
-    EXPECT_EQ(at(first, 35, 20), kGreen);
-    EXPECT_EQ(at(first, 50, 20), kBlack);
-    const Colour bandOverGreen = at(first, 35, 32);
-    const Colour bandOverBlack = at(first, 50, 32);
-    EXPECT_NE(bandOverGreen, bandOverBlack);
+    for (Host::GLView* view : {shared, discarding.get()}) {
+        SCOPED_TRACE(view->KeepsFrame() ? "drawn in the view" : "drawn in a target");
+        Platform::ShutdownGraphics();
+        view->MakeCurrent();
+        Platform::SetGLView(view);
+        ASSERT_EQ(Platform::InitialiseGraphics(), view);
+        Platform::SetHoldsFrames(true);
+        const Colour halfBlue(uint8_t(0), uint8_t(0), uint8_t(255), uint8_t(128));
+        Texture picture;
+        const uint8_t red[4] = {255, 0, 0, 255};
+        picture.UploadRGBA(1, 1, red);
+        // A red square, a green bar at _greenX, a translucent band across both and a picture.
+        const auto frame = [&](float _greenX) {
+            Platform::BeginFrame();
+            Platform::Clear(true, false);
+            AddQuads(m_materials.Get(1), {{4, 4, 20, 20, kRed}, {_greenX, 10, _greenX + 10, 40, kGreen}});
+            AddQuads(m_materials.Get(1), {{0, 30, 64, 34, halfBlue}});
+            AddQuads(picture.GetMaterial(1), {{56, 0, 64, 8, Colour::White()}});
+            m_queue.Flush();
+            DrawCall::ResetScratch();
+            view->RequestCapture();
+            Platform::Present();
+            Host::Image image;
+            EXPECT_TRUE(view->TakeCapture(image));
+            return image;
+        };
+        const auto at = [](const Host::Image& _image, int _x, int _y) {
+            const uint8_t* p = _image.PixelAt(_x, _y);
+            return Colour(p[0], p[1], p[2], uint8_t(255));
+        };
 
-    const Host::Image moved = frame(46);
-    EXPECT_EQ(at(moved, 10, 10), kRed);
-    EXPECT_EQ(at(moved, 50, 20), kGreen);
-    EXPECT_EQ(at(moved, 35, 20), kBlack) << "the bar's old place is drawn again";
-    EXPECT_EQ(at(moved, 50, 32), bandOverGreen);
-    EXPECT_EQ(at(moved, 35, 32), bandOverBlack);
+        const Host::Image first = frame(30);
+        EXPECT_EQ(at(first, 10, 10), kRed);
+        EXPECT_EQ(at(first, 60, 4), kRed);
+        EXPECT_EQ(at(first, 35, 20), kGreen);
+        EXPECT_EQ(at(first, 50, 20), kBlack);
+        const Colour bandOverGreen = at(first, 35, 32);
+        const Colour bandOverBlack = at(first, 50, 32);
+        EXPECT_NE(bandOverGreen, bandOverBlack);
 
-    // The same draws again: none is drawn, only the held picture copied to the view (a blit,
-    // or one drawn quad before OpenGL ES 3).
-    const Host::Image still = frame(46);
-    EXPECT_LE(Platform::GetDrawStats().vertices, 6u);
-    EXPECT_EQ(still.rgba, moved.rgba);
+        const Host::Image moved = frame(46);
+        EXPECT_EQ(at(moved, 10, 10), kRed);
+        EXPECT_EQ(at(moved, 50, 20), kGreen);
+        EXPECT_EQ(at(moved, 35, 20), kBlack) << "the bar's old place is drawn again";
+        EXPECT_EQ(at(moved, 50, 32), bandOverGreen);
+        EXPECT_EQ(at(moved, 35, 32), bandOverBlack);
 
-    const Host::Image back = frame(30);
-    EXPECT_EQ(back.rgba, first.rgba);
+        // The same draws again: none is drawn; a target is copied to the view (a blit, or one
+        // drawn quad before OpenGL ES 3).
+        const Host::Image still = frame(46);
+        EXPECT_LE(Platform::GetDrawStats().vertices, view->KeepsFrame() ? 0u : 6u);
+        EXPECT_EQ(still.rgba, moved.rgba);
 
-    // The same draws of a picture uploaded again show the new picture.
-    const uint8_t green[4] = {0, 255, 0, 255};
-    picture.UploadRGBA(1, 1, green);
-    EXPECT_EQ(at(frame(30), 60, 4), kGreen);
+        const Host::Image back = frame(30);
+        EXPECT_EQ(back.rgba, first.rgba);
+
+        // The same draws of a picture uploaded again show the new picture.
+        const uint8_t green[4] = {0, 255, 0, 255};
+        picture.UploadRGBA(1, 1, green);
+        EXPECT_EQ(at(frame(30), 60, 4), kGreen);
+    }
 }
 
 TEST(RendererFallbackTest, DrawsTheSameWithoutTheExtensions)

@@ -1,0 +1,65 @@
+#include "platform/host/FrameCapture.h"
+#include "platform/host/GLView.h"
+#include "testsupport/XWindows.h"
+#include "testsupport/XvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace Kelvane::Host {
+namespace {
+
+constexpr int kWindowWidth = 64;
+constexpr int kWindowHeight = 48;
+constexpr std::uint32_t kShownRed = 0xFF0000;
+constexpr std::uint32_t kShownGreen = 0x00FF00;
+
+// Mesa's GLX on its software renderer, as on this machine: a frame drawn over the last one in the
+// back buffer, where only its changed part is drawn, reaches the window whole.
+TEST(WindowView, KeepsTheFrameItPresentsOnASoftwareRenderer)
+{
+    testsupport::XvfbDisplay display("320x240x24");
+    ASSERT_TRUE(display.started()) << display.error();
+    testsupport::ScreenChanges changes;
+    ASSERT_EQ(changes.error(), "");
+    std::string error;
+    std::unique_ptr<GLView> view =
+        GLView::Create(ViewConfig{.width = kWindowWidth, .height = kWindowHeight, .title = "Kept frame"}, error);
+    ASSERT_NE(view, nullptr) << error;
+    ASSERT_TRUE(view->KeepsFrame()) << view->Describe();
+    EXPECT_NE(view->Describe().find("frame kept"), std::string::npos) << view->Describe();
+
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->Present();
+    // The next frame changes the top left corner only.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, kWindowHeight - 8, 8, 8);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    view->Present();
+
+    const Image kept = ReadFrame(kWindowWidth, kWindowHeight);
+    EXPECT_EQ(kept.PixelAt(2, 2)[1], 255);
+    EXPECT_EQ(kept.PixelAt(40, 30)[0], 255) << "the last frame stays in the back buffer";
+
+    // What the window shows, grabbed again at each change until the server has the present.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    testsupport::ScreenGrab grab;
+    bool shown = false;
+    do
+    {
+        changes.forget();
+        shown = testsupport::grabWindow("Kept frame", grab, error) && grab.at(2, 2) == kShownGreen
+                && grab.at(40, 30) == kShownRed;
+    } while (!shown && changes.waitUntil(deadline));
+    ASSERT_TRUE(shown) << error << (grab.pixels.empty() ? "" : ", the window shows other colours");
+    EXPECT_EQ(grab.at(kWindowWidth - 1, kWindowHeight - 1), kShownRed);
+}
+
+} // namespace
+} // namespace Kelvane::Host
