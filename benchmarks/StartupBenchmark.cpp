@@ -32,6 +32,10 @@ bool OpenBundle(const Engine::Testing::TempFolders& _folders)
     if (Engine::Testing::GetHeadlessView() == nullptr)
         return false;
     unsetenv("KELVANE_SERVER_URL");
+    // The platform's own files (the notification schedule, the activity logs) too: left in the
+    // user's caches, each run's exit added its reminders to the schedule the next start reads.
+    setenv("KELVANE_DOCUMENTS_DIR", _folders.Documents().c_str(), 1);
+    setenv("KELVANE_CACHES_DIR", _folders.Caches().c_str(), 1);
     Engine::Platform::File::SetFolders(Engine::String((_folders.Documents().string() + "/").c_str()),
                                        Engine::String((_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
     Engine::SetScreenSize(640, 960);

@@ -97,6 +97,8 @@ void NotificationScheduler::Schedule(const LocalNotification& _notification)
 
 void NotificationScheduler::CancelAll()
 {
+    if (m_scheduled.empty())
+        return;
     m_scheduled.clear();
     Save();
 }
@@ -116,6 +118,8 @@ void NotificationScheduler::CancelFirstNamed(const std::string& _name)
 
 void NotificationScheduler::SetBadge(std::int32_t _badge)
 {
+    if (_badge == m_badge)
+        return;
     m_badge = _badge;
     Save();
 }

@@ -26,7 +26,9 @@ public:
     // The scheduler of the process, kept in <caches>/notifications.json.
     static NotificationScheduler& Get();
     // A scheduler over its own file, replaced whole at each change with the last
-    // readable one kept as "<path>.bak". A missing or malformed file (logged with
+    // readable one kept as "<path>.bak"; a call that changes nothing writes nothing (the
+    // game clears the badge and the schedule at every start and every return, and each
+    // durable replace waits for the disk twice). A missing or malformed file (logged with
     // the file and what is wrong) falls back to the backup, else starts empty.
     explicit NotificationScheduler(std::string _path);
 

@@ -92,6 +92,11 @@ void ImageFileIcon::Draw()
         for (Engine::Colour& colour : m_colours)
             colour.a = uint8_t(int32_t(s_drawAlpha * 255.0f));
     }
+    // Wholly faded out it would change no pixel: a screen fading in draws its first frame so,
+    // and the picture is read when it begins to show. A fit waiting for the picture still
+    // loads it, so that the first frame it shows in has its size.
+    if (m_colours[0].a == 0 && !m_sizePending)
+        return;
     const Rect* rect = Engine::RectOf(GetExtents());
     if (!rect)
         return;

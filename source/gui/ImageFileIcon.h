@@ -11,8 +11,8 @@ class Texture;
 namespace Kelvane::Fizzgrove {
 
 // A picture read from an image file at run time (WebP or PNG): drawn as one
-// quad over its extents, loaded on its first draw on screen, and able to cover
-// a box while keeping the picture's aspect.
+// quad over its extents, loaded on its first draw on screen and not wholly faded
+// out, and able to cover a box while keeping the picture's aspect.
 class ImageFileIcon : public Widget {
     KELVANE_CLASS(ImageFileIcon, Widget)
 

@@ -90,6 +90,29 @@ TEST_F(NotificationSchedulerTest, CancelNamedTakesOnlyTheFirst)
     EXPECT_TRUE(scheduler.GetScheduled().empty());
 }
 
+TEST_F(NotificationSchedulerTest, CallsThatChangeNothingWriteNothing)
+{
+    NotificationScheduler scheduler(m_path);
+    scheduler.SetBadge(0);
+    scheduler.CancelAll();
+    EXPECT_FALSE(std::filesystem::exists(m_path));
+
+    scheduler.SetBadge(2);
+    ASSERT_TRUE(std::filesystem::exists(m_path));
+    std::filesystem::remove(m_path);
+    scheduler.SetBadge(2);
+    scheduler.CancelAll();
+    EXPECT_FALSE(std::filesystem::exists(m_path));
+
+    // Clearing what is there still writes it, and the reload sees it cleared.
+    scheduler.Schedule(Named("", 100, "a"));
+    scheduler.CancelAll();
+    scheduler.SetBadge(0);
+    NotificationScheduler reloaded(m_path);
+    EXPECT_TRUE(reloaded.GetScheduled().empty());
+    EXPECT_EQ(reloaded.GetBadge(), 0);
+}
+
 TEST_F(NotificationSchedulerTest, DueNotificationsAreDeliveredOnce)
 {
     NotificationScheduler scheduler(m_path);

@@ -174,5 +174,40 @@ TEST_F(WidgetPixels, IconLoadsItsPictureOnlyOnScreenAndCoversItsBox)
     EXPECT_EQ(ReadPixel(20, 24), kBlack);
 }
 
+TEST_F(WidgetPixels, AFadedOutIconReadsItsPictureWhenItBeginsToShow)
+{
+    Tools::Image picture(20, 10, 4);
+    std::fill(picture.pixels.begin(), picture.pixels.end(), uint8_t(255));
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+    Engine::Testing::TempFolders::Put(m_folders->Documents() / "icons/faded.png", std::string(png.begin(), png.end()));
+
+    SharedPtr<ImageFileIcon> icon(new ImageFileIcon("faded"));
+    icon->SetFile("icons/faded.png", false, 3);
+    icon->SetExtents(Engine::Rect{-10.0f, -5.0f, 10.0f, 5.0f});
+    icon->SetPosition(Vec2(32.0f, 24.0f));
+    icon->SetAlpha(0.0f);
+    DrawFrame(*icon);
+    EXPECT_EQ(icon->GetLoadState(), ImageFileIcon::kNotLoaded) << "wholly faded out nothing is read";
+    EXPECT_EQ(ReadPixel(32, 24), kBlack);
+
+    icon->SetAlpha(1.0f);
+    DrawFrame(*icon);
+    EXPECT_EQ(icon->GetLoadState(), ImageFileIcon::kLoadedPNG);
+    EXPECT_EQ(ReadPixel(32, 24), kWhite) << "drawn in the frame that reads it";
+
+    // A fit waiting for the picture reads it while faded out, so that the first frame the
+    // picture shows in has its size.
+    SharedPtr<ImageFileIcon> fitted(new ImageFileIcon("fitted"));
+    fitted->SetFile("icons/faded.png", false, 3);
+    fitted->SetSize(Vec2(10.0f, 10.0f));
+    fitted->FitSize(Vec2(10.0f, 10.0f));
+    fitted->SetPosition(Vec2(32.0f, 24.0f));
+    fitted->SetAlpha(0.0f);
+    DrawFrame(*fitted);
+    EXPECT_EQ(fitted->GetLoadState(), ImageFileIcon::kLoadedPNG);
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove
