@@ -31,6 +31,24 @@ std::vector<uint8_t> MakeTexturePayload(uint8_t _format, uint16_t _width, uint16
     return out.TakeBytes();
 }
 
+std::vector<uint8_t> MakeTopRowsPayload(const Image& _rows, uint32_t _height)
+{
+    return MakeTopRowsPayload(_rows.channels == 4 ? kFormatRGBA : kFormatRGB, uint16_t(_rows.width),
+                              uint16_t(_height), uint16_t(_rows.height), _rows.pixels);
+}
+
+std::vector<uint8_t> MakeTopRowsPayload(uint8_t _format, uint16_t _width, uint16_t _height, uint16_t _rows,
+                                        std::span<const uint8_t> _pixels)
+{
+    if (_rows >= _height)
+        return MakeTexturePayload(_format, _width, _height, _pixels);
+    ByteWriter out;
+    WriteHead(out, 3, _format, _width, _height);
+    out.WriteU16(_rows);
+    out.WriteBytes(_pixels);
+    return out.TakeBytes();
+}
+
 std::vector<uint8_t> MakeTextureFilePayload(uint8_t _format, uint16_t _width, uint16_t _height,
                                             std::string_view _name)
 {
