@@ -103,6 +103,13 @@ TEST_F(TextureAssetTest, PackOfAnAtlasGivesUploadedTextureAndRegions)
     auto* texture = static_cast<Texture*>(m_manager.GetAsset(0x500));
     ASSERT_TRUE(IsInstanceOf<Texture>(texture));
     EXPECT_EQ(texture->GetInfo().GetWidth(), packed.atlas.width);
+    // The page keeps its height for the drawers and holds only the rows the pack stored.
+    ASSERT_LT(packed.atlas.height, packed.height);
+    EXPECT_EQ(texture->GetInfo().GetHeight(), packed.height);
+    EXPECT_EQ(texture->GetInfo().GetStoredRows(), packed.atlas.height);
+    ASSERT_NE(texture->GetPlatformTexture(), nullptr);
+    EXPECT_FLOAT_EQ(Platform::GetTextureRowScale(texture->GetPlatformTexture()->name),
+                    float(packed.height) / float(packed.atlas.height));
     EXPECT_EQ(texture->GetInfo().GetFormat(), 5u);
     EXPECT_EQ(texture->GetOrigin(), uint32_t(Texture::kOriginBlob));
     EXPECT_NE(texture->GetPlatformTexture(), nullptr);
