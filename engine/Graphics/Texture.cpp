@@ -52,13 +52,13 @@ bool Texture::LoadFromBlob(Blob& _blob)
 {
     if (!m_info.LoadFromBlob(_blob, "in pack"))
         return false;
-    if (m_info.GetKind() == TextureInfo::kKindPixels || m_info.GetKind() == TextureInfo::kKindTopRows) {
+    if (m_info.GetKind() == TextureInfo::kKindPixels) {
         const uint64_t bytes = m_info.GetPixelBytes();
         const uint8_t* pixels = bytes <= 0xFFFFFFFFu ? _blob.Skip(uint32_t(bytes)) : nullptr;
         if (pixels == nullptr) {
             char what[160];
             std::snprintf(what, sizeof(what), "%ux%u pixels of format %u need %llu bytes, the blob holds %u",
-                          m_info.GetWidth(), m_info.GetStoredRows(), m_info.GetFormat(),
+                          m_info.GetWidth(), m_info.GetHeight(), m_info.GetFormat(),
                           static_cast<unsigned long long>(bytes), _blob.GetRemaining());
             LogTexture(nullptr, what);
             return false;

@@ -130,21 +130,18 @@ void TextureImplOpenGL::Upload()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLsizei rows = info.GetStoredRows();
     opaque = glFormat == GL_RGB
              || (glFormat == GL_RGBA && glType == GL_UNSIGNED_BYTE
-                 && AllOpaque(owner->GetPixels(), size_t(info.GetWidth()) * size_t(rows)));
+                 && AllOpaque(owner->GetPixels(), size_t(info.GetWidth()) * size_t(info.GetHeight())));
     if (glFormat == GL_RGB && glType == GL_UNSIGNED_BYTE) {
-        SetTextureRowScale(name, float(info.GetHeight()) / float(rows));
-        UploadRGBAsRGBA(info.GetWidth(), rows, owner->GetPixels());
+        SetTextureRowScale(name, 1.0f);
+        UploadRGBAsRGBA(info.GetWidth(), info.GetHeight(), owner->GetPixels());
         return;
     }
-    // A page stored by its top rows (kind 3) was stored without its clear rows; pages made before
-    // the packer stored them so, and pictures decoded at run time, are scanned for them.
-    if (info.GetKind() != TextureInfo::kKindTopRows && glType == GL_UNSIGNED_BYTE
-        && (glFormat == GL_RGBA || glFormat == GL_LUMINANCE_ALPHA)) {
+    GLsizei rows = info.GetHeight();
+    if (glType == GL_UNSIGNED_BYTE && (glFormat == GL_RGBA || glFormat == GL_LUMINANCE_ALPHA)) {
         const size_t texelBytes = glFormat == GL_RGBA ? 4 : 2;
-        rows = VisibleRows(owner->GetPixels(), info.GetWidth(), rows, texelBytes, texelBytes - 1);
+        rows = VisibleRows(owner->GetPixels(), info.GetWidth(), info.GetHeight(), texelBytes, texelBytes - 1);
     }
     SetTextureRowScale(name, float(info.GetHeight()) / float(rows));
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), info.GetWidth(), rows, 0, glFormat, glType, owner->GetPixels());

@@ -39,24 +39,19 @@ bool TextureInfo::LoadFromBlob(Blob& _blob, const char* _name)
     _blob.ReadU8(format);
     _blob.ReadU16(width);
     _blob.ReadU16(height);
-    uint16_t storedRows = height;
-    if (kind == kKindTopRows)
-        _blob.ReadU16(storedRows);
     const char* wrong = nullptr;
     if (_blob.HasOverrun())
         wrong = "description cut short";
-    else if (kind != kKindPixels && kind != kKindWebPFile && kind != kKindTopRows)
+    else if (kind != kKindPixels && kind != kKindWebPFile)
         wrong = "unknown texture kind";
     else if (format >= kFormatCount)
         wrong = "unknown pixel format";
     else if (width == 0 || height == 0)
         wrong = "empty size";
-    else if (storedRows == 0 || storedRows > height)
-        wrong = "stored rows outside the height";
     if (wrong != nullptr) {
         char line[256];
-        std::snprintf(line, sizeof(line), "texture %s: %s (kind %u, format %u, %ux%u, %u rows stored)", _name, wrong,
-                      kind, format, width, height, storedRows);
+        std::snprintf(line, sizeof(line), "texture %s: %s (kind %u, format %u, %ux%u)", _name, wrong, kind, format,
+                      width, height);
         LogError(line);
         return false;
     }
@@ -64,7 +59,6 @@ bool TextureInfo::LoadFromBlob(Blob& _blob, const char* _name)
     m_format = format;
     m_width = width;
     m_height = height;
-    m_storedRows = storedRows;
     return true;
 }
 

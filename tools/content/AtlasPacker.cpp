@@ -198,7 +198,7 @@ bool AtlasPacker::Pack(uint32_t _textureId, Packed& _out, std::string& _error) c
 
 void AtlasPacker::AddToPack(PackWriter& _pack, uint32_t _textureId, const Packed& _packed)
 {
-    _pack.AddBlob(_textureId, kTextureTag, MakeTopRowsPayload(_packed.atlas, _packed.height));
+    _pack.AddBlob(_textureId, kTextureTag, MakePagePayload(_packed.atlas, _packed.height));
     for (size_t i = 0; i < _packed.ids.size(); ++i)
         _pack.AddBlob(_packed.ids[i], kRegionTag, MakeRegionPayload(_packed.regions[i]));
 }

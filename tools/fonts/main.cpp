@@ -103,7 +103,7 @@ std::vector<uint8_t> GreyAlphaPayload(const Image& _page, uint32_t _pageHeight)
             pixels.push_back(pixel[3]);
         }
     }
-    return MakeTopRowsPayload(kFormatLuminanceAlpha, uint16_t(_page.width), uint16_t(_pageHeight),
+    return MakePagePayload(kFormatLuminanceAlpha, uint16_t(_page.width), uint16_t(_pageHeight),
                               uint16_t(_page.height), pixels);
 }
 

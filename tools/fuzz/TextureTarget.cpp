@@ -71,8 +71,8 @@ std::vector<std::vector<uint8_t>> TextureSeeds()
     region.sourceWidth = region.width = 2;
     region.sourceHeight = region.height = 2;
     region.borderLeft = 1;
-    return {blob(kTextureTag, MakeTexturePayload(picture)), blob(kTextureTag, MakeTopRowsPayload(picture, 8)),
-            blob(kTextureTag, MakeTextureFilePayload(1, 4, 4, "page")), blob(kRegionTag, MakeRegionPayload(region))};
+    return {blob(kTextureTag, MakeTexturePayload(picture)), blob(kTextureTag, MakeTextureFilePayload(1, 4, 4, "page")),
+            blob(kRegionTag, MakeRegionPayload(region))};
 }
 
 } // namespace Kelvane::Tools

@@ -103,13 +103,6 @@ TEST_F(TextureAssetTest, PackOfAnAtlasGivesUploadedTextureAndRegions)
     auto* texture = static_cast<Texture*>(m_manager.GetAsset(0x500));
     ASSERT_TRUE(IsInstanceOf<Texture>(texture));
     EXPECT_EQ(texture->GetInfo().GetWidth(), packed.atlas.width);
-    // The page keeps its height for the drawers and holds only the rows the pack stored.
-    ASSERT_LT(packed.atlas.height, packed.height);
-    EXPECT_EQ(texture->GetInfo().GetHeight(), packed.height);
-    EXPECT_EQ(texture->GetInfo().GetStoredRows(), packed.atlas.height);
-    ASSERT_NE(texture->GetPlatformTexture(), nullptr);
-    EXPECT_FLOAT_EQ(Platform::GetTextureRowScale(texture->GetPlatformTexture()->name),
-                    float(packed.height) / float(packed.atlas.height));
     EXPECT_EQ(texture->GetInfo().GetFormat(), 5u);
     EXPECT_EQ(texture->GetOrigin(), uint32_t(Texture::kOriginBlob));
     EXPECT_NE(texture->GetPlatformTexture(), nullptr);
@@ -228,14 +221,12 @@ TEST_F(TextureAssetTest, GreyAlphaBlobDrawsAsItsRGBAForm)
     DrawCallQueue::SetCurrent(nullptr);
 }
 
-// A page whose pictures fill its top rows stores only those, whether the loader finds its clear
-// rows (pages packed before) or the pack leaves them out: drawn, it must look as the same page
+// A page whose pictures fill its top rows stores only those: drawn, it must look as the same page
 // stored whole, its clear rows clear.
 TEST_F(TextureAssetTest, PageWithClearRowsBelowDrawsAsStoredWhole)
 {
     constexpr uint16_t kWidth = 2;
     constexpr uint16_t kHeight = 8;
-    constexpr uint16_t kTopRows = 6; // five visible and the clear one below them
     std::vector<uint8_t> trimmed(size_t(kWidth) * kHeight * 4, 0);
     for (uint32_t y = 0; y < 5; ++y) {
         for (uint32_t x = 0; x < kWidth; ++x) {
@@ -247,50 +238,40 @@ TEST_F(TextureAssetTest, PageWithClearRowsBelowDrawsAsStoredWhole)
     // One visible texel in the last row keeps every row of the other page.
     std::vector<uint8_t> whole = trimmed;
     whole[whole.size() - 1] = 255;
-    const std::vector<uint8_t> topRows(trimmed.begin(), trimmed.begin() + size_t(kWidth) * kTopRows * 4);
-    const std::pair<const char*, std::vector<uint8_t>> forms[] = {
-        {"clear rows stored", Tools::MakeTexturePayload(5, kWidth, kHeight, trimmed)},
-        {"top rows stored", Tools::MakeTopRowsPayload(5, kWidth, kHeight, kTopRows, topRows)},
-    };
+    std::unique_ptr<Object> trimmedTexture(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(5, kWidth, kHeight, trimmed))));
     std::unique_ptr<Object> wholeTexture(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(5, kWidth, kHeight, whole))));
+    ASSERT_NE(trimmedTexture, nullptr);
     ASSERT_NE(wholeTexture, nullptr);
-    for (const auto& [what, payload] : forms) {
-        SCOPED_TRACE(what);
-        std::unique_ptr<Object> trimmedTexture(Create(Blob(Tools::kTextureTag, payload)));
-        ASSERT_NE(trimmedTexture, nullptr);
-        const Platform::TextureImplOpenGL* stored = static_cast<Texture*>(trimmedTexture.get())->GetPlatformTexture();
-        ASSERT_NE(stored, nullptr);
-        EXPECT_FLOAT_EQ(Platform::GetTextureRowScale(stored->name), float(kHeight) / kTopRows);
-        DrawCallQueue queue;
-        DrawCallQueue::SetCurrent(&queue);
-        const Colour clear(uint8_t(20), uint8_t(40), uint8_t(60), uint8_t(255));
-        Platform::SetClearColour(clear);
-        Platform::BeginFrame();
-        Platform::Clear(true, false);
-        // The trimmed page on the left half of the view, the whole one on the right, each stretched over it.
-        constexpr float kHalf = Testing::kViewWidth / 2.0f;
-        const std::pair<Object*, float> halves[] = {{trimmedTexture.get(), 0.0f}, {wholeTexture.get(), kHalf}};
-        for (const auto& [object, left] : halves) {
-            DrawCall* call = DrawCall::Add();
-            call->Init(static_cast<Texture*>(object)->GetMaterial(1), DrawCall::kPrimitiveQuads, 0.0f);
-            Vec2* positions = call->AllocPositions(4);
-            Vec2* uvs = call->AllocUVs(4);
-            const Vec2 corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-            for (int k = 0; k < 4; ++k) {
-                positions[k] = Vec2(left + corners[k].x * kHalf, corners[k].y * Testing::kViewHeight);
-                uvs[k] = corners[k];
-            }
-            call->SetIndices(DrawCall::GetQuadIndices(), 4);
+
+    DrawCallQueue queue;
+    DrawCallQueue::SetCurrent(&queue);
+    const Colour clear(uint8_t(20), uint8_t(40), uint8_t(60), uint8_t(255));
+    Platform::SetClearColour(clear);
+    Platform::BeginFrame();
+    Platform::Clear(true, false);
+    // The trimmed page on the left half of the view, the whole one on the right, each stretched over it.
+    constexpr float kHalf = Testing::kViewWidth / 2.0f;
+    const std::pair<Object*, float> halves[] = {{trimmedTexture.get(), 0.0f}, {wholeTexture.get(), kHalf}};
+    for (const auto& [object, left] : halves) {
+        DrawCall* call = DrawCall::Add();
+        call->Init(static_cast<Texture*>(object)->GetMaterial(1), DrawCall::kPrimitiveQuads, 0.0f);
+        Vec2* positions = call->AllocPositions(4);
+        Vec2* uvs = call->AllocUVs(4);
+        const Vec2 corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            positions[k] = Vec2(left + corners[k].x * kHalf, corners[k].y * Testing::kViewHeight);
+            uvs[k] = corners[k];
         }
-        queue.Flush();
-        // Six pixels a texel row: above 36 the filter reads no further than row 6, clear in both.
-        for (int y = 1; y < 36; y += 2)
-            EXPECT_EQ(Testing::ReadPixel(8, y), Testing::ReadPixel(8 + int(kHalf), y)) << "row " << y;
-        EXPECT_EQ(Testing::ReadPixel(8, 33), clear);
-        EXPECT_NE(Testing::ReadPixel(8, 3), clear) << "the page drew";
-        DrawCall::ResetScratch();
-        DrawCallQueue::SetCurrent(nullptr);
+        call->SetIndices(DrawCall::GetQuadIndices(), 4);
     }
+    queue.Flush();
+    // Six pixels a texel row: above 36 the filter reads no further than row 6, clear in both.
+    for (int y = 1; y < 36; y += 2)
+        EXPECT_EQ(Testing::ReadPixel(8, y), Testing::ReadPixel(8 + int(kHalf), y)) << "row " << y;
+    EXPECT_EQ(Testing::ReadPixel(8, 33), clear);
+    EXPECT_NE(Testing::ReadPixel(8, 3), clear) << "the page drew";
+    DrawCall::ResetScratch();
+    DrawCallQueue::SetCurrent(nullptr);
 }
 
 // The stored rows end one below the last texel with any alpha, wherever it sits in its row (in
@@ -358,9 +339,6 @@ TEST_F(TextureAssetTest, CorruptRecordsAreRefused)
     noNul.back() = 'd';
     std::vector<uint8_t> longName = Tools::MakeTextureFilePayload(5, 4, 4, "abc");
     longName[6] = 200; // name length beyond the blob
-    // Four rows stored of a page two tall.
-    std::vector<uint8_t> tallerRows = {3, 5, 4, 0, 2, 0, 4, 0};
-    tallerRows.insert(tallerRows.end(), pixels.begin(), pixels.end());
     std::vector<uint8_t> shortPixels = Tools::MakeTexturePayload(5, 4, 4, pixels);
     shortPixels.pop_back();
 
@@ -384,11 +362,7 @@ TEST_F(TextureAssetTest, CorruptRecordsAreRefused)
         uint32_t tag;
         std::vector<uint8_t> payload;
     } cases[] = {
-        {"kind 4", texture, {4, 5, 4, 0, 4, 0}},
-        {"top rows cut short", texture, {3, 5, 4, 0, 4, 0, 2}},
-        {"no top rows", texture, Tools::MakeTopRowsPayload(5, 4, 4, 0, {})},
-        {"more top rows than the height", texture, tallerRows},
-        {"top rows' pixels cut short", texture, Tools::MakeTopRowsPayload(5, 4, 4, 3, std::span(pixels).first(4 * 4 * 2))},
+        {"kind 3", texture, {3, 5, 4, 0, 4, 0}},
         {"format 7", texture, Tools::MakeTexturePayload(7, 4, 4, pixels)},
         {"zero width", texture, Tools::MakeTexturePayload(5, 0, 4, pixels)},
         {"pixels cut short", texture, shortPixels},
@@ -418,7 +392,6 @@ TEST_F(TextureAssetTest, CutAndDamagedBlobsNeverCrash)
     region.borderLeft = 1;
     const std::vector<std::vector<uint8_t>> blobs = {
         Blob(Tools::kTextureTag, Tools::MakeTexturePayload(Solid(3, 2, 1, 2, 3))),
-        Blob(Tools::kTextureTag, Tools::MakeTopRowsPayload(Solid(3, 2, 1, 2, 3), 4)),
         Blob(Tools::kTextureTag, Tools::MakeTextureFilePayload(5, 4, 4, "nothing")),
         Blob(Tools::kRegionTag, Tools::MakeRegionPayload(region)),
     };

@@ -216,14 +216,16 @@ TEST(TextureBlobs, RegionRecordIsTwentyNineBytesInReadingOrder)
     EXPECT_EQ(bytes[4], 0x02);
     EXPECT_EQ(bytes[26], 0x0B);
     EXPECT_EQ(bytes[28], 1);
-    // A page of its top rows names the rows after its size; stored whole it is kind 1.
-    const Image rows(2, 3, 4);
-    const std::vector<uint8_t> top = MakeTopRowsPayload(rows, 8);
-    ASSERT_EQ(top.size(), 6u + 2u + 2u * 3u * 4u);
-    EXPECT_EQ(top[0], 3);
-    EXPECT_EQ(top[4], 8);
-    EXPECT_EQ(top[6], 3);
-    EXPECT_EQ(MakeTopRowsPayload(rows, 3)[0], 1);
+    // A page is stored whole, its rows below the pictures clear.
+    Image rows(2, 3, 4);
+    std::fill(rows.pixels.begin(), rows.pixels.end(), uint8_t(0xFF));
+    const std::vector<uint8_t> page = MakePagePayload(rows, 8);
+    ASSERT_EQ(page.size(), 6u + 2u * 8u * 4u);
+    EXPECT_EQ(page[0], 1);
+    EXPECT_EQ(page[4], 8);
+    EXPECT_EQ(page[6 + 2 * 3 * 4 - 1], 0xFF);
+    EXPECT_TRUE(std::all_of(page.begin() + 6 + 2 * 3 * 4, page.end(), [](uint8_t _byte) { return _byte == 0; }));
+    EXPECT_EQ(MakePagePayload(rows, 3).size(), 6u + 2u * 3u * 4u);
     const std::vector<uint8_t> file = MakeTextureFilePayload(5, 256, 128, "logo");
     EXPECT_EQ(file.size(), 6u + 2u + 5u);
     EXPECT_EQ(file[6], 5);
