@@ -28,7 +28,7 @@ public:
         bool Any() const { return (left | right | top | bottom) != 0; }
     };
     struct Packed {
-        // The page's stored rows: down to the lowest picture and the padding below it.
+        // The page's rows down to the lowest picture and the padding below it; the rest are clear.
         Image atlas;
         // The page's height as its regions and drawers know it, a power of two.
         uint32_t height = 0;
@@ -48,7 +48,7 @@ public:
 
     // False with _error when the pictures do not fit the largest atlas.
     bool Pack(uint32_t _textureId, Packed& _out, std::string& _error) const;
-    // The page as a texture blob of its stored rows and one region blob per picture.
+    // The page as a texture blob, stored whole, and one region blob per picture.
     static void AddToPack(PackWriter& _pack, uint32_t _textureId, const Packed& _packed);
 
 private:
