@@ -67,33 +67,76 @@ void AtlasPacker::Add(uint32_t _id, const Image& _image, const Borders& _borders
     m_pictures.push_back({_id, ToRgba(_image), _borders});
 }
 
-bool AtlasPacker::Place(const std::vector<RegionRecord>& _regions, const std::vector<size_t>& _order,
-                        uint32_t _width, uint32_t _height, std::vector<Placement>& _places) const
+bool AtlasPacker::Place(const std::vector<RegionRecord>& _regions, const std::vector<size_t>& _order, uint32_t _width,
+                        uint32_t _maxRows, RectPlacer::eRule _rule, Layout& _layout) const
 {
-    uint32_t shelfX = 0;
-    uint32_t shelfY = 0;
-    uint32_t shelfHeight = 0;
+    // Each picture takes a box of its stored size and the padding after it; the page's own
+    // padding runs along its top and left edges, and the boxes fill the rest.
+    const uint32_t padding = m_padding;
+    if (_width <= padding || _maxRows <= padding)
+        return false;
+    RectPlacer placer(_width - padding, _maxRows - padding, _rule);
+    _layout.width = _width;
+    _layout.places.assign(_regions.size(), {0, 0});
     for (size_t index : _order) {
-        const uint32_t w = StoredWidth(_regions[index]);
-        const uint32_t h = StoredHeight(_regions[index]);
-        if (shelfX + w > _width) {
-            shelfY += shelfHeight + m_padding;
-            shelfX = 0;
-            shelfHeight = 0;
-        }
-        if (w > _width || shelfY + h > _height)
+        uint32_t x = 0;
+        uint32_t y = 0;
+        if (!placer.Insert(StoredWidth(_regions[index]) + padding, StoredHeight(_regions[index]) + padding, x, y))
             return false;
-        _places[index] = {shelfX, shelfY};
-        shelfX += w + m_padding;
-        shelfHeight = std::max(shelfHeight, h);
+        _layout.places[index] = {padding + x, padding + y};
     }
+    _layout.rows = std::max(1u, padding + placer.GetUsedHeight());
     return true;
+}
+
+// Every power-of-two width that holds the widest picture, the page no taller than wide, while a
+// page that wide could still need fewer texels than the best found (it needs at least the
+// tallest picture's rows). A wider page is taken only for a sixteenth fewer texels: the
+// drawers' edge insets count in 1/4,096 of the width, and grow in texels with it.
+bool AtlasPacker::ChooseLayout(const std::vector<RegionRecord>& _regions, uint32_t _widest, uint32_t _tallest,
+                               Layout& _best) const
+{
+    const auto byKey = [&](auto _key) {
+        std::vector<size_t> order(_regions.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return _key(a) > _key(b); });
+        return order;
+    };
+    const std::vector<size_t> orders[] = {
+        byKey([&](size_t i) { return uint64_t(StoredHeight(_regions[i])); }),
+        byKey([&](size_t i) { return uint64_t(StoredWidth(_regions[i])) * StoredHeight(_regions[i]); }),
+        byKey([&](size_t i) { return uint64_t(std::max(StoredWidth(_regions[i]), StoredHeight(_regions[i]))); }),
+    };
+    uint64_t bestTexels = 0;
+    uint32_t width = 1;
+    while (width < _widest + 2 * m_padding)
+        width *= 2;
+    for (; width <= m_maxSize; width *= 2) {
+        const uint64_t floor = uint64_t(width) * (_tallest + 2 * m_padding);
+        if (_best.rows != 0 && floor + floor / 16 >= bestTexels)
+            break;
+        Layout narrowest;
+        for (const std::vector<size_t>& order : orders) {
+            for (RectPlacer::eRule rule : {RectPlacer::eRule::BottomLeft, RectPlacer::eRule::BestShortSide}) {
+                Layout layout;
+                if (Place(_regions, order, width, std::min(width, m_maxSize), rule, layout)
+                    && (narrowest.rows == 0 || layout.rows < narrowest.rows))
+                    narrowest = std::move(layout);
+            }
+        }
+        const uint64_t texels = uint64_t(width) * narrowest.rows;
+        if (narrowest.rows != 0 && (_best.rows == 0 || texels + texels / 16 < bestTexels)) {
+            bestTexels = texels;
+            _best = std::move(narrowest);
+        }
+    }
+    return _best.rows != 0;
 }
 
 bool AtlasPacker::Pack(uint32_t _textureId, Packed& _out, std::string& _error) const
 {
     std::vector<RegionRecord> regions(m_pictures.size());
-    uint64_t area = 0;
     uint32_t widest = 1;
     uint32_t tallest = 1;
     for (size_t i = 0; i < m_pictures.size(); ++i) {
@@ -119,42 +162,25 @@ bool AtlasPacker::Pack(uint32_t _textureId, Packed& _out, std::string& _error) c
         r.borderTop = picture.borders.top;
         r.borderBottom = picture.borders.bottom;
         r.rotated = m_rotation && !picture.borders.Any() && r.height > r.width;
-        area += uint64_t(StoredWidth(r) + m_padding) * (StoredHeight(r) + m_padding);
         widest = std::max(widest, StoredWidth(r));
         tallest = std::max(tallest, StoredHeight(r));
     }
-    std::vector<size_t> order(regions.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return StoredHeight(regions[a]) > StoredHeight(regions[b]); });
-
-    uint32_t width = 1;
-    uint32_t height = 1;
-    while (width < widest || uint64_t(width) * width < area)
-        width *= 2;
-    while (height < tallest)
-        height *= 2;
-    height = std::max(height, width / 2);
-    std::vector<Placement> places(regions.size());
-    while (width > m_maxSize || height > m_maxSize || !Place(regions, order, width, height, places)) {
-        if (width > m_maxSize || height > m_maxSize) {
-            _error = "pictures do not fit an atlas of " + std::to_string(m_maxSize) + " pixels";
-            return false;
-        }
-        if (height < width)
-            height *= 2;
-        else
-            width *= 2;
+    Layout best;
+    if (!ChooseLayout(regions, widest, tallest, best)) {
+        _error = "pictures do not fit an atlas of " + std::to_string(m_maxSize) + " pixels";
+        return false;
     }
 
-    _out.atlas = Image(width, height, 4);
+    _out.atlas = Image(best.width, best.rows, 4);
+    _out.height = std::max(1u, best.width / 2);
+    while (_out.height < best.rows)
+        _out.height *= 2;
     _out.ids.clear();
     _out.regions.clear();
     for (size_t i = 0; i < regions.size(); ++i) {
         RegionRecord& r = regions[i];
-        r.x = uint16_t(places[i].x);
-        r.y = uint16_t(places[i].y);
+        r.x = uint16_t(best.places[i].x);
+        r.y = uint16_t(best.places[i].y);
         const Image& source = m_pictures[i].image;
         for (uint32_t py = 0; py < r.height; ++py) {
             for (uint32_t px = 0; px < r.width; ++px) {
@@ -172,7 +198,7 @@ bool AtlasPacker::Pack(uint32_t _textureId, Packed& _out, std::string& _error) c
 
 void AtlasPacker::AddToPack(PackWriter& _pack, uint32_t _textureId, const Packed& _packed)
 {
-    _pack.AddBlob(_textureId, kTextureTag, MakeTexturePayload(_packed.atlas));
+    _pack.AddBlob(_textureId, kTextureTag, MakePagePayload(_packed.atlas, _packed.height));
     for (size_t i = 0; i < _packed.ids.size(); ++i)
         _pack.AddBlob(_packed.ids[i], kRegionTag, MakeRegionPayload(_packed.regions[i]));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Kelvane::Tools {
@@ -70,9 +71,109 @@ TEST(AtlasPacker, TrimsRotatesTallPicturesAndKeepsEveryPixel)
             }
         }
     }
-    // Power-of-two atlas, pictures apart.
+    // A power-of-two page, stored down to the lowest picture and the padding below it.
     EXPECT_EQ(packed.atlas.width & (packed.atlas.width - 1), 0u);
-    EXPECT_EQ(packed.atlas.height & (packed.atlas.height - 1), 0u);
+    EXPECT_EQ(packed.height & (packed.height - 1), 0u);
+    EXPECT_LE(packed.atlas.height, packed.height);
+    EXPECT_EQ(packed.atlas.height, std::max(a.y + a.height, b.y + b.width) + 1u);
+}
+
+// Stored rectangles of the pictures; nine-slice ones and tall ones among them.
+TEST(AtlasPacker, PicturesKeepThePaddingApartAndFromThePageEdges)
+{
+    for (uint32_t padding : {0u, 1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "padding " << padding);
+        AtlasPacker packer;
+        packer.SetPadding(padding);
+        uint32_t seed = 12345;
+        const auto next = [&](uint32_t _range) {
+            seed = seed * 1103515245u + 12345u;
+            return 1 + (seed >> 16) % _range;
+        };
+        for (uint32_t id = 0; id < 120; ++id) {
+            const uint32_t w = next(id % 7 == 0 ? 90 : 30);
+            const uint32_t h = next(id % 5 == 0 ? 90 : 30);
+            if (id % 11 == 0)
+                packer.Add(id, BlockPicture(w + 2, h + 2, 0, 0, w + 2, h + 2), {1, 1, 1, 1});
+            else
+                packer.Add(id, BlockPicture(w, h, 0, 0, w, h));
+        }
+        AtlasPacker::Packed packed;
+        std::string error;
+        ASSERT_TRUE(packer.Pack(1, packed, error)) << error;
+        const uint32_t width = packed.atlas.width;
+        uint32_t lowest = 0;
+        for (size_t i = 0; i < packed.regions.size(); ++i) {
+            const RegionRecord& r = packed.regions[i];
+            const uint32_t right = r.x + (r.rotated ? r.height : r.width);
+            const uint32_t bottom = r.y + (r.rotated ? r.width : r.height);
+            ASSERT_GE(r.x, padding);
+            ASSERT_GE(r.y, padding);
+            ASSERT_LE(right + padding, width) << "picture " << i;
+            lowest = std::max(lowest, bottom);
+            for (size_t j = 0; j < i; ++j) {
+                const RegionRecord& o = packed.regions[j];
+                const uint32_t oRight = o.x + (o.rotated ? o.height : o.width);
+                const uint32_t oBottom = o.y + (o.rotated ? o.width : o.height);
+                const bool apart = right + padding <= o.x || oRight + padding <= r.x || bottom + padding <= o.y
+                    || oBottom + padding <= r.y;
+                ASSERT_TRUE(apart) << "pictures " << j << " and " << i;
+            }
+        }
+        EXPECT_EQ(packed.atlas.height, std::max(1u, lowest + padding));
+        // As tall as wide or half that, the half when the rows fit it.
+        EXPECT_GE(packed.height, packed.atlas.height);
+        EXPECT_EQ(packed.height, packed.atlas.height > width / 2 ? width : width / 2);
+    }
+}
+
+// A picture as tall as the page beside two that stack: shelves put the third on a shelf below the
+// tall one, outside the page; the gap beside it holds it.
+TEST(AtlasPacker, FillsTheGapsShelvesLeave)
+{
+    AtlasPacker packer;
+    packer.SetPadding(0);
+    packer.SetRotation(false);
+    packer.SetMaxSize(64);
+    packer.Add(1, BlockPicture(32, 64, 0, 0, 32, 64));
+    packer.Add(2, BlockPicture(32, 32, 0, 0, 32, 32));
+    packer.Add(3, BlockPicture(32, 32, 0, 0, 32, 32));
+    AtlasPacker::Packed packed;
+    std::string error;
+    ASSERT_TRUE(packer.Pack(1, packed, error)) << error;
+    EXPECT_EQ(packed.atlas.width, 64u);
+    EXPECT_EQ(packed.atlas.height, 64u);
+}
+
+TEST(AtlasPacker, TurnsOnlyTallPicturesWithoutBordersWhenAllowed)
+{
+    const struct Case {
+        const char* what;
+        uint32_t width;
+        uint32_t height;
+        bool borders;
+        bool rotation;
+        bool rotated;
+    } cases[] = {
+        {"wide", 30, 10, false, true, false},
+        {"square", 20, 20, false, true, false},
+        {"tall", 10, 30, false, true, true},
+        {"tall nine-slice", 10, 30, true, true, false},
+        {"tall, turning off", 10, 30, false, false, false},
+    };
+    for (const Case& c : cases) {
+        AtlasPacker packer;
+        packer.SetRotation(c.rotation);
+        const Image picture = BlockPicture(c.width, c.height, 0, 0, c.width, c.height);
+        if (c.borders)
+            packer.Add(1, picture, {2, 2, 2, 2});
+        else
+            packer.Add(1, picture);
+        AtlasPacker::Packed packed;
+        std::string error;
+        ASSERT_TRUE(packer.Pack(1, packed, error)) << c.what << ": " << error;
+        EXPECT_EQ(packed.regions[0].rotated, c.rotated) << c.what;
+    }
 }
 
 TEST(AtlasPacker, NineSlicePicturesStayWholeAndUpright)
@@ -115,6 +216,16 @@ TEST(TextureBlobs, RegionRecordIsTwentyNineBytesInReadingOrder)
     EXPECT_EQ(bytes[4], 0x02);
     EXPECT_EQ(bytes[26], 0x0B);
     EXPECT_EQ(bytes[28], 1);
+    // A page is stored whole, its rows below the pictures clear.
+    Image rows(2, 3, 4);
+    std::fill(rows.pixels.begin(), rows.pixels.end(), uint8_t(0xFF));
+    const std::vector<uint8_t> page = MakePagePayload(rows, 8);
+    ASSERT_EQ(page.size(), 6u + 2u * 8u * 4u);
+    EXPECT_EQ(page[0], 1);
+    EXPECT_EQ(page[4], 8);
+    EXPECT_EQ(page[6 + 2 * 3 * 4 - 1], 0xFF);
+    EXPECT_TRUE(std::all_of(page.begin() + 6 + 2 * 3 * 4, page.end(), [](uint8_t _byte) { return _byte == 0; }));
+    EXPECT_EQ(MakePagePayload(rows, 3).size(), 6u + 2u * 3u * 4u);
     const std::vector<uint8_t> file = MakeTextureFilePayload(5, 256, 128, "logo");
     EXPECT_EQ(file.size(), 6u + 2u + 5u);
     EXPECT_EQ(file[6], 5);
