@@ -194,12 +194,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     // beside it (on the pause button) takes it away and leaves the menu.
     // The level says when its first shot leaves the launcher. A press that came before the level
     // took touches changed nothing: another follows.
-    for (int shots = 0;; ++shots) {
-        ASSERT_LT(shots, 2) << "no shot left the cannon";
-        Click({320, 300});
-        if (Sees("shot", Logged(game, ": first shot fired")))
-            break;
-    }
+    ASSERT_TRUE(PressUntil("shot", {320, 300}, Logged(game, ": first shot fired"))) << "no shot left the cannon";
     const Point pause{30, 1000};
     const Point home{265, 1000};
     const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});

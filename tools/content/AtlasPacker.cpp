@@ -171,10 +171,11 @@ bool AtlasPacker::Pack(uint32_t _textureId, Packed& _out, std::string& _error) c
         return false;
     }
 
-    _out.atlas = Image(best.width, best.rows, 4);
-    _out.height = std::max(1u, best.width / 2);
-    while (_out.height < best.rows)
-        _out.height *= 2;
+    uint32_t height = std::max(1u, best.width / 2);
+    while (height < best.rows)
+        height *= 2;
+    _out.atlas = Image(best.width, height, 4);
+    _out.rows = best.rows;
     _out.ids.clear();
     _out.regions.clear();
     for (size_t i = 0; i < regions.size(); ++i) {
@@ -198,7 +199,7 @@ bool AtlasPacker::Pack(uint32_t _textureId, Packed& _out, std::string& _error) c
 
 void AtlasPacker::AddToPack(PackWriter& _pack, uint32_t _textureId, const Packed& _packed)
 {
-    _pack.AddBlob(_textureId, kTextureTag, MakePagePayload(_packed.atlas, _packed.height));
+    _pack.AddBlob(_textureId, kTextureTag, MakeTexturePayload(_packed.atlas));
     for (size_t i = 0; i < _packed.ids.size(); ++i)
         _pack.AddBlob(_packed.ids[i], kRegionTag, MakeRegionPayload(_packed.regions[i]));
 }

@@ -16,8 +16,7 @@ namespace Kelvane::Tools {
 // are kept whole and upright. The page is a power of two wide and tall, since
 // drawers address it in 1/4,096 units of its size, and as tall as wide or half that,
 // so that the drawers' edge insets, in those units, stay the part of a texel they
-// were made for. Of the widths tried the one needing the fewest texels wins; the
-// page's clear rows below its pictures are not stored.
+// were made for. Of the widths tried the one needing the fewest texels wins.
 class AtlasPacker {
 public:
     struct Borders {
@@ -28,10 +27,10 @@ public:
         bool Any() const { return (left | right | top | bottom) != 0; }
     };
     struct Packed {
-        // The page's rows down to the lowest picture and the padding below it; the rest are clear.
+        // The whole page, its rows below the pictures clear.
         Image atlas;
-        // The page's height as its regions and drawers know it, a power of two.
-        uint32_t height = 0;
+        // The rows the pictures take, down to the lowest one and the padding below it.
+        uint32_t rows = 0;
         // In the order the pictures were added.
         std::vector<uint32_t> ids;
         std::vector<RegionRecord> regions;
@@ -48,7 +47,7 @@ public:
 
     // False with _error when the pictures do not fit the largest atlas.
     bool Pack(uint32_t _textureId, Packed& _out, std::string& _error) const;
-    // The page as a texture blob, stored whole, and one region blob per picture.
+    // The atlas as a texture blob and one region blob per picture.
     static void AddToPack(PackWriter& _pack, uint32_t _textureId, const Packed& _packed);
 
 private:

@@ -31,23 +31,6 @@ std::vector<uint8_t> MakeTexturePayload(uint8_t _format, uint16_t _width, uint16
     return out.TakeBytes();
 }
 
-std::vector<uint8_t> MakePagePayload(const Image& _rows, uint32_t _height)
-{
-    return MakePagePayload(_rows.channels == 4 ? kFormatRGBA : kFormatRGB, uint16_t(_rows.width), uint16_t(_height),
-                           uint16_t(_rows.height), _rows.pixels);
-}
-
-std::vector<uint8_t> MakePagePayload(uint8_t _format, uint16_t _width, uint16_t _height, uint16_t _rows,
-                                     std::span<const uint8_t> _pixels)
-{
-    if (_rows >= _height)
-        return MakeTexturePayload(_format, _width, _height, _pixels);
-    // The rows below are clear (zero in every channel), as the loader's scan expects of them.
-    std::vector<uint8_t> page(_pixels.begin(), _pixels.end());
-    page.resize(_pixels.size() / _rows * _height, 0);
-    return MakeTexturePayload(_format, _width, _height, page);
-}
-
 std::vector<uint8_t> MakeTextureFilePayload(uint8_t _format, uint16_t _width, uint16_t _height,
                                             std::string_view _name)
 {

@@ -41,11 +41,6 @@ std::vector<uint8_t> MakeTexturePayload(const Image& _image);
 // Any format with its pixels as given (the engine checks that they fit).
 std::vector<uint8_t> MakeTexturePayload(uint8_t _format, uint16_t _width, uint16_t _height,
                                         std::span<const uint8_t> _pixels);
-// A page _height tall whose pictures lie in its top rows, _rows (RGB or RGBA by its channels);
-// the rows below are stored clear.
-std::vector<uint8_t> MakePagePayload(const Image& _rows, uint32_t _height);
-std::vector<uint8_t> MakePagePayload(uint8_t _format, uint16_t _width, uint16_t _height, uint16_t _rows,
-                                     std::span<const uint8_t> _pixels);
 // A texture that names a WebP file (without folder or extension).
 std::vector<uint8_t> MakeTextureFilePayload(uint8_t _format, uint16_t _width, uint16_t _height,
                                             std::string_view _name);

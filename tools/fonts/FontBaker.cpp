@@ -135,7 +135,6 @@ bool FontBaker::Bake(uint32_t _fontId, uint32_t _pixelSize, const std::vector<ui
             glyph.yOffset -= lineTop;
     }
     _font.page = std::move(packed.atlas);
-    _font.pageHeight = packed.height;
 
     if (FT_HAS_KERNING(face)) {
         for (const BakedGlyph& left : _font.glyphs) {

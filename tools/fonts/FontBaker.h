@@ -26,8 +26,7 @@ struct BakedKerning {
     int32_t amount = 0;
 };
 
-// A font of one pixel size with its page: white RGBA, coverage in alpha. The page holds
-// the rows down to its lowest glyph; drawers address it pageHeight tall.
+// A font of one pixel size with its page: white RGBA, coverage in alpha.
 struct BakedFont {
     uint32_t fontId = 0;
     uint32_t pageRegionId = 0;
@@ -35,7 +34,6 @@ struct BakedFont {
     std::vector<BakedGlyph> glyphs;
     std::vector<BakedKerning> kerning;
     Image page;
-    uint32_t pageHeight = 0;
 };
 
 // Renders glyphs of one outline font file with FreeType and packs them onto a page.

@@ -92,7 +92,7 @@ bool ReadManifest(const std::string& _path, std::vector<std::string>& _files, st
 
 // A page of white glyphs as grey and alpha: the engine samples the same texels from half the
 // memory. Grey is the red channel, so the clear texels between glyphs keep their colour too.
-std::vector<uint8_t> GreyAlphaPayload(const Image& _page, uint32_t _pageHeight)
+std::vector<uint8_t> GreyAlphaPayload(const Image& _page)
 {
     std::vector<uint8_t> pixels;
     pixels.reserve(size_t(_page.width) * _page.height * 2);
@@ -103,8 +103,7 @@ std::vector<uint8_t> GreyAlphaPayload(const Image& _page, uint32_t _pageHeight)
             pixels.push_back(pixel[3]);
         }
     }
-    return MakePagePayload(kFormatLuminanceAlpha, uint16_t(_page.width), uint16_t(_pageHeight),
-                              uint16_t(_page.height), pixels);
+    return MakeTexturePayload(kFormatLuminanceAlpha, uint16_t(_page.width), uint16_t(_page.height), pixels);
 }
 
 bool WriteFile(const std::filesystem::path& _path, const std::string& _text)
@@ -152,7 +151,7 @@ int main(int argc, char** argv)
         page.sourceWidth = page.width = uint16_t(font.page.width);
         page.sourceHeight = page.height = uint16_t(font.page.height);
         PackWriter& pack = packs[line.pack];
-        pack.AddBlob(font.pageTextureId, kTextureTag, GreyAlphaPayload(font.page, font.pageHeight));
+        pack.AddBlob(font.pageTextureId, kTextureTag, GreyAlphaPayload(font.page));
         pack.AddBlob(font.pageRegionId, kRegionTag, MakeRegionPayload(page));
         font.page = Image(); // the pack holds it now
         fontsByFile[line.fontsFile].push_back(std::move(font));

@@ -71,11 +71,14 @@ TEST(AtlasPacker, TrimsRotatesTallPicturesAndKeepsEveryPixel)
             }
         }
     }
-    // A power-of-two page, stored down to the lowest picture and the padding below it.
+    // A power-of-two page; its pictures take the rows down to the lowest one and the padding below.
     EXPECT_EQ(packed.atlas.width & (packed.atlas.width - 1), 0u);
-    EXPECT_EQ(packed.height & (packed.height - 1), 0u);
-    EXPECT_LE(packed.atlas.height, packed.height);
-    EXPECT_EQ(packed.atlas.height, std::max(a.y + a.height, b.y + b.width) + 1u);
+    EXPECT_EQ(packed.atlas.height & (packed.atlas.height - 1), 0u);
+    EXPECT_LE(packed.rows, packed.atlas.height);
+    EXPECT_EQ(packed.rows, std::max(a.y + a.height, b.y + b.width) + 1u);
+    // The page is whole, its rows below the pictures clear.
+    const auto below = packed.atlas.pixels.begin() + ptrdiff_t(size_t(packed.rows) * packed.atlas.width * 4);
+    EXPECT_TRUE(std::all_of(below, packed.atlas.pixels.end(), [](uint8_t _byte) { return _byte == 0; }));
 }
 
 // Stored rectangles of the pictures; nine-slice ones and tall ones among them.
@@ -120,10 +123,10 @@ TEST(AtlasPacker, PicturesKeepThePaddingApartAndFromThePageEdges)
                 ASSERT_TRUE(apart) << "pictures " << j << " and " << i;
             }
         }
-        EXPECT_EQ(packed.atlas.height, std::max(1u, lowest + padding));
+        EXPECT_EQ(packed.rows, std::max(1u, lowest + padding));
         // As tall as wide or half that, the half when the rows fit it.
-        EXPECT_GE(packed.height, packed.atlas.height);
-        EXPECT_EQ(packed.height, packed.atlas.height > width / 2 ? width : width / 2);
+        EXPECT_GE(packed.atlas.height, packed.rows);
+        EXPECT_EQ(packed.atlas.height, packed.rows > width / 2 ? width : width / 2);
     }
 }
 
@@ -216,16 +219,6 @@ TEST(TextureBlobs, RegionRecordIsTwentyNineBytesInReadingOrder)
     EXPECT_EQ(bytes[4], 0x02);
     EXPECT_EQ(bytes[26], 0x0B);
     EXPECT_EQ(bytes[28], 1);
-    // A page is stored whole, its rows below the pictures clear.
-    Image rows(2, 3, 4);
-    std::fill(rows.pixels.begin(), rows.pixels.end(), uint8_t(0xFF));
-    const std::vector<uint8_t> page = MakePagePayload(rows, 8);
-    ASSERT_EQ(page.size(), 6u + 2u * 8u * 4u);
-    EXPECT_EQ(page[0], 1);
-    EXPECT_EQ(page[4], 8);
-    EXPECT_EQ(page[6 + 2 * 3 * 4 - 1], 0xFF);
-    EXPECT_TRUE(std::all_of(page.begin() + 6 + 2 * 3 * 4, page.end(), [](uint8_t _byte) { return _byte == 0; }));
-    EXPECT_EQ(MakePagePayload(rows, 3).size(), 6u + 2u * 3u * 4u);
     const std::vector<uint8_t> file = MakeTextureFilePayload(5, 256, 128, "logo");
     EXPECT_EQ(file.size(), 6u + 2u + 5u);
     EXPECT_EQ(file[6], 5);
