@@ -166,9 +166,13 @@ TEST(EventSaveDataServices, MergeIgnoresOlderEventsTakesNewerAndCombinesTheSameO
     auto& record = *local.FindEventSaveData("Local_Happy_Hour");
     EXPECT_EQ(record.MergeRecord(copy["Local_Happy_Hour"]), EventSaveData::kMerged);
     local.Merge(copy);
-    const Json::Value once = Saved(local);
+    // Local records stamp each write with the time: two writes may fall in different seconds.
+    Json::Value once = Saved(local);
+    LocalEventSaveData::RemoveSaveStamps(once);
     local.Merge(copy);
-    EXPECT_EQ(Saved(local), once) << "merging the same copy again changes nothing";
+    Json::Value twice = Saved(local);
+    LocalEventSaveData::RemoveSaveStamps(twice);
+    EXPECT_EQ(twice, once) << "merging the same copy again changes nothing";
 
     EXPECT_EQ(hour.ad_completed, 5);
     EXPECT_EQ(hour.session_counter, 9);
