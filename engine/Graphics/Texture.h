@@ -84,6 +84,10 @@ public:
     uint8_t GetUVShiftY() const { return m_uvShiftY; }
     float GetInvWidth() const { return m_invWidth; }
     float GetInvHeight() const { return m_invHeight; }
+    // The rows from the top that anything draws from (an atlas's pictures reach no further);
+    // 0 when not known, so that the whole height counts.
+    uint32_t GetRowsInUse() const { return m_rowsInUse; }
+    void SetRowsInUse(uint32_t _rows) { m_rowsInUse = _rows; }
 
     // Doublings that take a size to at least 4,096 (texel << shift) / 4,096 is the coordinate.
     static uint8_t ComputeUVShift(uint32_t _size);
@@ -105,6 +109,7 @@ private:
     float m_invHeight = 0.0f;
     uint8_t m_uvShiftX = 0;
     uint8_t m_uvShiftY = 0;
+    uint32_t m_rowsInUse = 0;
     TextureInfo m_info;
     Impl* m_pImpl = nullptr;
     Material* m_materials[Material::kModeCount] = {};

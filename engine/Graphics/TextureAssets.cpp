@@ -7,9 +7,14 @@ namespace Kelvane::Engine {
 
 namespace {
 
-Object* CreateTexture(AssetManager& /*_manager*/, const uint8_t* _blob, uint32_t _size)
+// An atlas read with its pack in memory learns how far down its pictures reach, so that
+// its upload never reads the clear rows below them.
+Object* CreateTexture(AssetManager& _manager, const uint8_t* _blob, uint32_t _size)
 {
-    return ReadAssetBlob(new Texture(), _blob, _size);
+    auto* texture = new Texture();
+    if (const PackInMemory* pack = _manager.GetPackBeingRead())
+        texture->SetRowsInUse(TextureRegion::RowsReachedIn(*pack, pack->readingId));
+    return ReadAssetBlob(texture, _blob, _size);
 }
 
 // A region looks its atlas up in the manager that made it.

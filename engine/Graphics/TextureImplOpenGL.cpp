@@ -42,11 +42,12 @@ bool RowIsClear(const uint8_t* _row, size_t _rowBytes, size_t _texelBytes, size_
 }
 
 // The rows worth storing of a picture with alpha: down to the last row with a texel of any
-// alpha, and the clear rows kept below it.
-GLsizei VisibleRows(const uint8_t* _pixels, GLsizei _width, GLsizei _height, size_t _texelBytes, size_t _alphaByte)
+// alpha among the rows in use, and the clear rows kept below it.
+GLsizei VisibleRows(const uint8_t* _pixels, GLsizei _width, GLsizei _height, GLsizei _rowsInUse,
+                    size_t _texelBytes, size_t _alphaByte)
 {
     const size_t rowBytes = size_t(_width) * _texelBytes;
-    GLsizei rows = _height;
+    GLsizei rows = _rowsInUse;
     while (rows > 0 && RowIsClear(_pixels + size_t(rows - 1) * rowBytes, rowBytes, _texelBytes, _alphaByte))
         --rows;
     return std::max<GLsizei>(1, std::min(_height, rows + kClearRowsKept));
@@ -141,7 +142,9 @@ void TextureImplOpenGL::Upload()
     GLsizei rows = info.GetHeight();
     if (glType == GL_UNSIGNED_BYTE && (glFormat == GL_RGBA || glFormat == GL_LUMINANCE_ALPHA)) {
         const size_t texelBytes = glFormat == GL_RGBA ? 4 : 2;
-        rows = VisibleRows(owner->GetPixels(), info.GetWidth(), info.GetHeight(), texelBytes, texelBytes - 1);
+        const uint32_t inUse = owner->GetRowsInUse();
+        const GLsizei scanned = inUse != 0 ? GLsizei(std::min<uint32_t>(inUse, info.GetHeight())) : info.GetHeight();
+        rows = VisibleRows(owner->GetPixels(), info.GetWidth(), info.GetHeight(), scanned, texelBytes, texelBytes - 1);
     }
     SetTextureRowScale(name, float(info.GetHeight()) / float(rows));
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), info.GetWidth(), rows, 0, glFormat, glType, owner->GetPixels());

@@ -5,6 +5,7 @@
 #include "engine/Serialisation/AssetManager.h"
 #include "engine/Serialisation/Blob.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Kelvane::Engine {
@@ -22,7 +23,7 @@ void LogRegion(const TextureRegion& _region, const char* _what)
 
 } // namespace
 
-bool TextureRegion::LoadFromBlob(Blob& _blob)
+void TextureRegion::ReadFields(Blob& _blob)
 {
     _blob.ReadU32(m_textureId);
     uint16_t* const fields[12] = {&m_x,       &m_y,      &m_sourceWidth, &m_sourceHeight,
@@ -31,6 +32,27 @@ bool TextureRegion::LoadFromBlob(Blob& _blob)
     for (uint16_t* field : fields)
         _blob.ReadU16(*field);
     _blob.ReadBool(m_rotated);
+}
+
+uint32_t TextureRegion::RowsReachedIn(const PackInMemory& _pack, uint32_t _textureId)
+{
+    uint32_t rows = 0;
+    _pack.ForEachBlob([&](uint32_t /*_id*/, const uint8_t* _blob, uint32_t _size) {
+        if (PackInMemory::LoadU32(_blob) != kTypeTag)
+            return;
+        // A record the region itself refuses may only reach further down, which costs rows, never pictures.
+        Blob blob(_blob, _size);
+        TextureRegion region;
+        region.ReadFields(blob);
+        if (!blob.HasOverrun() && region.m_textureId == _textureId)
+            rows = std::max<uint32_t>(rows, uint32_t(region.m_y) + (region.m_rotated ? region.m_width : region.m_height));
+    });
+    return rows;
+}
+
+bool TextureRegion::LoadFromBlob(Blob& _blob)
+{
+    ReadFields(_blob);
     const char* wrong = nullptr;
     if (_blob.HasOverrun())
         wrong = "record cut short";

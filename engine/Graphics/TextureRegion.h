@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/Class.h"
 #include "engine/Core/Vector.h"
+#include "engine/Serialisation/PackInMemory.h"
 #include "engine/Serialisation/Packfile.h"
 
 #include <cstdint>
@@ -28,6 +29,9 @@ public:
     // False (logged) when the record is cut short or contradicts itself: an empty
     // picture, a kept part outside the untrimmed picture, borders wider than it.
     virtual bool LoadFromBlob(Blob& _blob);
+    // The texel rows from the top that the pack's regions of texture _textureId reach (the
+    // lowest stored bottom); 0 when none of its regions is in the pack.
+    static uint32_t RowsReachedIn(const PackInMemory& _pack, uint32_t _textureId);
     // Regions are written by the pack writer tool, never by the engine.
     virtual void Serialise() {}
     virtual uint32_t GetTypeTag() const { return kTypeTag; }
@@ -70,6 +74,9 @@ public:
     void ScaleBorders(float _contentScale);
 
 private:
+    // The record's fields, unchecked.
+    void ReadFields(Blob& _blob);
+
     Texture* m_pTexture = nullptr;
     const AssetManager* m_pManager;
     bool m_outside = false;

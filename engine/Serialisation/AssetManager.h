@@ -3,6 +3,7 @@
 #include "engine/Collections/Map.h"
 #include "engine/Core/String.h"
 #include "engine/Serialisation/Blob.h"
+#include "engine/Serialisation/PackInMemory.h"
 
 #include <cstdint>
 #include <utility>
@@ -44,6 +45,10 @@ public:
     // Replaces the factory of a tag in this manager.
     void RegisterBlobFactory(uint32_t _tag, BlobFactory _factory);
     Object* CreateFromBlob(const uint8_t* _blob, uint32_t _size);
+    // The pack being read while all its blobs lie in memory, for factories that look beside
+    // their own blob; null otherwise. Set by the pack for the time of its read.
+    const PackInMemory* GetPackBeingRead() const { return m_pPackBeingRead; }
+    void SetPackBeingRead(const PackInMemory* _pack) { m_pPackBeingRead = _pack; }
     // The first type recorded for an id stays.
     void RecordAssetType(uint32_t _id, uint32_t _tag);
 
@@ -79,6 +84,7 @@ private:
     Map<uint32_t, Object*> m_Assets;
     Map<uint32_t, uint32_t> m_AssetTypes;
     Map<uint32_t, BlobFactory> m_BlobFactories;
+    const PackInMemory* m_pPackBeingRead = nullptr;
 };
 
 // The usual factory body: the new asset reads the blob; one that cannot is

@@ -20,7 +20,7 @@ uint32_t RoundUpToFour(uint32_t _size)
 
 uint32_t LoadU32(const uint8_t* _bytes)
 {
-    return _bytes[0] | uint32_t(_bytes[1]) << 8 | uint32_t(_bytes[2]) << 16 | uint32_t(_bytes[3]) << 24;
+    return PackInMemory::LoadU32(_bytes);
 }
 
 Packfile::Entry EntryAt(const uint8_t* _table, uint32_t _index)
@@ -88,13 +88,24 @@ bool Packfile::LoadFromBlob(Blob& _blob)
         LogBad("entry table does not fit the blob");
         return false;
     }
-    const uint8_t* blob = _blob.GetCursor();
+    AddAssetsInMemory(table, _blob.GetCursor());
+    return true;
+}
+
+void Packfile::AddAssetsInMemory(const uint8_t* _table, const uint8_t* _blobs)
+{
+    PackInMemory pack{_table, m_AssetCount, _blobs, 0};
+    // A nested pack is read inside its parent's read: the parent's view comes back after it.
+    const PackInMemory* outer = m_pManager->GetPackBeingRead();
+    m_pManager->SetPackBeingRead(&pack);
+    const uint8_t* blob = _blobs;
     for (uint32_t i = 0; i < m_AssetCount; ++i) {
-        const Entry entry = EntryAt(table, i);
+        const Entry entry = EntryAt(_table, i);
+        pack.readingId = entry.m_Id;
         AddAsset(blob, entry);
         blob += RoundUpToFour(entry.m_Size);
     }
-    return true;
+    m_pManager->SetPackBeingRead(outer);
 }
 
 bool Packfile::LoadFromStream(FileStream* _stream)
@@ -125,12 +136,7 @@ bool Packfile::LoadFromStream(FileStream* _stream)
     // A mapped file hands every blob over where it lies: the blobs are neither copied nor
     // faulted into a buffer (the table has been checked against the file's size).
     if (const uint8_t* view = _stream->Map()) {
-        const uint8_t* blob = view + kHeaderSize + tableBytes;
-        for (uint32_t i = 0; i < m_AssetCount; ++i) {
-            const Entry entry = EntryAt(table, i);
-            AddAsset(blob, entry);
-            blob += RoundUpToFour(entry.m_Size);
-        }
+        AddAssetsInMemory(table, view + kHeaderSize + tableBytes);
         MemFree(table);
         return true;
     }

@@ -68,6 +68,8 @@ public:
 private:
     // Checks the entries against the bytes that follow the table.
     bool CheckEntries(const uint8_t* _table, uint64_t _available, uint32_t& _largest) const;
+    // Every blob, all lying in memory from _blobs on, shown to the factories as the pack being read.
+    void AddAssetsInMemory(const uint8_t* _table, const uint8_t* _blobs);
     void LogBad(const char* _what) const;
 
     AssetManager* m_pManager;

@@ -308,6 +308,66 @@ TEST_F(TextureAssetTest, StoredRowsEndOneBelowTheLastTexelWithAlpha)
     }
 }
 
+// A page read from a pack stores the rows down to the lowest its regions reach, and the kept
+// clear row: a texel no region shows further down is never read. Regions come after their page,
+// as the packer writes them, and only the page's own count. A page read outside a pack is
+// scanned whole.
+TEST_F(TextureAssetTest, PageInAPackStoresTheRowsItsRegionsReach)
+{
+    constexpr uint16_t kWidth = 4;
+    constexpr uint16_t kHeight = 16;
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+    for (uint32_t y = 0; y < 3; ++y)
+        pixels[(size_t(y) * kWidth + 1) * 4 + 3] = 255;
+    pixels[(size_t(12) * kWidth + 2) * 4 + 3] = 255;
+    const std::vector<uint8_t> page = Tools::MakeTexturePayload(5, kWidth, kHeight, pixels);
+    const auto regionOf = [](uint32_t _texture, uint16_t _y, uint16_t _height) {
+        RegionRecord region;
+        region.textureId = _texture;
+        region.y = _y;
+        region.sourceWidth = region.width = 2;
+        region.sourceHeight = region.height = _height;
+        return Tools::MakeRegionPayload(region);
+    };
+    // Read from the mapped file: the page's region reaches row 3; another page's reaches row 14.
+    Tools::PackWriter flat;
+    flat.AddBlob(0x600, Tools::kTextureTag, page);
+    flat.AddBlob(0x601, Tools::kRegionTag, regionOf(0x600, 0, 3));
+    flat.AddBlob(0x602, Tools::kRegionTag, regionOf(0x700, 0, 14));
+    // A nested pack is read with its own blobs; its parent's page after it with the parent's.
+    Tools::PackWriter inner;
+    inner.AddBlob(0x610, Tools::kTextureTag, page);
+    inner.AddBlob(0x611, Tools::kRegionTag, regionOf(0x610, 1, 2));
+    Tools::PackWriter nesting;
+    nesting.AddPack(0x620, inner);
+    nesting.AddBlob(0x630, Tools::kTextureTag, page);
+    nesting.AddBlob(0x631, Tools::kRegionTag, regionOf(0x630, 3, 3));
+    AssetManager::ChooseAssetScale(640);
+    const std::string scale = std::to_string(AssetManager::GetAssetScale());
+    std::string error;
+    for (const auto& [name, writer] : {std::pair{"flat", &flat}, std::pair{"nesting", &nesting}}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(writer->Build(bytes, error)) << error;
+        TempFolders::Put(m_folders->Documents() / (std::string(name) + "_x" + scale + ".pack"),
+                         std::string(bytes.begin(), bytes.end()));
+        m_manager.LoadPackfile(name);
+    }
+    const auto rowScale = [](const Object* _texture) {
+        const auto* texture = static_cast<const Texture*>(_texture);
+        return texture != nullptr && texture->GetPlatformTexture() != nullptr
+                   ? Platform::GetTextureRowScale(texture->GetPlatformTexture()->name)
+                   : 0.0f;
+    };
+    EXPECT_FLOAT_EQ(rowScale(m_manager.GetAsset(0x600)), 16.0f / 4.0f);
+    const auto* nested = static_cast<const Packfile*>(m_manager.GetAsset(0x620));
+    ASSERT_TRUE(IsInstanceOf<Packfile>(nested));
+    ASSERT_EQ(nested->GetAssets().GetCount(), 2u);
+    EXPECT_FLOAT_EQ(rowScale(nested->GetAssets()[0].m_pObject), 16.0f / 4.0f) << "the nested pack's own region";
+    EXPECT_FLOAT_EQ(rowScale(m_manager.GetAsset(0x630)), 16.0f / 4.0f) << "the parent's region reaches row 6";
+    std::unique_ptr<Object> alone(Create(Blob(Tools::kTextureTag, page)));
+    EXPECT_FLOAT_EQ(rowScale(alone.get()), 16.0f / 14.0f) << "outside a pack every row is looked at";
+}
+
 TEST_F(TextureAssetTest, NamedWebPFileLoadsThroughThePathPrefix)
 {
     Image picture = Solid(16, 8, 10, 20, 30);
