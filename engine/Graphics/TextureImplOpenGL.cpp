@@ -2,6 +2,7 @@
 
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/TextureRowScale.h"
+#include "engine/IO/PlatformFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -131,6 +132,12 @@ void TextureImplOpenGL::Upload()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The rows this upload reads: those of a page with alpha end where its pictures do.
+    const bool withAlpha = glType == GL_UNSIGNED_BYTE && (glFormat == GL_RGBA || glFormat == GL_LUMINANCE_ALPHA);
+    const uint32_t inUse = owner->GetRowsInUse();
+    const GLsizei readRows =
+        withAlpha && inUse != 0 ? GLsizei(std::min<uint32_t>(inUse, info.GetHeight())) : info.GetHeight();
+    File::Populate(owner->GetPixels(), size_t(readRows) * info.GetWidth() * info.GetBytesPerPixel());
     opaque = glFormat == GL_RGB
              || (glFormat == GL_RGBA && glType == GL_UNSIGNED_BYTE
                  && AllOpaque(owner->GetPixels(), size_t(info.GetWidth()) * size_t(info.GetHeight())));
@@ -140,11 +147,9 @@ void TextureImplOpenGL::Upload()
         return;
     }
     GLsizei rows = info.GetHeight();
-    if (glType == GL_UNSIGNED_BYTE && (glFormat == GL_RGBA || glFormat == GL_LUMINANCE_ALPHA)) {
+    if (withAlpha) {
         const size_t texelBytes = glFormat == GL_RGBA ? 4 : 2;
-        const uint32_t inUse = owner->GetRowsInUse();
-        const GLsizei scanned = inUse != 0 ? GLsizei(std::min<uint32_t>(inUse, info.GetHeight())) : info.GetHeight();
-        rows = VisibleRows(owner->GetPixels(), info.GetWidth(), info.GetHeight(), scanned, texelBytes, texelBytes - 1);
+        rows = VisibleRows(owner->GetPixels(), info.GetWidth(), info.GetHeight(), readRows, texelBytes, texelBytes - 1);
     }
     SetTextureRowScale(name, float(info.GetHeight()) / float(rows));
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), info.GetWidth(), rows, 0, glFormat, glType, owner->GetPixels());

@@ -242,8 +242,21 @@ const uint8_t* Map(void* _handle, int32_t _size)
 {
     if (!_handle || _size <= 0 || FindTable(_handle))
         return nullptr;
-    void* view = mmap(nullptr, size_t(_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(AsFile(_handle)), 0);
+    void* view = mmap(nullptr, size_t(_size), PROT_READ, MAP_PRIVATE, fileno(AsFile(_handle)), 0);
     return view == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(view);
+}
+
+void Populate(const uint8_t* _bytes, size_t _count)
+{
+#ifdef MADV_POPULATE_READ
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = uintptr_t(_bytes) & ~(page - 1);
+    if (_bytes != nullptr && _count != 0)
+        madvise(reinterpret_cast<void*>(first), uintptr_t(_bytes) + _count - first, MADV_POPULATE_READ);
+#else
+    (void)_bytes;
+    (void)_count;
+#endif
 }
 
 void Unmap(const uint8_t* _view, int32_t _size)

@@ -29,11 +29,15 @@ bool Delete(const String& _path);
 int32_t GetSize(void* _handle);
 // Bytes read; -1 for a null handle or a read error.
 int32_t Read(void* _buffer, int32_t _count, void* _handle);
-// The file's first _size bytes mapped read-only with their pages in place, so that a whole-file
-// reader neither copies them nor faults on them; null for archive entries, an empty file or a
-// failed mapping, where the caller reads instead. Released with Unmap.
+// The file's first _size bytes mapped read-only, so that a whole-file reader does not copy
+// them; null for archive entries, an empty file or a failed mapping, where the caller reads
+// instead. Released with Unmap. Pages are put in place as they are read, or ahead with Populate.
 const uint8_t* Map(void* _handle, int32_t _size);
 void Unmap(const uint8_t* _view, int32_t _size);
+// Puts the pages of bytes about to be read in place in one go rather than a fault at a time
+// (a page's clear rows below its pictures are never read, so never mapped); nothing where the
+// system cannot, or for memory that is not a mapping.
+void Populate(const uint8_t* _bytes, size_t _count);
 int32_t WriteBytes(const void* _data, int32_t _count, void* _handle);
 // Whence 0 from the start, 1 from the current position, 2 from the end.
 int32_t Seek(void* _handle, int32_t _offset, int32_t _whence);
