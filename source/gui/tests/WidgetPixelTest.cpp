@@ -70,6 +70,17 @@ protected:
     }
     void TearDown() override { Engine::DrawCallQueue::SetCurrent(nullptr); }
 
+    // A white 20 x 10 PNG at _path in the documents.
+    void PutWhitePng(const std::string& _path)
+    {
+        Tools::Image picture(20, 10, 4);
+        std::fill(picture.pixels.begin(), picture.pixels.end(), uint8_t(255));
+        std::vector<uint8_t> png;
+        std::string error;
+        ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
+        Engine::Testing::TempFolders::Put(m_folders->Documents() / _path, std::string(png.begin(), png.end()));
+    }
+
     void DrawFrame(Engine::Node& _node)
     {
         _node.UpdateTree();
@@ -149,12 +160,8 @@ TEST_F(WidgetPixels, CropRightLeavesOnlyTheRegionsLeftPart)
 
 TEST_F(WidgetPixels, IconLoadsItsPictureOnlyOnScreenAndCoversItsBox)
 {
-    Tools::Image picture(20, 10, 4);
-    std::fill(picture.pixels.begin(), picture.pixels.end(), uint8_t(255));
-    std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
-    Engine::Testing::TempFolders::Put(m_folders->Documents() / "icons/gift.png", std::string(png.begin(), png.end()));
+    PutWhitePng("icons/gift.png");
+    ASSERT_FALSE(HasFatalFailure());
 
     SharedPtr<ImageFileIcon> icon(new ImageFileIcon("gift"));
     icon->SetFile("icons/gift.png", false, 3);
@@ -176,12 +183,8 @@ TEST_F(WidgetPixels, IconLoadsItsPictureOnlyOnScreenAndCoversItsBox)
 
 TEST_F(WidgetPixels, AFadedOutIconReadsItsPictureWhenItBeginsToShow)
 {
-    Tools::Image picture(20, 10, 4);
-    std::fill(picture.pixels.begin(), picture.pixels.end(), uint8_t(255));
-    std::vector<uint8_t> png;
-    std::string error;
-    ASSERT_TRUE(Tools::EncodePng(picture, png, error)) << error;
-    Engine::Testing::TempFolders::Put(m_folders->Documents() / "icons/faded.png", std::string(png.begin(), png.end()));
+    PutWhitePng("icons/faded.png");
+    ASSERT_FALSE(HasFatalFailure());
 
     SharedPtr<ImageFileIcon> icon(new ImageFileIcon("faded"));
     icon->SetFile("icons/faded.png", false, 3);
