@@ -137,7 +137,9 @@ void TextureImplOpenGL::Upload()
     const uint32_t inUse = owner->GetRowsInUse();
     const GLsizei readRows =
         withAlpha && inUse != 0 ? GLsizei(std::min<uint32_t>(inUse, info.GetHeight())) : info.GetHeight();
-    File::Populate(owner->GetPixels(), size_t(readRows) * info.GetWidth() * info.GetBytesPerPixel());
+    // A pack's pixels may lie in its mapped file; decoded pictures lie in memory already in place.
+    if (owner->GetOrigin() == Texture::kOriginBlob)
+        File::Populate(owner->GetPixels(), size_t(readRows) * info.GetWidth() * info.GetBytesPerPixel());
     opaque = glFormat == GL_RGB
              || (glFormat == GL_RGBA && glType == GL_UNSIGNED_BYTE
                  && AllOpaque(owner->GetPixels(), size_t(info.GetWidth()) * size_t(info.GetHeight())));
