@@ -1,6 +1,7 @@
 #include "platform/services/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "tarnel/modules/pf/AlertBox.h"
+#include "testsupport/GLDrivers.h"
 #include "testsupport/XWindows.h"
 #include "testsupport/XvfbDisplay.h"
 
@@ -149,6 +150,8 @@ TEST(AlertBox, WithoutAScriptTheSystemsBoxShowsOverTheWindowAndReportsTheKeyPres
     SDL_GLContext context = SDL_GL_CreateContext(window);
     unsetenv("MESA_SHADER_CACHE_DISABLE");
     ASSERT_NE(context, nullptr) << SDL_GetError();
+    // Closing the window at the end would unload the driver and its once-a-process tables.
+    testsupport::keepGLDriversLoaded();
 
     AlertView::ClearScriptedAnswers();
     Recorder listener;
