@@ -8,7 +8,7 @@ namespace testsupport {
 // the L3 cache masks) and never frees them. Closing the last GLX display unloads the driver,
 // taking the tables' only reference with it, so the leak check at exit reports them as lost from
 // a module it can no longer name. A test that closes its GLX window calls this after creating
-// the context; the game itself keeps its display open to the end.
+// the context.
 void keepGLDriversLoaded();
 
 } // namespace testsupport
