@@ -2,15 +2,13 @@
 // object made, started (every step to the first screen) and its first frame
 // updated and drawn. Each round begins from a device that has run the game before
 // (settings and profile on disk, as every start but the first); files and the
-// profile in memory are dropped between rounds, untimed. The budget is 300 ms;
-// the reference is the demo application's start to its first frame, which loads
-// fonts and packs and builds a screen but starts no services.
+// profile in memory are dropped between rounds, untimed. The budget is 25 ms; the
+// exec'd start, process and GL context included, is exec_startup_benchmark's.
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
-#include "source/DemoScreen.h"
 #include "source/application/FGApplication.h"
 #include "source/map/ProgressLogic.h"
 #include "source/state/LocalDataStore.h"
@@ -25,7 +23,7 @@ namespace {
 
 using namespace Kelvane;
 
-constexpr double kBudgetMs = 300.0;
+constexpr double kBudgetMs = 25.0;
 
 bool OpenBundle(const Engine::Testing::TempFolders& _folders)
 {
@@ -42,9 +40,8 @@ bool OpenBundle(const Engine::Testing::TempFolders& _folders)
     return true;
 }
 
-// Start-ups of the application the factory makes, to the first frame drawn.
-template <Engine::Application* (*Factory)()>
-void BM_StartToFirstFrame(benchmark::State& _state)
+// Start-ups of the game's application, to the first frame drawn.
+void BM_GameStartToFirstFrame(benchmark::State& _state)
 {
     Engine::Testing::TempFolders folders;
     if (!OpenBundle(folders)) {
@@ -53,7 +50,7 @@ void BM_StartToFirstFrame(benchmark::State& _state)
     }
     // One start beforehand leaves the settings and profile of a device that has played.
     {
-        std::unique_ptr<Engine::Application> first(Factory());
+        std::unique_ptr<Engine::Application> first(Fizzgrove::CreateApplication());
         first->Initialise();
         first->Update(16.0f);
         Engine::WillResignActiveChannel.Fire();
@@ -62,7 +59,7 @@ void BM_StartToFirstFrame(benchmark::State& _state)
     for (auto _ : _state) {
         const auto start = std::chrono::steady_clock::now();
         Fizzgrove::LocalDataStore::GetInstance().Load();
-        std::unique_ptr<Engine::Application> app(Factory());
+        std::unique_ptr<Engine::Application> app(Fizzgrove::CreateApplication());
         app->Initialise();
         app->Update(16.0f);
         app->Render();
@@ -77,7 +74,6 @@ void BM_StartToFirstFrame(benchmark::State& _state)
         _state.iterations() == 0 ? 0.0 : milliseconds / double(_state.iterations()) / kBudgetMs;
 }
 
-BENCHMARK_TEMPLATE(BM_StartToFirstFrame, Fizzgrove::CreateApplication)->Name("BM_GameStartToFirstFrame")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_StartToFirstFrame, Game::CreateDemoApplication)->Name("BM_DemoStartToFirstFrame")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameStartToFirstFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace

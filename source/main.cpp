@@ -5,7 +5,6 @@
 #include "engine/Core/Time.h"
 #include "platform/host/HostApplication.h"
 #include "platform/host/HostOptions.h"
-#include "source/DemoScreen.h"
 #include "source/application/FGApplication.h"
 #include "source/game/InteractiveTutorialManager.h"
 #include "source/maphud/Hud.h"
@@ -27,12 +26,9 @@ constexpr int kExitBadInput = 2;
 // Offscreen, a level with no touches left may never end: the run stops after five minutes of
 // level time.
 constexpr std::uint64_t kHeadlessLevelFrames = 5 * 60 * 60;
-// The views unless --size says otherwise: the level screen's own size one to one, and the
-// demo's smaller phone.
+// The view unless --size says otherwise: the level screen's own size one to one.
 constexpr int kGameWidth = 640;
 constexpr int kGameHeight = 1040;
-constexpr int kDemoWidth = 480;
-constexpr int kDemoHeight = 800;
 // Monday 5 January 2026, 10:00 UTC: the moment a replayed script's run starts at.
 constexpr std::uint32_t kReplayStart = 1767607200;
 
@@ -62,7 +58,7 @@ void SetHeadlessFrames(Kelvane::Host::HostOptions& _options)
 } // namespace
 
 // The game's entry: a window where there is a display, else (or with --headless) an offscreen
-// view; then the game's application (or, with --demo, the demo screen) runs its frame loop
+// view; then the game's application runs its frame loop
 // until the window closes, the frame count is reached or the asked level has ended.
 int main(int _argc, char** _argv)
 {
@@ -82,15 +78,9 @@ int main(int _argc, char** _argv)
         std::fputs(Host::HostUsage(), stdout);
         return kExitDone;
     }
-    if (options.demo && (!options.level.empty() || options.seed.has_value()))
+    if (!options.screen.empty() && !options.level.empty())
     {
-        Report("--level and --seed play a level; --demo shows the demo screen instead");
-        return kExitBadInput;
-    }
-
-    if (!options.screen.empty() && (options.demo || !options.level.empty()))
-    {
-        Report("--screen opens a screen over the title screen; --demo and --level show something else");
+        Report("--screen opens a screen over the title screen; --level plays a level instead");
         return kExitBadInput;
     }
     if (!options.screen.empty() && !Fizzgrove::Hud::IsScreenClassName(options.screen.c_str()))
@@ -125,8 +115,8 @@ int main(int _argc, char** _argv)
     Host::ViewConfig config;
     config.headless = options.headless || !Host::HasDisplay();
     const bool sized = options.width > 0;
-    config.width = sized ? options.width : (options.demo ? kDemoWidth : kGameWidth);
-    config.height = sized ? options.height : (options.demo ? kDemoHeight : kGameHeight);
+    config.width = sized ? options.width : kGameWidth;
+    config.height = sized ? options.height : kGameHeight;
     config.title = "Kelvane";
     if (config.headless)
         SetHeadlessFrames(options);
@@ -194,9 +184,9 @@ int main(int _argc, char** _argv)
         Engine::Time::SetClockSource([&host] {
             return kReplayStart + uint32_t(host.GetFrameNumber() / Host::DisplayLink::kFramesPerSecond);
         });
-    Engine::ApplicationFactory factory = &Game::CreateDemoApplication;
-    if (!options.demo)
-        factory = [&level, &options] { return new Fizzgrove::FGApplication(std::move(level), options.screen); };
+    Engine::ApplicationFactory factory = [&level, &options] {
+        return new Fizzgrove::FGApplication(std::move(level), options.screen);
+    };
     Engine::AppDelegate app(host, factory);
     s_listeningHost = &host;
     Engine::SetLogListener(&HearLogLine);

@@ -57,11 +57,6 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             _options.headless = true;
             continue;
         }
-        if (option == "--demo")
-        {
-            _options.demo = true;
-            continue;
-        }
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
                                 || option == "--record" || option == "--screen" || option == "--draw-every"
@@ -171,9 +166,8 @@ const char* HostUsage()
            "                     (default 1): what the line started has N frames to settle\n"
            "  --screenshot FILE  write the last frame as PNG (in a window: needs --frames or --level)\n"
            "  --touches FILE     replay a touch script\n"
-           "  --size WxH         view size (default 640x1040, the demo 480x800)\n"
+           "  --size WxH         view size (default 640x1040)\n"
            "  --url ADDRESS      launch to open this address\n"
-           "  --demo             the demo screen instead of the game\n"
            "  --level FILE|N     play a level file, or level N of the main map, then exit\n"
            "  --screen NAME      open the screen of that class over the title screen\n"
            "  --seed N           seed the level's random draws (0 to 2147483647); without --level,\n"

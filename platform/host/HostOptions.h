@@ -21,7 +21,6 @@ struct HostOptions
     std::string screenshotPath;  // --screenshot file.png: the last frame as PNG
     std::string touchesPath;     // --touches file: a touch script to replay
     std::string url;             // --url address: launched to open it
-    bool demo = false;           // --demo: the demo screen instead of the game
     std::string level;           // --level FILE|N: play that level file, or level N of the main map
     std::string screen;          // --screen NAME: open that screen over the title screen
     std::optional<std::int32_t> seed; // --seed N: seeds the level's random draws

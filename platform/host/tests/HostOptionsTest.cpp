@@ -17,7 +17,7 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions options;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
-                       "--size", "320x240", "--url", "https://example.org/invite?id=7", "--demo", "--level", "levels/a.itx",
+                       "--size", "320x240", "--url", "https://example.org/invite?id=7", "--level", "levels/a.itx",
                        "--seed", "2147483647", "--record", "out.touches", "--draw-every", "30", "--real-time", "600",
                        "--levels", "3", "--until", "Title: Play is shown", "--after", "45"},
                       options, error))
@@ -30,7 +30,6 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.width, 320);
     EXPECT_EQ(options.height, 240);
     EXPECT_EQ(options.url, "https://example.org/invite?id=7");
-    EXPECT_TRUE(options.demo);
     EXPECT_EQ(options.level, "levels/a.itx");
     EXPECT_EQ(options.seed, 2147483647);
     EXPECT_EQ(options.recordPath, "out.touches");
@@ -43,7 +42,6 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
     EXPECT_FALSE(defaults.headless);
-    EXPECT_FALSE(defaults.demo);
     EXPECT_EQ(defaults.frames, 0u);
     EXPECT_EQ(defaults.drawEvery, 1u);
     EXPECT_EQ(defaults.realTimeFrames, 0u);

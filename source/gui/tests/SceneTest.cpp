@@ -24,7 +24,7 @@ using Kelvane::Engine::String;
 namespace {
 
 const char* kLayout = R"({
-  "id": "demo",
+  "id": "sample",
   "dialogs": [
     {"id": "main", "weburl": "", "x": 100,
      "images": [{"id": "tile", "image_src": "", "x": 20, "y": 30, "preferredWidth": 10, "preferredHeight": 5,
@@ -43,11 +43,11 @@ const char* kLayout = R"({
     {"id": "web", "weburl": "file:///etc/passwd", "isWebView": true, "webX": 5, "webY": 6, "webWidth": 7, "webHeight": 8}
   ]})";
 
-SharedPtr<Scene> BuildDemo()
+SharedPtr<Scene> BuildSample()
 {
     auto layout = std::make_unique<GUIScene>();
     std::vector<std::string> errors;
-    EXPECT_TRUE(ReadLayoutText(kLayout, std::strlen(kLayout), "demo", *layout, errors)) << errors[0];
+    EXPECT_TRUE(ReadLayoutText(kLayout, std::strlen(kLayout), "sample", *layout, errors)) << errors[0];
     return SharedPtr<Scene>(Scene::Build(std::move(layout)));
 }
 
@@ -55,8 +55,8 @@ SharedPtr<Scene> BuildDemo()
 
 TEST(Scene, BuildsTheExpectedTree)
 {
-    SharedPtr<Scene> scene = BuildDemo();
-    EXPECT_STREQ(scene->GetName().CStr(), "demo");
+    SharedPtr<Scene> scene = BuildSample();
+    EXPECT_STREQ(scene->GetName().CStr(), "sample");
     ASSERT_EQ(scene->GetWidgetCount(), 4u); // main, list, flat, web: faces and the filtered dialog are left out
     EXPECT_EQ(scene->FindWidget("face"), nullptr);
     EXPECT_EQ(scene->FindWidget("japan_only"), nullptr);
@@ -89,7 +89,7 @@ TEST(Scene, BuildsTheExpectedTree)
 
 TEST(Scene, SelfNamingFaceIsRefusedAndCreateDialogBuildsOnDemand)
 {
-    SharedPtr<Scene> scene = BuildDemo();
+    SharedPtr<Scene> scene = BuildSample();
     auto* main = static_cast<Dialog*>(scene->FindWidget("main"));
     auto* loop = static_cast<Button*>(main->FindWidget("loop"));
     ASSERT_NE(loop->GetFace(), nullptr);
@@ -205,7 +205,7 @@ namespace {
 
 class CountingScreen : public GUIScreen {
 public:
-    CountingScreen() : GUIScreen("screen_demo.json", 1, 0, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) { SetOpenSound(kSoundNone); }
+    CountingScreen() : GUIScreen("screen_counting.json", 1, 0, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) { SetOpenSound(kSoundNone); }
     void OnLayoutLoaded() override
     {
         ++loaded;
@@ -248,7 +248,7 @@ TEST(GUIScreen, AsATouchHandlerItSwallowsTwoTouchesAndTakesTheFrame)
 TEST(GUIScreen, BuildsWhenAssetsAreReadyAndBindsOncePerShowing)
 {
     Kelvane::Engine::Testing::TempFolders folders;
-    folders.Put(folders.Bundle() / "screen_demo.json", kLayout);
+    folders.Put(folders.Bundle() / "screen_counting.json", kLayout);
     GUIScreen::s_canBuildLayout = [] { return s_packReady; };
     SharedPtr<CountingScreen> screen(new CountingScreen());
 
