@@ -205,7 +205,10 @@ namespace {
 
 class CountingScreen : public GUIScreen {
 public:
-    CountingScreen() : GUIScreen("screen_counting.json", 1, 0, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f) { SetOpenSound(kSoundNone); }
+    CountingScreen() : GUIScreen("screen_counting.json", 1, 0, 640.0f, 960.0f, 1.0f, 0.0f, 0.0f)
+    {
+        SetOpenSound(kSoundNone);
+    }
     void OnLayoutLoaded() override
     {
         ++loaded;
