@@ -26,7 +26,6 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
-#include "source/screens/Map/MapViewController.h"
 #include "source/tutorials/Tutorials.h"
 
 #include <algorithm>
@@ -367,9 +366,8 @@ void EventHubScreenBonusBubblesView::RefreshRewardTexts()
 
 void EventHubScreenWantedPigsController::OnButton(const Engine::String& _buttonName)
 {
-    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
-    if (map != nullptr && map->GetMapManager() != nullptr)
-        map->GetMapManager()->GetController().RefreshWantedPigMarker();
+    if (auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen")))
+        map->RefreshWantedPigMarker();
     EventHubScreenController::OnButton(_buttonName);
 }
 
