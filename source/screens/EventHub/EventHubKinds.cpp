@@ -43,6 +43,7 @@ constexpr int32_t kGateScaleIndex = 3;
 // Area packs wanted now go ahead of the background downloads.
 constexpr int32_t kUrgentPackPriority = 4;
 constexpr const char* kLivesShop = "PurchaseLivesScreen";
+constexpr int32_t kSetAsideQueueMode = 1;
 
 EventSaveDataService* SaveData()
 {
@@ -238,7 +239,8 @@ void EventHubScreenLevelBlastController::OnPlayPressed(const Engine::String&)
             level->SetGuestBirdChallenge(false);
             Hud::GetInstance().StartLevel(level);
         } else {
-            Hud::GetInstance().ShowScreenByClassName(kLivesShop);
+            // The hub waits behind the shop and comes back when it closes.
+            Hud::GetInstance().ShowScreenByClassName(kLivesShop, kSetAsideQueueMode);
         }
     }
     if (Engine::Node* timer = m_model->m_timer->GetNode())
