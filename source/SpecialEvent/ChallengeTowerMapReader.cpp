@@ -81,8 +81,8 @@ Engine::String ChallengeTowerMapReader::GetLevelBackgroundPath() const
 std::shared_ptr<Json::Value> ChallengeTowerMapReader::ReadMapData()
 {
     const Engine::String path = GetMapFilePath();
-    if (m_challengeId < 0 || m_challengeId > kMaxChallengeId) {
-        LogMapError(path, "challenge number " + std::to_string(m_challengeId) + " is outside 0-9999");
+    if (m_challengeId < 0) {
+        LogMapError(path, "challenge number " + std::to_string(m_challengeId) + " is negative");
         return nullptr;
     }
     char* bytes = nullptr;

@@ -34,14 +34,12 @@ struct ChallengeTowerDecoration {
 // Levels are numbered from 1 in tile order; decorations come from the last tile to the first.
 class ChallengeTowerMapReader {
 public:
-    // Folder numbers a path can be made of (four digits, zero padded).
-    static constexpr int32_t kMaxChallengeId = 9999;
     // The tiles the tower map has nodes for.
     static constexpr int32_t kFirstTile = 1;
     static constexpr int32_t kLastTile = 4;
 
-    // Reads the map of challenge _challengeId; a missing, empty or malformed map is logged
-    // with its path and leaves the reader without levels (IsValid false).
+    // Reads the map of challenge _challengeId; a negative number, a missing, empty or malformed
+    // map is logged with its path and leaves the reader without levels (IsValid false).
     explicit ChallengeTowerMapReader(int32_t _challengeId);
 
     // The map was read and parsed.
@@ -66,7 +64,8 @@ public:
     Engine::String GetLevelFilePath(uint32_t _level) const;
     Engine::String GetTileTexturePath(int32_t _tile) const;
     Engine::String GetLevelBackgroundPath() const;
-    // The folder of challenge _challengeId, "locale/EN/world/map_challenge_tower/challenge_0007".
+    // The folder of challenge _challengeId, zero padded to four digits at least:
+    // "locale/EN/world/map_challenge_tower/challenge_0007", ".../challenge_12345".
     static Engine::String GetFolder(int32_t _challengeId);
 
 private:

@@ -22,9 +22,12 @@ int32_t ReadInt(const Json::Value& _entry, const char* _key)
     return value.isInt() ? value.asInt() : 0;
 }
 
-bool InRange(int32_t _challengeId)
+// Only a JSON integer names a hard challenge; jsoncpp's isInt also takes 8.0.
+int32_t ReadWholeInt(const Json::Value& _entry, const char* _key)
 {
-    return _challengeId >= 0 && _challengeId <= ChallengeTowerMapReader::kMaxChallengeId;
+    const Json::Value& value = _entry[_key];
+    const bool whole = value.type() == Json::intValue || value.type() == Json::uintValue;
+    return whole && value.isInt() ? value.asInt() : 0;
 }
 
 // The popups' sounds, ids 343 on.
@@ -56,7 +59,7 @@ void EventChallengeTowerProperties::ReadSettings(const Json::Value& _entry)
     if (!_entry.isObject())
         return;
     m_challengeId = ReadInt(_entry, "challenge_id");
-    m_hardChallengeId = ReadInt(_entry, "hard_challenge_id");
+    m_hardChallengeId = ReadWholeInt(_entry, "hard_challenge_id");
     const Json::Value& loseLife = _entry["lose_life"];
     m_loseLife = loseLife.isBool() ? loseLife.asBool() : true;
     m_totalAdLimit = ReadInt(_entry, "total_ad_limit");
@@ -68,13 +71,14 @@ void EventChallengeTowerProperties::ReadSettings(const Json::Value& _entry)
     if (!ChallengeIdsValid())
         Engine::LogError(("challenge tower event " + std::to_string(GetId()) + ": challenge number "
                           + std::to_string(m_challengeId) + " or hard " + std::to_string(m_hardChallengeId)
-                          + " is outside 0-9999; the event is not run")
+                          + " is negative; the event is not run")
                              .c_str());
 }
 
 bool EventChallengeTowerProperties::ChallengeIdsValid() const
 {
-    return InRange(m_challengeId) && InRange(m_hardChallengeId);
+    // A negative number names no folder of the content.
+    return m_challengeId >= 0 && m_hardChallengeId >= 0;
 }
 
 bool EventChallengeTowerProperties::IsScheduleValid() const

@@ -18,7 +18,7 @@ class EventChallengeTowerProperties : public EventCollectionProperties {
 public:
     // The common keys, then "challenge_id", "hard_challenge_id" (an integer, else no hard
     // mode), "lose_life" (a boolean, else true), "total_ad_limit" and "level_ad_limits".
-    // A challenge number outside 0-9999 leaves the event without a schedule.
+    // A negative challenge number leaves the event without a schedule.
     void ReadSettings(const Json::Value& _entry) override;
     // The chest, envelope and scroll sounds of the tower's popups, while the event is Active.
     void OnActivated() override;

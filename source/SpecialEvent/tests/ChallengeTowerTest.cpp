@@ -58,6 +58,13 @@ TEST(ChallengeTowerMapReader, PathsAreZeroPaddedUnderTheTowerFolder)
                  "locale/EN/world/map_challenge_tower/challenge_0007/textures/2.webp");
     EXPECT_STREQ(reader.GetLevelBackgroundPath().CStr(),
                  "locale/EN/world/map_challenge_tower/challenge_0007/textures/level_background.webp");
+
+    // Past four digits the number is written in full, and its map is read from there.
+    PutMap(folders, 12345, kFiveLevelMap);
+    ChallengeTowerMapReader longer(12345);
+    EXPECT_STREQ(longer.GetMapFilePath().CStr(), "locale/EN/world/map_challenge_tower/challenge_12345/map.json");
+    EXPECT_TRUE(longer.IsValid());
+    EXPECT_EQ(longer.GetLevelCount(), 5u);
 }
 
 TEST(ChallengeTowerMapReader, NumbersLevelsInTileOrderAndDecorationsFromTheLastTile)
@@ -142,18 +149,27 @@ TEST(EventChallengeTowerProperties, ReadsItsSettingsWithTheirDefaults)
     EXPECT_EQ(tower.GetLevelAdLimit(0), 0);
 }
 
-TEST(EventChallengeTowerProperties, AChallengeNumberThatCannotNameAFolderInvalidatesTheEvent)
+TEST(EventChallengeTowerProperties, OnlyANegativeChallengeNumberInvalidatesTheEvent)
 {
     const char* base = R"("event_type": "Challenge_Tower", "event_name": "t", "timestamp_start": 100,
                           "timestamp_end": 200, "countdown_timestamp_start": 50)";
-    for (const auto& [ids, valid] : {std::pair{R"("challenge_id": 7)", true},
-                                     std::pair{R"("challenge_id": 10000)", false},
-                                     std::pair{R"("challenge_id": -1)", false},
-                                     std::pair{R"("challenge_id": 7, "hard_challenge_id": 99999)", false}}) {
+    struct Case {
+        const char* ids;
+        bool valid;
+        uint32_t prizes;
+    };
+    for (const Case& test : {Case{R"("challenge_id": 7)", true, 1},
+                             Case{R"("challenge_id": 10000)", true, 1},
+                             Case{R"("challenge_id": 7, "hard_challenge_id": 99999)", true, 2},
+                             Case{R"("challenge_id": 7, "hard_challenge_id": 8.0)", true, 1},
+                             Case{R"("challenge_id": 7, "hard_challenge_id": "8")", true, 1},
+                             Case{R"("challenge_id": -1)", false, 1},
+                             Case{R"("challenge_id": 7, "hard_challenge_id": -2)", false, 2}}) {
         EventChallengeTowerProperties tower;
-        tower.ReadSettings(TowerSettings(std::string("{") + base + ", " + ids + "}"));
+        tower.ReadSettings(TowerSettings(std::string("{") + base + ", " + test.ids + "}"));
         tower.AddEventDLCPackNames();
-        EXPECT_EQ(tower.IsScheduleValid(), valid) << ids;
+        EXPECT_EQ(tower.IsScheduleValid(), test.valid) << test.ids;
+        EXPECT_EQ(tower.GetGrandPrizeCount(), test.prizes) << test.ids << ": a hard mode only from a JSON integer";
     }
 }
 

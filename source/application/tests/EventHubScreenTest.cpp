@@ -292,6 +292,13 @@ TEST_F(EventHubLevelBlastTest, PlayStartsTheBlastLevelOnlyWithLivesToPlay)
             EXPECT_FALSE(s_started->IsGuestBirdChallenge());
         } else {
             EXPECT_EQ(s_started, nullptr) << "no lives: no level";
+            Settle();
+            Engine::Screen* shop = Hud::GetInstance().GetTopScreen();
+            ASSERT_NE(shop, nullptr);
+            EXPECT_STREQ(shop->GetClass()->GetName().CStr(), "PurchaseLivesScreen") << "the lives shop opens";
+            Hud::GetInstance().PopScreen(true);
+            Settle();
+            EXPECT_TRUE(Open(screen)) << "closing the shop brings the hub back";
         }
         Close(screen);
         Events().GetCurrentEvent()->SetState(EventProperties::kStateComplete);

@@ -514,6 +514,39 @@ TEST_F(MapScreensTest, TheWantedPigMarksItsLevelFollowsItWhenTheHubClosesAndGoes
     EXPECT_EQ(controller.GetWantedPigMarker(), nullptr) << "no event, no mark";
 }
 
+// The pig's event ends on the map: the popup that says so takes the marker with it.
+TEST_F(MapScreensTest, ClosingTheEndedPopupOfAWantedPigEventTakesItsMarkerOffTheMap)
+{
+    EventService* events = EventService::Find();
+    ASSERT_NE(events, nullptr);
+    ASSERT_NE(events->GetSaveData(), nullptr);
+    EventWantedPigsProperties& wanted = Fizzgrove::Testing::AddRunningWantedPig(*events, 3);
+    // A remote event's id is its start.
+    wanted.SetId(wanted.GetStartTime());
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    MapViewController& controller = map->GetMapManager()->GetController();
+    ASSERT_NE(controller.GetWantedPigMarker(), nullptr);
+    EventHubScreen* hub = nullptr;
+    ASSERT_TRUE(Until([&] { return (hub = Front<EventHubScreen>()) != nullptr; }));
+    dynamic_cast<Button*>(hub->GetLayout()->FindDescendant("button_okay"))->m_clickSignal.Emit("button_okay");
+    ASSERT_NE(controller.GetWantedPigMarker(), nullptr);
+
+    // Named and with its packs, as the remote list gives it; its time runs out.
+    wanted.SetEventName("Pigs");
+    wanted.AddEventDLCPackNames();
+    ASSERT_TRUE(events->GetSaveData()->IsEventStarted("Wanted_Pigs", wanted.GetId()));
+    wanted.SetEndTime(uint32_t(Engine::Time::Now()) - 1);
+    EventCompleteScreen* ended = nullptr;
+    ASSERT_TRUE(Until([&] { return (ended = Front<EventCompleteScreen>()) != nullptr; }));
+    EXPECT_NE(controller.GetWantedPigMarker(), nullptr) << "the popup alone takes nothing away";
+    auto* okay = dynamic_cast<Button*>(ended->GetLayout()->FindDescendant("button_okay"));
+    ASSERT_NE(okay, nullptr);
+    okay->m_clickSignal.Emit("button_okay");
+    EXPECT_EQ(controller.GetWantedPigMarker(), nullptr) << "the marker of an ended event stays on the map";
+    EXPECT_TRUE(Until([&] { return SettledMap() == map; })) << "the map comes back";
+}
+
 TEST_F(MapScreensTest, APendingRewardNoScreenShowsStaysInTheProfileAndTheMapGoesOn)
 {
     Player().AddPendingEventReward(99, "gold", 100, 0);

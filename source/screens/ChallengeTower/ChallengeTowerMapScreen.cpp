@@ -372,6 +372,8 @@ bool ChallengeTowerMapScreen::ShowQueuedRewards()
     m_rewardPopup = Engine::SharedPtr<Engine::Screen>(shown);
     m_rewardClosedSignal = &popup->GetClosedSignal();
     m_rewardClosedSignal->Connect({this, &ChallengeTowerMapScreen::OnChestRewardClosed});
+    // The activities tab draws its event art afresh: a won prize may have changed the tower's.
+    hud.SetActivitiesTabEvent("no_event");
     return true;
 }
 

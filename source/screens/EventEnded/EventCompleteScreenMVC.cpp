@@ -15,6 +15,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/EventReward/EventRewardScreenMVC.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include <algorithm>
@@ -132,9 +133,10 @@ void EventCompleteScreenController::Disconnect()
 
 void EventCompleteScreenController::OnClose(const Engine::String& _buttonName)
 {
-    ClientSideAnalytics::GetInstance().SendEvent(
-        "screen_viewed",
-        {{"screen_viewed", "screen_mini_event_ended"}, {"button_used_to_close", _buttonName.CStr()}});
+    ClientSideAnalytics::GetInstance().ScreenViewed("screen_mini_event_ended", _buttonName);
+    // A marker of the event that ended goes with it.
+    if (auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen")))
+        map->RefreshWantedPigMarker();
     // A second click before the popup has gone closes nothing more.
     Disconnect();
     Hud::GetInstance().PopScreen(true);

@@ -26,7 +26,6 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
-#include "source/screens/Map/MapViewController.h"
 #include "source/tutorials/Tutorials.h"
 
 #include <algorithm>
@@ -44,6 +43,7 @@ constexpr int32_t kGateScaleIndex = 3;
 // Area packs wanted now go ahead of the background downloads.
 constexpr int32_t kUrgentPackPriority = 4;
 constexpr const char* kLivesShop = "PurchaseLivesScreen";
+constexpr int32_t kSetAsideQueueMode = 1;
 
 EventSaveDataService* SaveData()
 {
@@ -239,7 +239,8 @@ void EventHubScreenLevelBlastController::OnPlayPressed(const Engine::String&)
             level->SetGuestBirdChallenge(false);
             Hud::GetInstance().StartLevel(level);
         } else {
-            Hud::GetInstance().ShowScreenByClassName(kLivesShop);
+            // The hub waits behind the shop and comes back when it closes.
+            Hud::GetInstance().ShowScreenByClassName(kLivesShop, kSetAsideQueueMode);
         }
     }
     if (Engine::Node* timer = m_model->m_timer->GetNode())
@@ -367,9 +368,8 @@ void EventHubScreenBonusBubblesView::RefreshRewardTexts()
 
 void EventHubScreenWantedPigsController::OnButton(const Engine::String& _buttonName)
 {
-    auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen"));
-    if (map != nullptr && map->GetMapManager() != nullptr)
-        map->GetMapManager()->GetController().RefreshWantedPigMarker();
+    if (auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen")))
+        map->RefreshWantedPigMarker();
     EventHubScreenController::OnButton(_buttonName);
 }
 

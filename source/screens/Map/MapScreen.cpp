@@ -439,6 +439,12 @@ void MapScreen::QueueMoveIfAtFrontier()
         m_pendingAction = eAction_MoveToNextLevel;
 }
 
+void MapScreen::RefreshWantedPigMarker()
+{
+    if (m_mapManager != nullptr)
+        m_mapManager->GetController().RefreshWantedPigMarker();
+}
+
 void MapScreen::QueueAreaUnlockedIfAtFrontier(int32_t _areaId)
 {
     if (!IsAtFrontier())

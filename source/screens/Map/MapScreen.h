@@ -111,6 +111,9 @@ public:
     void QueueAreaUnlockedIfAtFrontier(int32_t _areaId);
     void QueueGatePopup() { m_pendingAction = eAction_GatePopup; }
     void QueueUpdatePopup() { m_pendingAction = eAction_UpdatePopup; }
+    // The wanted-pig marker follows the current event; the event screens call it as they
+    // close, so a marker moved by a hub or left by an ended event is right at once.
+    void RefreshWantedPigMarker();
     // A hard level was won for the first time: its celebration plays before the action.
     void QueueHardLevelCelebration() { m_celebrateHardLevel = true; }
     bool IsHardLevelCelebrationQueued() const { return m_celebrateHardLevel; }
