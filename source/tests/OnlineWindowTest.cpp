@@ -211,7 +211,11 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(Sees("quit_level", Shows(kButtonFace, {{215, 800}, {425, 800}}))) << game.Output();
     ASSERT_TRUE(PressUntil("level_lost_opens", {320, 800}, Logged(game, "LoseScreen"))) << game.Output();
     ASSERT_TRUE(Sees("level_lost", Shows(kButtonFace, {{345, 720}, {545, 720}}))) << game.Output();
-    Click({445, 720});
+    // Back leads to the map: a press before the summary took touches changed nothing.
+    ASSERT_TRUE(PressUntil("level_lost_closed", {445, 720}, [&](const ScreenGrab&) {
+        const std::string output = game.Output();
+        return output.find("Screen: MapScreen", output.rfind("LoseScreen")) != std::string::npos;
+    })) << game.Output();
 
     // The advert over everything: its video fills the middle of the window in one colour between
     // bars of another, where neither the map's bars nor its tab column show, and its skip mark,
