@@ -193,9 +193,13 @@ void BaseWinScreen::ReplaceScoreLabel()
     if (placeholder == nullptr)
         return;
     const Engine::Vec3 at = NodePosition(*placeholder);
+    // The score font is drawn white: the layout's colour keeps it readable on the light panel.
+    auto* layoutLabel = dynamic_cast<TextLabel*>(placeholder);
+    const Engine::Colour colour = layoutLabel != nullptr ? layoutLabel->GetColour() : Engine::Colour::White();
     main->RemoveWidget(kLayoutScoreLabel);
     auto* label = new TextLabel(kScoreLabelName, "0", kScoreFont, TextLabel::kCentre);
     label->SetPosition(Engine::Vec2(at.x, at.y));
+    label->SetColour(colour);
     main->AddWidget(label);
 }
 
