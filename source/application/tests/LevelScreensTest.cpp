@@ -282,6 +282,17 @@ TEST_F(LevelScreensTest, ALevelBlastRetryShowsTheEventsTitleAndStarsAndCloseGoes
     EXPECT_FALSE(Hud::GetInstance().IsPopupOpen());
 }
 
+TEST_F(LevelScreensTest, ALevelsAdvertRuleAppliesWhereverItsInformationOpens)
+{
+    SetRemote(R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 0, "levelAds": {"1": "noads"}}})");
+    Engine::Adverts::AdManager& adverts = Adverts();
+    adverts.SetForcedProvider(nullptr);
+    // Opened as a lost level's try again opens it, not from the map.
+    ASSERT_NE(ShowLevelInfo(LevelInfoScreen::kPlainPlay, nullptr, false), nullptr);
+    EXPECT_NE(adverts.GetForcedProvider(), nullptr) << "level 1 plays without adverts";
+    adverts.SetForcedProvider(nullptr);
+}
+
 // A "Boost_Adverts" event for the fireball, active for the next hour.
 void StartFireballAdvertEvent()
 {

@@ -288,6 +288,8 @@ void LevelInfoScreen::OnLayoutLoaded()
     ShowWidget(InDialog(content, "feather"), progress != nullptr && progress->specialBirdFlags != 0);
     ShowTitleAndStars();
     ShowObjectivePicture();
+    if (m_level->GetMapId() == kMainMapId && s_applyLevelAds != nullptr)
+        s_applyLevelAds(int32_t(m_level->GetNumber()));
     if (player != nullptr)
         ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetMergeMovesPosition(false);
     ChooseActivePlayDialog(wantedPigLevel);
