@@ -270,7 +270,12 @@ TEST_F(InfiniteLevelScreensTest, TheRunSummaryCountsItsPigsBesideTheBirdAndPigsA
             EXPECT_TRUE(played[i]) << "pig " << i + 1;
         Frames(40);
         EXPECT_EQ(summary->GetCountUp().current, pigs) << "counted in 2.5 s";
-        EXPECT_EQ(TextOf(summary->GetLayout(), "text_pig_total"), std::to_string(pigs));
+        EXPECT_EQ(TextOf(summary->GetLayout(), SummaryScreenWinInfiniteLevel::kCountLabelName), std::to_string(pigs));
+        EXPECT_EQ(summary->GetLayout()->FindDescendant(SummaryScreenWinInfiniteLevel::kLayoutCountLabel), nullptr);
+        auto* count = dynamic_cast<TextLabel*>(summary->GetLayout()->FindDescendant(SummaryScreenWinInfiniteLevel::kCountLabelName));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->GetColour().r, SummaryScreenWinInfiniteLevel::kCountColour.r);
+        EXPECT_EQ(count->GetColour().g, SummaryScreenWinInfiniteLevel::kCountColour.g);
         hud.PopScreen(true);
         Settle();
         EXPECT_EQ(summary->GetCharacters(), nullptr);
