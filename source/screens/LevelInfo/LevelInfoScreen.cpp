@@ -247,8 +247,9 @@ void LevelInfoScreen::OnLayoutLoaded()
             m_firstLevel = std::make_unique<MapDescriptionLevel>(kMainMapId, 1, nullptr);
         m_level = m_firstLevel.get();
     }
-    // The objective comes from the level's file when the map did not give it.
+    // The shops it leads to show the remote settings' prices of now.
     GameSettings::UpdatePricesFromRemoteSettings();
+    // The objective comes from the level's file when the map did not give it.
     MapDescriptionLevelDetails details;
     if (GameScreen::LoadLevelDetails(*m_level, details))
         m_level->SetGameObjective(details.gameObjective);
