@@ -617,6 +617,7 @@ void FGApplication::ShowFirstScreen()
     });
     hud.SetGameSessionEnder([this] { EndGameSession(); });
     MapScreen::s_showLevelInfo = [this](int32_t _level) { ShowLevelInfo(_level); };
+    LevelInfoScreen::s_applyLevelAds = &Window::ConfigureLevelAds;
     ISummaryWorld::Install(&SummaryWorld::GetInstance());
     // A level asked on the command line is played at once.
     if (m_levelRun.IsAsked()) {
@@ -728,7 +729,6 @@ void FGApplication::ShowLevelInfo(int32_t _number)
         Engine::LogError(("the map has no level " + std::to_string(_number) + " to show").c_str());
         return;
     }
-    Window::ConfigureLevelAds(_number);
     // Its win-streak badge draws from the level pack.
     RequirePack(GameHelper::eResourcePack_Level);
     if (auto* info = Hud::GetInstance().ShowPopup<LevelInfoScreen>(0, false, true, true, false)) {
@@ -748,6 +748,7 @@ void FGApplication::InstallEngineHooks()
 void FGApplication::RemoveEngineHooks()
 {
     MapScreen::s_showLevelInfo = nullptr;
+    LevelInfoScreen::s_applyLevelAds = nullptr;
     ISummaryWorld::Install(nullptr);
     GUIScreen::s_canBuildLayout = nullptr;
     GUIScreen::s_canShowScreen = nullptr;

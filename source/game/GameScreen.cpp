@@ -253,6 +253,9 @@ GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
                              .c_str());
         return nullptr;
     }
+    // A background given to the level (the endless mode's saved one) replaces its file's.
+    if (_level->GetBackground() != 0)
+        details.background = _level->GetBackground();
     Engine::RestartStepCycle();
     s_coverNextShowing = true;
     auto* screen = Hud::GetInstance().ShowScreen<GameScreen>(0, false, false, true, false);

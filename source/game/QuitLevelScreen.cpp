@@ -24,6 +24,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
@@ -42,6 +43,8 @@ namespace {
 
 constexpr int32_t kActiveEventState = 5;
 const char* const kPanels[] = {"level_blast", "meta_game", "unlimited_lives", "win_streak"};
+// The gate picture's placeholder while its file loads.
+constexpr int32_t kGatePlaceholder = 3;
 // The earned stars' tilt and size, first to third.
 constexpr float kStarDegrees[] = {15.0f, 0.0f, -15.0f};
 constexpr float kStarScales[] = {0.89f, 1.09f, 0.89f};
@@ -87,6 +90,27 @@ void QuitShow(Widget* _widget, bool _visible)
 {
     if (_widget != nullptr)
         _widget->SetVisible(_visible);
+}
+
+// The Level Blast panel's "image_area_bg" shows the blast level's gate picture, read from its
+// file; a layout that draws a plain image there has it replaced in its place and size.
+void ShowBlastGate(Dialog* _panel)
+{
+    const auto* blast = GetCurrentEventAs<EventLevelBlastProperties>("Level_Blast");
+    Widget* slot = QuitIn<Widget>(_panel, "image_area_bg");
+    if (blast == nullptr || slot == nullptr)
+        return;
+    auto* picture = dynamic_cast<ImageFileIcon*>(slot);
+    if (picture == nullptr) {
+        picture = new ImageFileIcon("image_area_bg");
+        const Engine::Vec3 at = slot->GetTransform() != nullptr ? slot->GetTransform()->GetPosition()
+                                                                : Engine::Vec3(0.0f, 0.0f, 0.0f);
+        picture->SetPosition(Engine::Vec2(at.x, at.y));
+        picture->SetSize(slot->GetSize());
+        _panel->RemoveWidget("image_area_bg");
+        _panel->AddWidget(picture);
+    }
+    picture->SetFile(blast->GetGateImagePath(), true, kGatePlaceholder);
 }
 
 } // namespace
@@ -231,6 +255,7 @@ void QuitLevelScreen::SetUpContent(int32_t _type, Dialog* _content)
             description->SetText(Engine::Localization::GetText("Beat the Ravid Ivivod"), false);
         panel = "level_blast";
         caption = "The Level Blast ends";
+        ShowBlastGate(FindPanel(panel));
         break;
     case eQuitType_Endless:
         QuitShow(heart, true);

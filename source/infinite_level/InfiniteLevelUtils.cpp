@@ -113,7 +113,10 @@ void RankEntries(std::vector<LeaderboardEntry>& _entries)
 
 void SeedRandomByDay()
 {
-    SeedRandom(Engine::Time::GetDate(Engine::Time::Now()).m_dayOfYear);
+    const int32_t day = Engine::Time::GetDate(Engine::Time::Now()).m_dayOfYear;
+    SeedRandom(day);
+    // The run's segments and draws come from the engine's seed: every run of a day is the same level.
+    Engine::SeedRandom(uint32_t(day));
 }
 
 void SeedRandom(int32_t _seed)

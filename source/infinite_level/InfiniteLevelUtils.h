@@ -51,7 +51,7 @@ std::vector<LeaderboardEntry> GetLeaderboard(const LeaderboardResult* _board, co
 // Highest score first, scores compared unsigned.
 void RankEntries(std::vector<LeaderboardEntry>& _entries);
 
-// Seeds the mode's stream with the day of the year of the UTC clock.
+// Seeds the mode's stream and the engine's random seed with the day of the year of the UTC clock.
 void SeedRandomByDay();
 void SeedRandom(int32_t _seed);
 // Uniform from _a to _b, both included, from the mode's stream.

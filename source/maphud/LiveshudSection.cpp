@@ -78,12 +78,9 @@ Engine::String LiveshudSection::FormatUnlimitedTime(uint32_t _seconds)
 
 Engine::String LiveshudSection::FormatLivesAmount(uint32_t _lives, int32_t _mode)
 {
-    // Lives past full read as the full count and the extra ones ("5+2"): a bare "+2" beside
-    // "FULL" said nothing of what it counted.
+    // Past full the heart counts the extra lives only ("+2"): the full ones are the heart itself.
     if (_mode == 1)
-        return Engine::String((FormatNumberWithCommas(int64_t(kFullLives)) + "+"
-                               + FormatNumberWithCommas(int64_t(_lives) - int64_t(kFullLives)))
-                                  .c_str());
+        return Engine::String(("+" + FormatNumberWithCommas(int64_t(_lives) - int64_t(kFullLives))).c_str());
     return Engine::String(FormatNumberWithCommas(_lives < kFullLives ? _lives : kFullLives).c_str());
 }
 

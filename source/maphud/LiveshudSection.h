@@ -91,7 +91,7 @@ public:
     static Engine::String FormatNextLifeTime(uint64_t _milliseconds);
     // "h:mm" with the days counted in the hours, or "m:ss" below an hour.
     static Engine::String FormatUnlimitedTime(uint32_t _seconds);
-    // The number shown for _lives in _mode: "5+2" for seven in mode 1, at most "5" in mode 0.
+    // The number shown for _lives in _mode: "+2" for seven in mode 1, at most "5" in mode 0.
     static Engine::String FormatLivesAmount(uint32_t _lives, int32_t _mode);
 
 private:

@@ -130,7 +130,7 @@ void SummaryScreen::ShowResult()
 
 void SummaryScreen::SetScoreText(uint32_t _score)
 {
-    if (auto* label = dynamic_cast<TextLabel*>(FindInPanel("text_level_score")))
+    if (auto* label = dynamic_cast<TextLabel*>(FindInPanel(m_scoreLabelName)))
         label->SetText(Engine::String::FromInt(int32_t(_score)), false);
 }
 
@@ -152,6 +152,7 @@ BaseWinScreen::BaseWinScreen(int32_t _kind)
     : SummaryScreen(_kind == kGuestChallengeKind ? kGuestChallengeLayoutName : SummaryScreenWin::kLayoutName,
                     _kind == kGuestChallengeKind ? kGuestChallengeScreenId : ScreenId::kWin)
 {
+    m_scoreLabelName = kScoreLabelName;
 }
 
 void BaseWinScreen::SetResult(const LevelSummaryResult& _result)
@@ -170,6 +171,7 @@ void BaseWinScreen::ShowResult()
 {
     ConnectButton(BaseWinScreen::kTryAgainButton, &BaseWinScreen::OnTryAgainClicked);
     ConnectButton(BaseWinScreen::kContinueButton, &BaseWinScreen::OnContinueClicked);
+    ReplaceScoreLabel();
     SummaryScreen::ShowResult();
     ClearReveals();
     if (ISummaryWorld* world = ISummaryWorld::Get()) {
@@ -182,6 +184,23 @@ void BaseWinScreen::ShowResult()
             QueueReveal(*world, *feather, kFeatherArt, false);
     }
     SetScoreText(m_countUp.current);
+}
+
+void BaseWinScreen::ReplaceScoreLabel()
+{
+    auto* main = GetLayout() != nullptr ? dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName)) : nullptr;
+    Widget* placeholder = main != nullptr ? main->FindWidget(kLayoutScoreLabel) : nullptr;
+    if (placeholder == nullptr)
+        return;
+    const Engine::Vec3 at = NodePosition(*placeholder);
+    // The score font is drawn white: the layout's colour keeps it readable on the light panel.
+    auto* layoutLabel = dynamic_cast<TextLabel*>(placeholder);
+    const Engine::Colour colour = layoutLabel != nullptr ? layoutLabel->GetColour() : Engine::Colour::White();
+    main->RemoveWidget(kLayoutScoreLabel);
+    auto* label = new TextLabel(kScoreLabelName, "0", kScoreFont, TextLabel::kCentre);
+    label->SetPosition(Engine::Vec2(at.x, at.y));
+    label->SetColour(colour);
+    main->AddWidget(label);
 }
 
 void BaseWinScreen::QueueReveal(ISummaryWorld& _world, Widget& _widget, uint32_t _artId, bool _mirrored)

@@ -84,6 +84,7 @@ public:
     static constexpr const char* kTryAgainButton = "button_try_again";
     static constexpr const char* kContinueButton = "button_continue";
     static constexpr const char* kBackButton = "button_back";
+    static constexpr const char* kLayoutScoreLabel = "text_level_score";
 
     SummaryScreen(const char* _layoutName, int32_t _screenId) : GUIScreen(_layoutName, uint32_t(_screenId), 0), m_layoutName(_layoutName) {}
 
@@ -111,6 +112,8 @@ protected:
     void LeaveForTheMap();
 
     const char* m_layoutName;
+    // The label of "main" that shows the score.
+    const char* m_scoreLabelName = kLayoutScoreLabel;
     LevelSummaryResult m_result;
     std::array<Widget*, kMaxStars> m_stars{};
 };
@@ -128,6 +131,9 @@ public:
     static constexpr uint32_t kStarArt = 0x87D451E7;
     static constexpr uint32_t kSecondStarArt = 0xBC2AF4EF;
     static constexpr uint32_t kFeatherArt = 0x9AF3DDC1;
+    // The counting score stands in the layout's label's place, in the level's score font.
+    static constexpr const char* kScoreLabelName = "winScreen";
+    static constexpr uint32_t kScoreFont = 0xD3053F63;
 
     // _kind 1: the guest-bird challenge layout; any other the plain one.
     explicit BaseWinScreen(int32_t _kind);
@@ -163,6 +169,8 @@ private:
     // The picture _widget hidden and its reveal queued in its place.
     void QueueReveal(ISummaryWorld& _world, Widget& _widget, uint32_t _artId, bool _mirrored);
     void ClearReveals();
+    // The layout's score label, while it is there, gives way to the screen's own.
+    void ReplaceScoreLabel();
     static bool IsTransitioning();
 
     ScoreCountUp m_countUp;

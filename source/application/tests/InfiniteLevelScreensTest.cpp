@@ -2,6 +2,8 @@
 // hub's rewards, tickets and board, the weekly rewards list, and what headless runs show.
 #include "source/TQNUsers/TQNPlayer.h"
 #include "engine/Core/EventChannel.h"
+#include "engine/Core/Random.h"
+#include "engine/Core/Time.h"
 #include "source/audio/AudioManager.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/game/hud/ProgressBar.h"
@@ -21,6 +23,7 @@
 #include "source/application/tests/RunningGameTest.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelCompleteScreen.h"
@@ -267,7 +270,12 @@ TEST_F(InfiniteLevelScreensTest, TheRunSummaryCountsItsPigsBesideTheBirdAndPigsA
             EXPECT_TRUE(played[i]) << "pig " << i + 1;
         Frames(40);
         EXPECT_EQ(summary->GetCountUp().current, pigs) << "counted in 2.5 s";
-        EXPECT_EQ(TextOf(summary->GetLayout(), "text_pig_total"), std::to_string(pigs));
+        EXPECT_EQ(TextOf(summary->GetLayout(), SummaryScreenWinInfiniteLevel::kCountLabelName), std::to_string(pigs));
+        EXPECT_EQ(summary->GetLayout()->FindDescendant(SummaryScreenWinInfiniteLevel::kLayoutCountLabel), nullptr);
+        auto* count = dynamic_cast<TextLabel*>(summary->GetLayout()->FindDescendant(SummaryScreenWinInfiniteLevel::kCountLabelName));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->GetColour().r, SummaryScreenWinInfiniteLevel::kCountColour.r);
+        EXPECT_EQ(count->GetColour().g, SummaryScreenWinInfiniteLevel::kCountColour.g);
         hud.PopScreen(true);
         Settle();
         EXPECT_EQ(summary->GetCharacters(), nullptr);
@@ -319,6 +327,36 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutOneOpensTheSho
     for (int32_t id = 0; id < InfiniteLevelInfoScreen::kShotSoundCount; ++id)
         EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
             << "the run's shot sound " << id + 1;
+}
+
+TEST_F(InfiniteLevelScreensTest, TheHubSeedsTheDaysRunGivesItsSavedBackgroundAndComesBackAfterTheRewardsList)
+{
+    Start("none");
+    InfiniteLevelSaveData& record = ProgressLogic::GetInstance().GetPlayer()->GetInfiniteLevelSaveData();
+    // The saved area's content is not here: the run falls back to the first background.
+    record.background_identifier = 2;
+    Engine::SeedRandom(12345);
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    const int32_t today = Engine::Time::GetDate(Engine::Time::Now()).m_dayOfYear;
+    EXPECT_EQ(Engine::GetRandomSeed(), uint32_t(today)) << "the run's segments come from the engine's seed";
+    Engine::RandomGenerator day(today);
+    EXPECT_EQ(InfiniteLevelUtils::GetRandomInRange(1, 1000000), Engine::RandomRange(day, 1, 1000000));
+    const MapDescriptionLevel* level =
+        ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(InfiniteLevelInfoScreen::kEndlessMap, 1);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetBackground(), 1);
+    EXPECT_EQ(record.background_identifier, 1);
+
+    auto* rewards = dynamic_cast<Button*>(hub->GetLayout()->FindDescendant("meta_rewards_button"));
+    ASSERT_NE(rewards, nullptr);
+    rewards->m_clickSignal.Emit(rewards->GetName());
+    Settle();
+    auto* list = dynamic_cast<RewardListScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(list, nullptr);
+    list->HandleBack();
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), hub) << "the hub comes back when the list closes";
 }
 
 TEST_F(InfiniteLevelScreensTest, WhileTheModesContentPackIsMissingPlayShowsTheDownloadNoticeAndSpendsNothing)

@@ -20,6 +20,9 @@
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Loading/LoadingGraphics.h"
+#include "source/screens/Map/MapScreen.h"
+#include "source/screens/PurchaseScreen/PurchaseLivesScreen.h"
+#include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/tests/LocalEventTesting.h"
@@ -97,7 +100,7 @@ protected:
         return _condition();
     }
     // Level 1's information over the title screen, its layout bound.
-    LevelInfoScreen* ShowLevelInfo(int32_t _playMode)
+    LevelInfoScreen* ShowLevelInfo(int32_t _playMode, MapDescriptionLevel* _level = nullptr, bool _fromMap = true)
     {
         EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId
                                        && Hud::GetInstance().CanShowScreen(); }));
@@ -105,9 +108,9 @@ protected:
         EXPECT_NE(info, nullptr);
         if (info == nullptr)
             return nullptr;
-        info->SetLevel(&m_level);
+        info->SetLevel(_level != nullptr ? _level : &m_level);
         info->SetPlayMode(_playMode);
-        info->SetOrigin(true, false);
+        info->SetOrigin(_fromMap, !_fromMap);
         EXPECT_TRUE(Frames([&] { return info->IsLayoutBound() && Hud::GetInstance().CanShowScreen(); }));
         return info;
     }
@@ -248,6 +251,46 @@ TEST_F(LevelScreensTest, AHardLevelNotYetWonPlaysItsHeaderOverTheHardDecoration)
     EXPECT_FLOAT_EQ(header->GetTransform()->GetPosition().y, at.y);
     EXPECT_EQ(std::string(dynamic_cast<TextLabel*>(In(*info, "content", "text_level_name"))->GetText().CStr()),
               "Hard Level");
+}
+
+TEST_F(LevelScreensTest, ALevelBlastRetryShowsTheEventsTitleAndStarsAndCloseGoesBackToTheMap)
+{
+    MapDescriptionLevel blast(kLevelBlastMapId, 1, nullptr);
+    EventService* events = EventService::Find();
+    ASSERT_TRUE(events != nullptr && events->GetSaveData() != nullptr);
+    events->GetSaveData()->SetLevelBlastStars(2);
+    // The map's record of the same number must not show.
+    ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetStars(kLevelBlastMapId, 1, 0);
+    ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetStars(kMainMapId, 1, 0);
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlainPlay, &blast, false);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::string(dynamic_cast<TextLabel*>(In(*info, "content", "text_level_name"))->GetText().CStr()),
+              "Level Blast");
+    EXPECT_FALSE(In(*info, "content", "icon_gold_star")->IsVisible());
+    EXPECT_TRUE(In(*info, "content", "icon_silver_star")->IsVisible());
+    EXPECT_TRUE(In(*info, "content", "icon_bronze_star")->IsVisible());
+
+    // Close leaves the finished level for the map, in its neutral mode.
+    auto* map = Hud::GetInstance().GetCachedScreen<MapScreen>();
+    map->SetMap(MapScreen::eAction_None);
+    auto* close = dynamic_cast<Button*>(In(*info, "content", "button_back"));
+    ASSERT_NE(close, nullptr);
+    close->m_clickSignal.Emit(close->GetName());
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kMapScreenId);
+    EXPECT_EQ(map->GetPendingAction(), MapScreen::eAction_Initial);
+    EXPECT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    EXPECT_FALSE(Hud::GetInstance().IsPopupOpen());
+}
+
+TEST_F(LevelScreensTest, ALevelsAdvertRuleAppliesWhereverItsInformationOpens)
+{
+    SetRemote(R"({"adSettings": {"incentivisedAdsOn": true, "incentivisedAdLevel": 0, "levelAds": {"1": "noads"}}})");
+    Engine::Adverts::AdManager& adverts = Adverts();
+    adverts.SetForcedProvider(nullptr);
+    // Opened as a lost level's try again opens it, not from the map.
+    ASSERT_NE(ShowLevelInfo(LevelInfoScreen::kPlainPlay, nullptr, false), nullptr);
+    EXPECT_NE(adverts.GetForcedProvider(), nullptr) << "level 1 plays without adverts";
+    adverts.SetForcedProvider(nullptr);
 }
 
 // A "Boost_Adverts" event for the fireball, active for the next hour.
@@ -482,6 +525,89 @@ TEST_F(LevelScreensTest, TheFreeBoostExplainsOnceThenGrantsOneBoostForAnEarnedRe
     EXPECT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kGameScreenId; }));
 }
 
+// The local guest-bird event running with _bird, as the game's calendar starts it.
+void RunGuestBird(uint32_t _bird)
+{
+    LocalEventService* local = LocalEventService::Find();
+    ASSERT_NE(local, nullptr);
+    auto* kind = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
+    ASSERT_NE(kind, nullptr);
+    kind->SetGuestBird(_bird);
+    local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+}
+
+TEST_F(LevelScreensTest, TheFreeBoostWithoutLivesOpensTheLivesShopAndBeforeTheVideoLocksTheBirdChoice)
+{
+    Reachable link("wifi");
+    Adverts().GetRewardedProvider().SetScript("1,2");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.MarkTutorialComplete(LevelInfoScreen::kFreeBoostTutorial);
+    RunGuestBird(2);
+    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+    ASSERT_NE(info, nullptr);
+    m_app->Update(16.0f);
+    ASSERT_TRUE(info->IsCharacterChoiceEnabled());
+
+    player.GetLivesInventory().UseLives(player.GetLivesInventory().GetLives());
+    ASSERT_FALSE(player.HasLivesToPlay());
+    info->OnFreeBoostPressed();
+    ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+    EXPECT_NE(dynamic_cast<PurchaseLivesScreen*>(Hud::GetInstance().GetTopScreen()), nullptr)
+        << Hud::GetInstance().GetShownNames().back().CStr();
+    EXPECT_FALSE(info->IsFlowFinished()) << "no video without lives";
+    ASSERT_NE(Hud::GetInstance().PopScreen(true), nullptr);
+    ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetTopScreen() == info && Hud::GetInstance().CanShowScreen(); }));
+
+    // With lives the video is asked for, and the bird chosen now is the one that plays.
+    player.GetLivesInventory().RefillLives();
+    info->OnFreeBoostPressed();
+    EXPECT_FALSE(info->IsCharacterChoiceEnabled());
+    info->OnOwnBirdPressed();
+    EXPECT_EQ(info->GetSelectedCharacter(), LevelInfoScreen::kGuestBird);
+    EXPECT_TRUE(Game::IsPlayingWithGuestBird());
+    ASSERT_TRUE(Frames([&] { return info->IsFlowFinished(); }));
+    EXPECT_EQ(Game::PopPendingBoost(), LevelInfoScreen::kDefaultBoost);
+    LocalEventService::Find()->StopEvent("Local_Guest_Bird");
+}
+
+TEST_F(LevelScreensTest, TheFreeBoostReportsItsPlacementAvailableOnlyWhenAVideoCanPlay)
+{
+    // The ads client needs a player identity; nothing here reaches a server (the port is closed).
+    using namespace Crosslane_Legacy::Hivelet;
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    auto* platform = registry->GetService<HiveletPlatformCpp>();
+    ASSERT_NE(platform, nullptr);
+    zcs::IdentitySessionParameters offline;
+    offline.serverUrl = "http://127.0.0.1:9";
+    offline.clientId = "fizzgrove";
+    platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
+    auto* ads = registry->GetService<HiveletAdsServiceCpp>();
+    ASSERT_NE(ads, nullptr);
+    ads->Initialise();
+    const std::string placement = AdHelper::GetPlacementName(AdHelper::eRainbowBubbleVoucherVideo).CStr();
+    ASSERT_EQ(placement, "RewardVideo.rainbowBubbleVoucher");
+    ads->LoadPlacement(placement, false);
+    Adverts();
+    testsupport::AnalyticsCapture analytics;
+    const auto reported = [&] {
+        const std::map<std::string, std::string> voucher{{"placement", placement}};
+        return std::count_if(analytics.events.begin(), analytics.events.end(), [&](const auto& _event) {
+            return _event.name == "ads_placement_available" && _event.parameters == voucher;
+        });
+    };
+    for (const auto& [link, count] : {std::pair{"none", 0}, {"wifi", 1}}) {
+        SCOPED_TRACE(link);
+        Reachable reach(link);
+        const auto before = reported();
+        LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlayWithBoostOffer);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(reported() - before, count);
+        ASSERT_NE(Hud::GetInstance().PopScreen(true), nullptr);
+        ASSERT_TRUE(Frames([] { return Hud::GetInstance().GetCurrentScreenId() == Hud::kSignInScreenId
+                                       && Hud::GetInstance().CanShowScreen(); }));
+    }
+}
+
 TEST_F(LevelScreensTest, TheFreeBoostOfferShowsOnlyWhereIncentivisedAdvertsAreAllowedAtTheLevelReached)
 {
     const struct {
@@ -714,16 +840,6 @@ TEST(LevelCharacter, EachObjectivePlaysItsOwnBird)
         EXPECT_EQ(CharacterHelper::GetCharacterForObjective(objective), bird) << objective;
 }
 
-// The local guest-bird event running with _bird, as the game's calendar starts it.
-void RunGuestBird(uint32_t _bird)
-{
-    LocalEventService* local = LocalEventService::Find();
-    ASSERT_NE(local, nullptr);
-    auto* kind = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
-    ASSERT_NE(kind, nullptr);
-    kind->SetGuestBird(_bird);
-    local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
-}
 
 // The bird body colour _rgb drawn at layout point (_x, _y), lit by the art's round highlight
 // (up to 40% white) and give or take a little blending.

@@ -420,7 +420,7 @@ TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSav
     ASSERT_NE(summary, nullptr);
     // The score counts up and the earned stars appear one by one, then both rest.
     RunUntil([summary] { return summary->GetCountUp().IsDone() && summary->GetPendingReveals() == 0; }, 300);
-    EXPECT_EQ(SummaryText(*summary, "text_level_score"), std::to_string(score));
+    EXPECT_EQ(SummaryText(*summary, BaseWinScreen::kScoreLabelName), std::to_string(score));
     for (int32_t i = 0; i < SummaryScreen::kMaxStars; ++i) {
         ASSERT_NE(summary->GetStar(i), nullptr);
         EXPECT_EQ(summary->GetStar(i)->IsVisible(), i < stars) << "star " << i;

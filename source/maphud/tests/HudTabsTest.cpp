@@ -73,8 +73,8 @@ TEST(LivesBlock, ShowsTheNumberTheCountdownAndTheAddButtonAsTheProfileStands)
         {"three lives, 4 min 5 s to the next", 3, false, 0, 245000, false, "3", "4:05", true, false},
         {"a 75-minute wait keeps its minutes", 2, false, 0, 75 * 60000, false, "2", "75:00", true, false},
         {"full", 5, false, 0, 0, false, "5", "FULL", false, false},
-        {"seven: two extra", 7, false, 0, 0, false, "5+2", "FULL", false, false},
-        {"seven with an extra-life tier earned", 7, false, 0, 0, true, "5+2", "FULL", false, true},
+        {"seven: two extra", 7, false, 0, 0, false, "+2", "FULL", false, false},
+        {"seven with an extra-life tier earned", 7, false, 0, 0, true, "+2", "FULL", false, true},
         {"unlimited for 1 d 2 h 3 min", 5, true, 93780, 0, false, "5", "26:03", false, false},
         {"unlimited for 59 min 7 s", 3, true, 3547, 0, false, "3", "59:07", false, false},
     };

@@ -14,6 +14,7 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
@@ -466,6 +467,30 @@ TEST_F(SummaryWorldTest, TryAgainWithoutLivesOpensNoLevelInfoWithLivesOpensItAnd
     EXPECT_EQ(CloudSaves(), saves + 1);
     Settle();
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap);
+}
+
+TEST_F(SummaryWorldTest, CloseOnTheLevelInformationOfALostLevelsTryAgainLeadsToTheMap)
+{
+    using Engine::Testing::TempFolders;
+    for (const char* layout : {BaseSummaryScreenLose::kLayoutName, LevelInfoScreen::kLayoutName})
+        TempFolders::Put(folders.Bundle() / layout, TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + layout));
+    Settle();
+    auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+    ASSERT_NE(lose, nullptr);
+    lose->SetResult(Won(2));
+    Settle();
+    lose->OnTryAgainPressed();
+    Settle();
+    auto* info = dynamic_cast<LevelInfoScreen*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->IsLayoutBound());
+    auto* content = dynamic_cast<Dialog*>(info->GetLayout()->FindWidget("content"));
+    auto* close = content != nullptr ? dynamic_cast<Button*>(content->FindWidget("button_back")) : nullptr;
+    ASSERT_NE(close, nullptr);
+    close->m_clickSignal.Emit(close->GetName());
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), ScreenId::kMap) << "the finished level is left for the map";
+    EXPECT_FALSE(Hud::GetInstance().IsPopupOpen());
 }
 
 TEST_F(SummaryWorldTest, TryAgainOffersTheFreeBoostOnlyWithAnAdvertAndIncentivisedAdvertsAllowedAtTheLevelReached)

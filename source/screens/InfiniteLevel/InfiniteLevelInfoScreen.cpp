@@ -47,6 +47,8 @@ void InfiniteLevelInfoScreen::OnLayoutLoaded()
     InfiniteLevelManager* endless = Endless();
     if (endless != nullptr)
         endless->GetLeaderboard().RequestLeaderboard("");
+    // Every run of the day is drawn from the day's seed.
+    InfiniteLevelUtils::SeedRandomByDay();
     if (auto* close = dynamic_cast<Button*>(FindPanelWidget(*this, "main", "button_close"))) {
         close->m_clickSignal.Disconnect({this, &InfiniteLevelInfoScreen::OnClose});
         close->m_clickSignal.Connect({this, &InfiniteLevelInfoScreen::OnClose});
@@ -69,11 +71,20 @@ void InfiniteLevelInfoScreen::OnLayoutLoaded()
         for (size_t slot = 0; slot < view.dailyRewards.size(); ++slot)
             view.requirements.push_back(endless->GetRewardRequirement(InfiniteLevelUtils::eRecurrence_Daily, int32_t(slot)));
     }
-    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player != nullptr)
         view.collectedForDay = player->GetInfiniteLevelSaveData().collected_for_day;
     m_panel = std::make_unique<InfiniteLevelLeaderboardScreen>();
     m_panel->Init(view);
+    Game::SetOriginScreenName("level_info_screen");
     m_closeRequested = m_restartIssued = false;
+    // The run plays over the background saved for the mode (the first one while its area is not here).
+    if (MapDescriptionLevel* level = ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kEndlessMap, 1);
+        level != nullptr && player != nullptr)
+        level->SetBackground(InfiniteLevelManager::GetBackgroundIdentifier(player->GetInfiniteLevelSaveData()));
+    Game::SetPlayingWithGuestBird(false);
+    if (player != nullptr)
+        player->GetWorldProgress().SetMergeMovesPosition(false);
     m_play = dynamic_cast<Button*>(FindPanelWidget(*this, "main", "Meta_Play_Button"));
     if (m_play != nullptr) {
         m_play->m_clickSignal.Disconnect({this, &InfiniteLevelInfoScreen::OnPlayClicked});
@@ -107,6 +118,8 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
     if (level != nullptr && level->GetGame() != nullptr) {
         // The endless level still runs under the hub: it starts again, once.
         if (!m_restartIssued) {
+            if (Engine::Window::s_instance != nullptr)
+                Engine::Window::s_instance->SetInputEnabled(false);
             m_restartIssued = true;
             level->GetGame()->Restart();
             m_closeRequested = true;
@@ -186,7 +199,8 @@ InfiniteLevelManager* InfiniteLevelInfoScreen::Endless()
 
 void InfiniteLevelInfoScreen::OnRewards(const Engine::String& /*_button*/)
 {
-    Hud::GetInstance().ShowPopup<RewardListScreen>();
+    // The hub is set aside and comes back when the list closes.
+    Hud::GetInstance().ShowPopup<RewardListScreen>(1, false, true, true, false);
 }
 
 void InfiniteLevelInfoScreen::OnLayoutUnloaded()

@@ -1,5 +1,6 @@
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 
+#include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Log.h"
 #include "engine/IO/PlatformFile.h"
@@ -40,11 +41,13 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/LevelObjectiveText.h"
+#include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/BoostPopups/FreeBoostPopup.h"
 #include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/Map/MapScreen.h"
 
 #include <json/json.h>
 
@@ -244,6 +247,8 @@ void LevelInfoScreen::OnLayoutLoaded()
             m_firstLevel = std::make_unique<MapDescriptionLevel>(kMainMapId, 1, nullptr);
         m_level = m_firstLevel.get();
     }
+    // The shops it leads to show the remote settings' prices of now.
+    GameSettings::UpdatePricesFromRemoteSettings();
     // The objective comes from the level's file when the map did not give it.
     MapDescriptionLevelDetails details;
     if (GameScreen::LoadLevelDetails(*m_level, details))
@@ -284,6 +289,8 @@ void LevelInfoScreen::OnLayoutLoaded()
     ShowWidget(InDialog(content, "feather"), progress != nullptr && progress->specialBirdFlags != 0);
     ShowTitleAndStars();
     ShowObjectivePicture();
+    if (m_level->GetMapId() == kMainMapId && s_applyLevelAds != nullptr)
+        s_applyLevelAds(int32_t(m_level->GetNumber()));
     if (player != nullptr)
         ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetMergeMovesPosition(false);
     ChooseActivePlayDialog(wantedPigLevel);
@@ -303,6 +310,11 @@ void LevelInfoScreen::OnLayoutLoaded()
     m_flowFinished = false;
     m_rewardPending = false;
     MeasureAvailability();
+    // An offer the player can take is reported to the ads service as available.
+    using Crosslane_Legacy::Hivelet::HiveletAdsService;
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (auto* ads = m_advertAvailable && registry != nullptr ? registry->GetService<HiveletAdsService>() : nullptr)
+        ads->TrackEvent(AdHelper::GetPlacementName(kFreeBoostPlacement).CStr(), HiveletAdsService::kTrackPlacementAvailable);
 }
 
 bool LevelInfoScreen::IsWantedPigLevel() const
@@ -457,15 +469,24 @@ void LevelInfoScreen::ShowDecoration(Widget* _normal, Widget* _hard)
 void LevelInfoScreen::ShowTitleAndStars()
 {
     Widget* content = GetLayout()->FindWidget("content");
-    Hud::GetInstance().SetLeaderboardLevel(int32_t(m_level->GetNumber()));
-    const Engine::String title =
-        m_level->IsHardLevel()
-            ? Engine::Localization::GetText("Hard Level")
-            : Engine::Localization::GetText("LEVEL %s", Engine::String::FromInt(int32_t(m_level->GetNumber())));
+    Engine::String title;
+    uint32_t stars = 0;
+    if (m_level->IsLevelBlastLevel()) {
+        // The event's level keeps its best stars in the event's record, not on a map.
+        title = Engine::Localization::GetText("Level Blast");
+        const EventService* events = EventService::Find();
+        const EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr;
+        stars = saves != nullptr ? saves->GetLevelBlastStars() : 0;
+    } else {
+        Hud::GetInstance().SetLeaderboardLevel(int32_t(m_level->GetNumber()));
+        title = m_level->IsHardLevel()
+                    ? Engine::Localization::GetText("Hard Level")
+                    : Engine::Localization::GetText("LEVEL %s", Engine::String::FromInt(int32_t(m_level->GetNumber())));
+        const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+        stars = player != nullptr ? player->GetWorldProgress().GetStars(m_level->GetMapId(), m_level->GetNumber()) : 0;
+    }
     SetLabel(InDialog(content, "text_level_name"), title);
     SetLabel(InDialog(content, "text_objective"), LevelObjectiveText::GetTitle(m_level->GetGameObjective()));
-    const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
-    const uint32_t stars = player != nullptr ? player->GetWorldProgress().GetStars(m_level->GetMapId(), m_level->GetNumber()) : 0;
     ShowWidget(InDialog(content, "icon_gold_star"), stars >= 3);
     ShowWidget(InDialog(content, "icon_silver_star"), stars >= 2);
     ShowWidget(InDialog(content, "icon_bronze_star"), stars >= 1);
@@ -728,7 +749,8 @@ void LevelInfoScreen::OnFreeBoostPressed()
     Hud& hud = Hud::GetInstance();
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (player != nullptr && !player->HasLivesToPlay()) {
-        Engine::LogInfo("LevelInfoScreen: no lives to play; no free boost");
+        // As the play button: the lives shop, with this popup set aside to come back.
+        hud.ShowScreenByClassName(kLivesShop, 1);
         return;
     }
     MeasureAvailability();
@@ -736,6 +758,8 @@ void LevelInfoScreen::OnFreeBoostPressed()
         hud.ShowPopup<NoAdvertsAvailable>(1, false, true, true, false);
         return;
     }
+    // The bird is chosen before the video: it plays as chosen now.
+    m_choiceEnabled = false;
     if (player != nullptr && !player->HasCompletedTutorial(kFreeBoostTutorial)) {
         if (auto* popup = hud.ShowPopup<FreeBoostPopup>(1, false, true, true, false)) {
             popup->SetWatchCallback({this, &LevelInfoScreen::OnFreeBoostWatch});
@@ -859,8 +883,16 @@ void LevelInfoScreen::OnLayoutUnloaded()
 
 void LevelInfoScreen::OnBack(const Engine::String& /*_source*/)
 {
-    // Until the world map exists every opener is behind this popup: it closes.
-    Hud::GetInstance().PopScreen(true);
+    Hud& hud = Hud::GetInstance();
+    // Only the map lies behind a popup it opened; any other opener's screen is finished with.
+    if (m_fromMap) {
+        hud.PopScreen(true);
+        return;
+    }
+    const bool levelBlast = m_level != nullptr && m_level->IsLevelBlastLevel();
+    MapScreen* map = hud.ShowScreen<MapScreen>(0, false, true, true, false);
+    if (map != nullptr && levelBlast)
+        map->SetMap(MapScreen::eAction_Initial);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -70,6 +70,10 @@ public:
     LevelInfoScreen();
     ~LevelInfoScreen() override;
 
+    // Applies the per-level advert rule of a main-map level about to be offered; the
+    // application, which owns the advert set-up, fills it.
+    static inline void (*s_applyLevelAds)(int32_t _level) = nullptr;
+
     void SetLevel(MapDescriptionLevel* _level) { m_level = _level; }
     MapDescriptionLevel* GetLevel() const { return m_level; }
     void SetPlayMode(int32_t _mode) { m_playMode = _mode; }

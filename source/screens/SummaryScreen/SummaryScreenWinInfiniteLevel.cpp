@@ -103,9 +103,7 @@ void SummaryScreenWinInfiniteLevel::OnLayoutLoaded()
         next->m_clickSignal.Connect({this, &SummaryScreenWinInfiniteLevel::OnButton});
         Hud::AttachSquashPulse(next, kContinuePulsePauseMs);
     }
-    m_countLabel = dynamic_cast<TextLabel*>(FindPanelWidget(*this, "main", "text_pig_total"));
-    if (m_countLabel != nullptr)
-        m_countLabel->SetText(Engine::String("0"), false);
+    m_countLabel = ReplaceCountLabel();
     if (!m_countUp.IsDone()) {
         m_countingSound = true;
         AudioManager::GetInstance().PlaySound(kCountSound);
@@ -114,6 +112,23 @@ void SummaryScreenWinInfiniteLevel::OnLayoutLoaded()
     AddCharacters();
     if (m_display != eDisplay_Hidden)
         SetDisplay(eDisplay_Hidden);
+}
+
+TextLabel* SummaryScreenWinInfiniteLevel::ReplaceCountLabel()
+{
+    Scene* root = GetLayout();
+    auto* main = root != nullptr ? dynamic_cast<Dialog*>(root->FindWidget("main")) : nullptr;
+    Widget* placeholder = main != nullptr ? main->FindWidget(kLayoutCountLabel) : nullptr;
+    if (placeholder == nullptr)
+        return main != nullptr ? dynamic_cast<TextLabel*>(main->FindWidget(kCountLabelName)) : nullptr;
+    const Engine::NodeTransform* transform = placeholder->GetTransform();
+    const Engine::Vec3 at = transform != nullptr ? transform->GetPosition() : Engine::Vec3(0.0f, 0.0f, 0.0f);
+    main->RemoveWidget(kLayoutCountLabel);
+    auto* label = new TextLabel(kCountLabelName, "0", kCountFontStyle, TextLabel::kCentre);
+    label->SetPosition(Engine::Vec2(at.x, at.y));
+    label->SetColour(kCountColour);
+    main->AddWidget(label);
+    return label;
 }
 
 void SummaryScreenWinInfiniteLevel::SetUpBoard()

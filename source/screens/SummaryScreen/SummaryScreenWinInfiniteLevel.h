@@ -2,6 +2,7 @@
 #include "source/gui/GUIScreen.h"
 #include "source/maphud/SummaryScreens.h"
 
+#include "engine/Core/Colour.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Spine/SpineGroup.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
@@ -32,6 +33,11 @@ class SummaryScreenWinInfiniteLevel : public GUIScreen {
 public:
     static constexpr const char* kLayoutName = "screen_meta_summary_win.json";
     static constexpr int32_t kScreenId = 25;
+    // The count stands in the layout's label's place, in the second font size and its own brown.
+    static constexpr const char* kLayoutCountLabel = "text_pig_total";
+    static constexpr const char* kCountLabelName = "winScreen";
+    static constexpr int32_t kCountFontStyle = 1;
+    static constexpr Engine::Colour kCountColour{uint8_t(102), uint8_t(38), uint8_t(20), uint8_t(255)};
     static constexpr uint32_t kFireworkTexture = 0x0FFB323A;
     static constexpr size_t kFireworksKept = 2;
     enum eDisplay : int32_t { eDisplay_Unset = -1, eDisplay_Hidden = 0, eDisplay_Showing = 1, eDisplay_Running = 2 };
@@ -73,6 +79,8 @@ private:
     void StartFirework();
     void Leave();
     void OnButton(const Engine::String&) { HandleBack(); }
+    // The layout's count label, while it is there, gives way to the screen's own; the label shown.
+    TextLabel* ReplaceCountLabel();
     void SetUpBoard();
     void UpdateBoard();
     void AddCharacters();

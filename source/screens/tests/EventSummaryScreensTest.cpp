@@ -16,6 +16,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
 #include "source/gui/Scene.h"
 #include "source/gui/LayoutScale.h"
 #include "source/gui/TextLabel.h"
@@ -203,6 +204,39 @@ TEST(LevelBlastLoseScreen, InvitesABlastLevelAgainOnlyWhenTheActiveEventTakesNoL
         Hud::GetInstance().Reset();
         EventService::Find()->RemoveAllEvents();
     }
+}
+
+// The plain quit popup as a running Level Blast level asks for it.
+class BlastQuitScreen : public QuitLevelScreen {
+public:
+    BlastQuitScreen() : QuitLevelScreen(kPlainVariant) {}
+    int32_t GetQuitType() override { return eQuitType_LevelBlast; }
+};
+
+TEST(LevelBlastQuitScreen, ShowsTheBlastLevelsGateInItsPanelInPlaceOfTheHeart)
+{
+    ASSERT_NE(Content::Testing::BundleAssets(), nullptr) << "no offscreen GL context";
+    StreakPopups popups;
+    Engine::Application& application = *Engine::Application::s_current;
+    if (EventService::Find() == nullptr)
+        application.AddComponent(new EventService());
+    Engine::SharedPtr<EventProperties> event(EventProperties::Create("Level_Blast"));
+    event->ReadSettings(Testing::Parse(R"({"event_type": "Level_Blast", "blast_level": 3, "lose_life": false})"));
+    event->SetState(EventProperties::kStateActive);
+    EventService::Find()->AddEvent(event.Get());
+    const auto* blast = GetCurrentEventAs<EventLevelBlastProperties>("Level_Blast");
+    ASSERT_NE(blast, nullptr);
+    BlastQuitScreen quit;
+    quit.OnLayoutRequested();
+    quit.Update();
+    ASSERT_TRUE(quit.IsLayoutBound());
+    Engine::Node* root = quit.GetLayout();
+    EXPECT_TRUE(StreakVisible(root, "level_blast"));
+    EXPECT_FALSE(StreakVisible(root, "heart_regular"));
+    auto* gate = dynamic_cast<ImageFileIcon*>(StreakDescendant(root, "image_area_bg"));
+    ASSERT_NE(gate, nullptr) << "the gate is read from its file";
+    EXPECT_EQ(gate->GetPath(), blast->GetGateImagePath());
+    EventService::Find()->RemoveAllEvents();
 }
 
 TEST(WinStreakWinScreen, ShowsTheStreakReachedAsItsOnlyQuestPanel)

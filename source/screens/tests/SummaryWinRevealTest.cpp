@@ -1,12 +1,15 @@
 // The won level's summary over the built bundle: each earned star's reveal, then the
-// feather's, plays when the one before has stopped, and what it reveals stays drawn.
+// feather's, plays when the one before has stopped, what it reveals stays drawn, and the
+// score counts up in its own label.
 #include "assets/tests/BundleApplication.h"
 #include "engine/Core/Platform.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Timeline/FlashPlayer.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/map/ProgressLogic.h"
+#include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/PanelWidget.h"
 #include "source/maphud/SummaryScreens.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
 #include "source/screens/tests/TowerTesting.h"
@@ -29,6 +32,9 @@ int PlayingReveal(const BaseWinScreen& _win)
     }
     return playing;
 }
+
+// Where the shipped layout puts its score label.
+constexpr float kScoreAt[2] = {320.0f, 545.0f};
 
 TEST(SummaryWinReveal, EachEarnedStarThenTheFeatherPlaysWhenTheOneBeforeHasStopped)
 {
@@ -98,6 +104,16 @@ TEST(SummaryWinReveal, EachEarnedStarThenTheFeatherPlaysWhenTheOneBeforeHasStopp
             const auto [shown, hidden] = Testing::DrawnWithAndWithout(*win, &first, at.x, at.y);
             EXPECT_NE(shown, hidden) << "the revealed star";
         }
+        // The score counts to its end in the level's score font, where the layout put its own label.
+        for (int frame = 0; frame < 600 && !win->GetCountUp().IsDone(); ++frame)
+            Content::Testing::StepFrame(16, *win);
+        EXPECT_EQ(FindPanelWidget(*win, SummaryScreen::kPanelName, SummaryScreen::kLayoutScoreLabel), nullptr);
+        auto* score = dynamic_cast<TextLabel*>(FindPanelWidget(*win, SummaryScreen::kPanelName, BaseWinScreen::kScoreLabelName));
+        ASSERT_NE(score, nullptr);
+        EXPECT_EQ(std::string(score->GetText().CStr()), "900");
+        EXPECT_EQ(score->GetFontId(), BaseWinScreen::kScoreFont);
+        EXPECT_EQ(score->GetAnchor().x, kScoreAt[0]);
+        EXPECT_EQ(score->GetAnchor().y, kScoreAt[1]);
         Hud::GetInstance().Reset();
     }
 }
