@@ -3,6 +3,7 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "source/Questbook/GameSettings.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 namespace Kelvane::Fizzgrove {
@@ -174,8 +175,10 @@ void TQNPlayer::GrantReward(const Engine::String& _type, int32_t _amount, const 
         AddInfiniteLevelTickets(_amount, _source);
     else if (_type == "unlimitedLives")
         m_lives.AddUnlimitedLivesTime(_source, uint32_t(std::max(_amount, 0)));
-    // "Double_Points" and "Triple_Swap" start local events, which the local event
-    // service runs.
+    else if (_type == "Double_Points") {
+        if (LocalEventService* events = LocalEventService::Find())
+            events->StartOrExtendEvent(_type, _amount, 0);
+    }
 }
 
 } // namespace Kelvane::Fizzgrove

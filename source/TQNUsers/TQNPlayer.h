@@ -89,7 +89,8 @@ public:
     Engine::String GetSaveFileName() const;
     int32_t GetLoadState() const { return m_loadState; }
     // Reads the save file (or its backup) into the profile; without a readable
-    // one the profile starts fresh with full lives (load state 0).
+    // one the profile starts fresh with full lives (load state 0). Every quest of the
+    // main quest book that is complete then counts as completed.
     void Load();
     // Writes the whole profile and logs what it holds ("profile saved: stars= gold= lives= boosts="); false
     // when the file could not be written.
@@ -348,6 +349,10 @@ private:
     void ReadJson(const Json::Value& _json);
     // What a load, a conversion or a merge runs once the records are in.
     void AfterLoadOrMerge();
+    // The save file reads back as a whole profile.
+    bool SaveFileReadsBack() const;
+    // Adds every complete quest of the main quest book to the completed quests.
+    void AddCompleteQuests();
     // The kit's storage, listened to, while signed in; null otherwise.
     Crosslane_Legacy::Hivelet::HiveletStorage* CloudStorage();
     // The round's last step: the profile stored as the cloud copy.

@@ -1,5 +1,6 @@
 #include "engine/Core/Log.h"
 #include "engine/IO/FileUtils.h"
+#include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -134,6 +135,7 @@ void TQNPlayer::Load()
     Json::Value json;
     if (SaveFile::ReadEncryptedJson(file, json, IsProfile)) {
         Deserialise(json);
+        AddCompleteQuests();
         m_loadState = kLoaded;
         m_savedWallet = GetWallet();
         return;
@@ -144,8 +146,15 @@ void TQNPlayer::Load()
                              .c_str());
     // A new profile: what reading an empty one gives, full lives included.
     Deserialise(Json::Value(Json::objectValue));
+    AddCompleteQuests();
     m_loadState = kLoadFailed;
     m_savedWallet = GetWallet();
+}
+
+bool TQNPlayer::SaveFileReadsBack() const
+{
+    Json::Value json;
+    return SaveFile::ReadEncryptedJson(GetSaveFileName(), json, IsProfile);
 }
 
 bool TQNPlayer::Save() const
@@ -516,6 +525,20 @@ void TQNPlayer::MergeCloudCopy(const Json::Value& _copy)
 
     MergeRecord(_copy, "worldProgress", m_worldProgress);
     AfterLoadOrMerge();
+}
+
+void TQNPlayer::AddCompleteQuests()
+{
+    const Questbook::Questbook* book = Questbook::Questbook::FindMain();
+    if (book == nullptr)
+        return;
+    // A quest may wait on another one being completed: go round until a pass adds none.
+    for (bool added = true; added;) {
+        added = false;
+        for (const auto& [name, quest] : book->GetQuestsByName())
+            if (!m_completedQuests.contains(quest->GetHash()) && quest->IsComplete())
+                added = m_completedQuests.insert(quest->GetHash()).second || added;
+    }
 }
 
 void TQNPlayer::AfterLoadOrMerge()

@@ -194,8 +194,7 @@ bool TQNPlayer::ClaimDailyQuest(const Engine::String& _name)
     const DailyChallengesSaveData::QuestData* data = m_dailyChallenges.GetQuestData(_name);
     if (!data || !m_dailyChallenges.MarkRewardCollected(_name))
         return false;
-    // Daily challenge rewards keep their kind in the StringValue.
-    GrantReward(data->m_reward.GetStringValue(), data->m_reward.GetValue(), "quest_complete_reward");
+    DailyChallengesSaveData::GrantChallengeReward(data->m_reward);
     const Questbook::Questbook* book = DailyQuestBook();
     const Questbook::QuestbookObject* quest = book ? book->FindQuestByHash(data->m_hash) : nullptr;
     if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())

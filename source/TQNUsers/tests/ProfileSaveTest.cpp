@@ -1,5 +1,8 @@
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
+#include "engine/Application/Application.h"
+#include "source/Questbook/IQuestGameState.h"
+#include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +101,53 @@ TEST_F(ProfileSaves, AnOlderSaveWithoutItsVersionIsConvertedWithFullLives)
     EXPECT_EQ(player->GetLivesInventory().GetLives(), 5);
     EXPECT_EQ(player->GetPowerups().GetPowerupCount(6), 3u);
     EXPECT_EQ(player->GetNumAdsWatched(), 0) << "counts are clamped to their ranges";
+}
+
+// The game's quest state over one profile, as the running game's is over its loaded one.
+class QuestStateOf : public Questbook::IQuestGameState {
+public:
+    explicit QuestStateOf(const TQNPlayer& _player) : m_player(_player) { Set(this); }
+    ~QuestStateOf() override { Set(nullptr); }
+    QuestStateOf(const QuestStateOf&) = delete;
+    QuestStateOf& operator=(const QuestStateOf&) = delete;
+
+    const WorldDataModel* GetWorld() const override { return nullptr; }
+    WorldProgress* GetWorldProgress() const override { return nullptr; }
+    bool HasCompletedQuest(uint32_t _hash) const override { return m_player.HasCompletedQuest(_hash); }
+    bool IsCandyActive() const override { return false; }
+    bool IsGuestBirdEventRunning() const override { return false; }
+    int32_t GetActiveGuestBird() const override { return 0; }
+
+private:
+    const TQNPlayer& m_player;
+};
+
+struct QuestApplication : Engine::Application {
+    QuestApplication() : Application("profile quests test") {}
+    Engine::Window* CreateWindow() override { return nullptr; }
+};
+
+TEST_F(ProfileSaves, LoadingCountsEveryCompleteMainQuestSoTheQuestsAfterItOpen)
+{
+    QuestApplication application;
+    auto* book = new Questbook::Questbook();
+    // "AfterFirst" waits on "First", which comes after it in the book's order.
+    book->ReadJson(Parse(R"([
+        {"Name": "AfterFirst", "Hash": 2, "Difficulty": "Free", "QuestRequirements": [{"Type": 1, "QuestName": "First"}]},
+        {"Name": "First", "Hash": 1, "Difficulty": "Free"},
+        {"Name": "Waiting", "Hash": 3, "Difficulty": "Free", "QuestRequirements": [{"Type": 1, "QuestName": "Elsewhere"}]}])"));
+    application.AddComponent(book);
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a saved profile" : "a new profile");
+        if (saved)
+            ASSERT_TRUE(NewPlayer()->Save());
+        auto player = NewPlayer();
+        QuestStateOf state(*player);
+        player->Load();
+        EXPECT_TRUE(player->HasCompletedQuest(1));
+        EXPECT_TRUE(player->HasCompletedQuest(2)) << "the follow-up opens without a claim of the first";
+        EXPECT_FALSE(player->HasCompletedQuest(3));
+    }
 }
 
 TEST_F(ProfileSaves, CountsFromADamagedOrEditedSaveAreClamped)
