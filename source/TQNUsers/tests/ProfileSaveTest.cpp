@@ -284,6 +284,27 @@ TEST_F(ProfileSaves, AFileThatIsNoWholeProfileLoadsTheBackupAndNeverReplacesIt)
             ASSERT_TRUE(loaded->Save());
         }
     }
+
+    // A link to itself where the profile goes: the backup, with a line naming the file.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(file, file);
+    TempFolders::Put(file.string() + ".bak", goodBytes);
+    auto looped = NewPlayer();
+    ::testing::internal::CaptureStderr();
+    looped->Load();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(looped->GetGold(), 60);
+    EXPECT_NE(log.find("localplayer.enc is damaged: it cannot be read as a file"), std::string::npos) << log;
+
+    // A file of the older format has no content check to find such damage: it says so.
+    std::filesystem::remove(file);
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("localplayer.enc", R"({"gold": {"value": 9}, "lives": {"value": 9}})"));
+    auto older = NewPlayer();
+    ::testing::internal::CaptureStderr();
+    older->Load();
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(older->GetGold(), 9) << "files players have on disk still load";
+    EXPECT_NE(log.find("localplayer.enc has no content check"), std::string::npos) << log;
 }
 
 // A count saved at its limit (the sanitizer build aborted on the session count's overflow
