@@ -1,4 +1,5 @@
 #include "engine/Core/Log.h"
+#include "engine/Core/Time.h"
 #include "engine/IO/FileUtils.h"
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/GameServicesManager.h"
@@ -161,6 +162,10 @@ bool TQNPlayer::Save() const
 {
     Json::Value json;
     Serialise(json);
+    // A session still running is saved as last seen now: a start from this file, or from
+    // the backup it becomes, then knows when the previous session ended.
+    if (sessionStartTime != 0 && sessionEndTime == 0)
+        json["sessionEndTime"] = Number(uint32_t(Engine::Time::Now()));
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     const Wallet wallet = GetWallet();

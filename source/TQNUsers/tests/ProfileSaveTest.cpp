@@ -1,6 +1,7 @@
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
 #include "engine/Application/Application.h"
+#include "engine/Core/Time.h"
 #include "source/Questbook/IQuestGameState.h"
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/Save/SaveFile.h"
@@ -22,12 +23,17 @@ TEST_F(ProfileSaves, AProfileWithEveryRecordFilledLoadsBackEqual)
 {
     auto player = NewPlayer();
     FillEverything(*player);
+    ASSERT_EQ(player->sessionEndTime, 0u) << "a running session";
+    Engine::Time::SetClockSource([] { return 1700009000u; });
     ASSERT_TRUE(player->Save());
+    Engine::Time::SetClockSource(nullptr);
 
     auto loaded = NewPlayer();
     EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kNotLoaded);
     loaded->Load();
     EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kLoaded);
+    EXPECT_EQ(loaded->sessionEndTime, 1700009000u) << "the running session is saved as last seen then";
+    player->sessionEndTime = 1700009000u;
     EXPECT_EQ(Saved(*loaded), Saved(*player));
     EXPECT_EQ(loaded->GetGold(), 1300);
     EXPECT_EQ(loaded->GetPowerups().GetPowerupCount(6), 4u);
