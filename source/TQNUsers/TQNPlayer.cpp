@@ -1,5 +1,6 @@
 #include "source/TQNUsers/TQNPlayer.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "source/Questbook/GameSettings.h"
@@ -44,8 +45,19 @@ bool TQNPlayer::SpendGold(const Engine::String& _source, const Engine::String& _
     if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
         analytics->CurrencyUse(kGold, _itemName.IsEmpty() ? _source : _itemName, _amount, 1);
     AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, _amount);
+    ReportGoldSpentToSocial(_amount);
     TakeGold(_amount);
     return true;
+}
+
+void TQNPlayer::ReportGoldSpentToSocial(int32_t _amount)
+{
+    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
+    if (auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>()) {
+        FacebookAnalyticsService::AppEventParams parameters;
+        parameters.predefined[FacebookAnalyticsService::kContentType] = "gold";
+        social->LogEvent(FacebookAnalyticsService::kSpentCredits, parameters, float(_amount));
+    }
 }
 
 void TQNPlayer::TakeGold(int32_t _amount)

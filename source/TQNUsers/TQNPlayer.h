@@ -144,11 +144,14 @@ public:
     bool HasGold(int32_t _amount) const { return m_gold.Get() >= _amount; }
     // Adds gold, logging a gain when asked, and reports "currency_gain".
     void AddTokens(const Engine::String& _source, int32_t _amount, bool _recordTransaction);
-    // False, changing nothing, when the gold is short; otherwise reports the spend
-    // and takes the gold from both copies with a logged spend.
+    // False, changing nothing, when the gold is short; otherwise reports the spend (to
+    // the game's and the social network's analytics) and takes the gold from both copies
+    // with a logged spend.
     bool SpendGold(const Engine::String& _source, const Engine::String& _itemName, int32_t _amount);
     // Takes gold from both copies and logs the spend; the caller checked HasGold.
     void TakeGold(int32_t _amount);
+    // Tells the social network's analytics of gold spent (its "spent credits" event).
+    static void ReportGoldSpentToSocial(int32_t _amount);
     // One power-up bought at its boost price: false when the gold is short.
     bool BuyPowerup(int32_t _powerUpId);
     bool CanAffordPowerup(int32_t _powerUpId) const;

@@ -1,13 +1,17 @@
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/MapProgressData.h"
+#include "platform/services/AppEvents.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -61,6 +65,28 @@ TEST_F(ProfileRecords, GoldCopiesAgreeAndAShortSpendChangesNothing)
     for (const Transaction& transaction : player->GetTokenTransactions().GetTransactions())
         changes.push_back(transaction.GetChange());
     EXPECT_EQ(changes, (std::vector<int64_t>{100, -30, -10, -9}));
+}
+
+// Whichever screen spends the gold (the continue offer, a challenge skip, the lives refill),
+// the social network's analytics hear of it, and only of a spend that happened.
+TEST_F(ProfileRecords, EveryGoldSpendIsToldToTheSocialNetwork)
+{
+    Platform::AppEvents events((folders.Documents() / "app_events.jsonl").string());
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    registry->AddService(new Crosslane_Legacy::Analytics::FacebookAnalyticsServiceIos(events));
+    player->AddTokens("test", 50, false);
+    EXPECT_TRUE(player->SpendGold("skip_quest", "skip_quest", 20));
+    EXPECT_FALSE(player->SpendGold("skip_quest", "skip_quest", 40));
+    EXPECT_TRUE(player->GetLivesInventory().BuyLivesWithGold(5, 30));
+    EXPECT_FALSE(player->GetLivesInventory().BuyLivesWithGold(5, 30));
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
+    std::ifstream sent(events.GetPath());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(sent, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":20.0})",
+                         R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":30.0})"}));
 }
 
 TEST_F(ProfileRecords, TicketsAreSpentOnlyWhenHeldAndReportedOnlyThen)
