@@ -5,12 +5,14 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
+#include "source/Questbook/Types.h"
 #include "source/TQNUsers/MapProgressData.h"
 #include "platform/services/AppEvents.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace Kelvane::Fizzgrove {
@@ -87,6 +89,18 @@ TEST_F(ProfileRecords, EveryGoldSpendIsToldToTheSocialNetwork)
     EXPECT_EQ(lines, (std::vector<std::string>{
                          R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":20.0})",
                          R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":30.0})"}));
+}
+
+TEST_F(ProfileRecords, AClaimedQuestGrantsAndReportsOnce)
+{
+    Questbook::QuestbookObject quest;
+    quest.Deserialise(Parse(R"({"Name": "CompleteLevel4", "Hash": 77, "Difficulty": "Easy",
+        "AvailableReward": {"Type": "gold", "Value": 25}})"));
+    EXPECT_TRUE(player->ClaimQuestReward(quest));
+    EXPECT_FALSE(player->ClaimQuestReward(quest));
+    EXPECT_EQ(player->GetGold(), 25);
+    EXPECT_TRUE(player->HasCompletedQuest(77));
+    EXPECT_EQ(std::count(analytics.names.begin(), analytics.names.end(), "quest_complete"), 1);
 }
 
 TEST_F(ProfileRecords, TicketsAreSpentOnlyWhenHeldAndReportedOnlyThen)
