@@ -90,7 +90,7 @@ public:
     int32_t GetLoadState() const { return m_loadState; }
     // Reads the save file (or its backup) into the profile; without a readable
     // one the profile starts fresh with full lives (load state 0). Every quest of the
-    // main quest book that is complete then counts as completed.
+    // main quest book that is complete then counts as completed, its reward paid.
     void Load();
     // Writes the whole profile and logs what it holds ("profile saved: stars= gold= lives= boosts="); false
     // when the file could not be written.
@@ -354,7 +354,8 @@ private:
     void AfterLoadOrMerge();
     // The save file reads back as a whole profile.
     bool SaveFileReadsBack() const;
-    // Adds every complete quest of the main quest book to the completed quests.
+    // Adds every complete quest of the main quest book to the completed quests, paying
+    // the reward of each one added.
     void AddCompleteQuests();
     // The kit's storage, listened to, while signed in; null otherwise.
     Crosslane_Legacy::Hivelet::HiveletStorage* CloudStorage();

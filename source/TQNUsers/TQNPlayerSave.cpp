@@ -540,9 +540,15 @@ void TQNPlayer::AddCompleteQuests()
     // A quest may wait on another one being completed: go round until a pass adds none.
     for (bool added = true; added;) {
         added = false;
-        for (const auto& [name, quest] : book->GetQuestsByName())
-            if (!m_completedQuests.contains(quest->GetHash()) && quest->IsComplete())
-                added = m_completedQuests.insert(quest->GetHash()).second || added;
+        for (const auto& [name, quest] : book->GetQuestsByName()) {
+            if (m_completedQuests.contains(quest->GetHash()) || !quest->IsComplete())
+                continue;
+            m_completedQuests.insert(quest->GetHash());
+            // Counted as collected, the quest can no longer be claimed: its reward is paid here.
+            if (const Questbook::Reward* reward = quest->GetReward())
+                GrantReward(reward->GetType(), reward->GetValue(), "quest_complete_reward");
+            added = true;
+        }
     }
 }
 

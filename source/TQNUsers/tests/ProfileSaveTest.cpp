@@ -133,14 +133,15 @@ struct QuestApplication : Engine::Application {
     Engine::Window* CreateWindow() override { return nullptr; }
 };
 
-TEST_F(ProfileSaves, LoadingCountsEveryCompleteMainQuestSoTheQuestsAfterItOpen)
+TEST_F(ProfileSaves, LoadingCountsEveryCompleteMainQuestPaidSoTheQuestsAfterItOpen)
 {
     QuestApplication application;
     auto* book = new Questbook::Questbook();
     // "AfterFirst" waits on "First", which comes after it in the book's order.
     book->ReadJson(Parse(R"([
-        {"Name": "AfterFirst", "Hash": 2, "Difficulty": "Free", "QuestRequirements": [{"Type": 1, "QuestName": "First"}]},
-        {"Name": "First", "Hash": 1, "Difficulty": "Free"},
+        {"Name": "AfterFirst", "Hash": 2, "Difficulty": "Free", "QuestRequirements": [{"Type": 1, "QuestName": "First"}],
+         "AvailableReward": {"Type": "gold", "Value": 30}},
+        {"Name": "First", "Hash": 1, "Difficulty": "Free", "AvailableReward": {"Type": "gold", "Value": 25}},
         {"Name": "Waiting", "Hash": 3, "Difficulty": "Free", "QuestRequirements": [{"Type": 1, "QuestName": "Elsewhere"}]}])"));
     application.AddComponent(book);
     for (const bool saved : {false, true}) {
@@ -153,6 +154,7 @@ TEST_F(ProfileSaves, LoadingCountsEveryCompleteMainQuestSoTheQuestsAfterItOpen)
         EXPECT_TRUE(player->HasCompletedQuest(1));
         EXPECT_TRUE(player->HasCompletedQuest(2)) << "the follow-up opens without a claim of the first";
         EXPECT_FALSE(player->HasCompletedQuest(3));
+        EXPECT_EQ(player->GetGold(), 55) << "a quest counted as collected pays its reward";
     }
 }
 
