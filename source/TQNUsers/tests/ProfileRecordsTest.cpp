@@ -5,7 +5,9 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
+#include "engine/Application/Application.h"
 #include "source/Questbook/Types.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/MapProgressData.h"
 #include "platform/services/AppEvents.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -101,6 +103,26 @@ TEST_F(ProfileRecords, AClaimedQuestGrantsAndReportsOnce)
     EXPECT_EQ(player->GetGold(), 25);
     EXPECT_TRUE(player->HasCompletedQuest(77));
     EXPECT_EQ(std::count(analytics.names.begin(), analytics.names.end(), "quest_complete"), 1);
+}
+
+struct RewardApplication : Engine::Application {
+    RewardApplication() : Application("profile rewards test") {}
+    Engine::Window* CreateWindow() override { return nullptr; }
+};
+
+// A daily bonus day or quest paying double points runs that local event, or runs it longer.
+TEST_F(ProfileRecords, ADoublePointsRewardStartsThenExtendsItsEvent)
+{
+    RewardApplication application;
+    auto* local = new LocalEventService();
+    application.AddComponent(local);
+    local->ReadSettings(Parse(R"([{"event_type": "Double_Points", "event_name": "double", "durationSeconds": 1800}])"));
+    player->GrantReward("Double_Points", 600, "quest_complete_reward");
+    const LocalEventProperties* event = local->GetEvent("Double_Points");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetEndTime() - event->GetStartTime(), 600u);
+    player->GrantReward("Double_Points", 600, "quest_complete_reward");
+    EXPECT_EQ(event->GetEndTime() - event->GetStartTime(), 1200u);
 }
 
 TEST_F(ProfileRecords, TicketsAreSpentOnlyWhenHeldAndReportedOnlyThen)
