@@ -172,6 +172,15 @@ bool FileExists(const std::string& _path)
     return Platform::File::Exists(String(_path.c_str()));
 }
 
+bool EntryExists(const std::string& _path)
+{
+    std::string real;
+    if (!RealWritablePath(_path, real))
+        return false;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(real, error));
+}
+
 bool CopyFile(const std::string& _source, const std::string& _target)
 {
     char* buffer = nullptr;

@@ -28,6 +28,9 @@ bool CreateDirectories(const std::string& _path);
 bool DeleteDirectoryContents(const std::string& _folder);
 bool DeleteFile(const std::string& _path);
 bool FileExists(const std::string& _path);
+// Something of that name is in its writable folder (Documents for a plain relative path),
+// even what cannot be opened as a file: a folder, a dangling link, a loop of links.
+bool EntryExists(const std::string& _path);
 // False when the source does not exist or the target cannot be written.
 bool CopyFile(const std::string& _source, const std::string& _target);
 // The whole file in a new[] buffer the caller deletes; _size is the bytes read.

@@ -232,6 +232,8 @@ bool DailyChallengesSaveData::GrantChallengeReward(const Questbook::Reward& _rew
         return false;
     std::unique_ptr<ICollectionRewardTier> tier(RewardUtils::CreateRewardTier(type));
     tier->Set(type, uint32_t(std::max(_reward.GetValue(), 0)), 0);
+    // A power-up reward gives no more than the power-up reward cap.
+    tier->Set(type, tier->GetAmount(), 0);
     return tier->Grant(kQuestRewardSource);
 }
 

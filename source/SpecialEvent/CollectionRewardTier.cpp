@@ -98,9 +98,11 @@ bool InfiniteLevelTicketRewardTier::Grant(const Engine::String& _source)
     return Saved();
 }
 
+// Grants the stored amount: a tier read from the settings was capped as it was read, and a
+// tier built in code grants what it was built with.
 bool PowerupItemRewardTier::Grant(const Engine::String& _source)
 {
-    RewardedPlayer().AddPowerup(_source, m_powerUpId, GetAmount());
+    RewardedPlayer().AddPowerup(_source, m_powerUpId, m_amount);
     return Saved();
 }
 

@@ -142,6 +142,7 @@ bool LivesInventoryComponent::BuyLivesWithGold(int32_t _lives, int32_t _cost)
     if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
         analytics->CurrencyUse("gold", "lives_refill", _cost, _lives);
     m_owner->AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, _cost);
+    TQNPlayer::ReportGoldSpentToSocial(_cost);
     m_owner->TakeGold(_cost);
     m_lives.Add(_lives);
     return true;

@@ -1,8 +1,10 @@
 #include "source/TQNUsers/TQNPlayer.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "source/Questbook/GameSettings.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/IPlayerAnalyticsCB.h"
 
 namespace Kelvane::Fizzgrove {
@@ -43,8 +45,19 @@ bool TQNPlayer::SpendGold(const Engine::String& _source, const Engine::String& _
     if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
         analytics->CurrencyUse(kGold, _itemName.IsEmpty() ? _source : _itemName, _amount, 1);
     AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, _amount);
+    ReportGoldSpentToSocial(_amount);
     TakeGold(_amount);
     return true;
+}
+
+void TQNPlayer::ReportGoldSpentToSocial(int32_t _amount)
+{
+    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
+    if (auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>()) {
+        FacebookAnalyticsService::AppEventParams parameters;
+        parameters.predefined[FacebookAnalyticsService::kContentType] = "gold";
+        social->LogEvent(FacebookAnalyticsService::kSpentCredits, parameters, float(_amount));
+    }
 }
 
 void TQNPlayer::TakeGold(int32_t _amount)
@@ -174,8 +187,10 @@ void TQNPlayer::GrantReward(const Engine::String& _type, int32_t _amount, const 
         AddInfiniteLevelTickets(_amount, _source);
     else if (_type == "unlimitedLives")
         m_lives.AddUnlimitedLivesTime(_source, uint32_t(std::max(_amount, 0)));
-    // "Double_Points" and "Triple_Swap" start local events, which the local event
-    // service runs.
+    else if (_type == "Double_Points") {
+        if (LocalEventService* events = LocalEventService::Find())
+            events->StartOrExtendEvent(_type, _amount, 0);
+    }
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -89,7 +89,8 @@ public:
     Engine::String GetSaveFileName() const;
     int32_t GetLoadState() const { return m_loadState; }
     // Reads the save file (or its backup) into the profile; without a readable
-    // one the profile starts fresh with full lives (load state 0).
+    // one the profile starts fresh with full lives (load state 0). Every quest of the
+    // main quest book that is complete then counts as completed, its reward paid.
     void Load();
     // Writes the whole profile and logs what it holds ("profile saved: stars= gold= lives= boosts="); false
     // when the file could not be written.
@@ -143,11 +144,14 @@ public:
     bool HasGold(int32_t _amount) const { return m_gold.Get() >= _amount; }
     // Adds gold, logging a gain when asked, and reports "currency_gain".
     void AddTokens(const Engine::String& _source, int32_t _amount, bool _recordTransaction);
-    // False, changing nothing, when the gold is short; otherwise reports the spend
-    // and takes the gold from both copies with a logged spend.
+    // False, changing nothing, when the gold is short; otherwise reports the spend (to
+    // the game's and the social network's analytics) and takes the gold from both copies
+    // with a logged spend.
     bool SpendGold(const Engine::String& _source, const Engine::String& _itemName, int32_t _amount);
     // Takes gold from both copies and logs the spend; the caller checked HasGold.
     void TakeGold(int32_t _amount);
+    // Tells the social network's analytics of gold spent (its "spent credits" event).
+    static void ReportGoldSpentToSocial(int32_t _amount);
     // One power-up bought at its boost price: false when the gold is short.
     bool BuyPowerup(int32_t _powerUpId);
     bool CanAffordPowerup(int32_t _powerUpId) const;
@@ -348,6 +352,11 @@ private:
     void ReadJson(const Json::Value& _json);
     // What a load, a conversion or a merge runs once the records are in.
     void AfterLoadOrMerge();
+    // The save file reads back as a whole profile.
+    bool SaveFileReadsBack() const;
+    // Adds every complete quest of the main quest book to the completed quests, paying
+    // the reward of each one added.
+    void AddCompleteQuests();
     // The kit's storage, listened to, while signed in; null otherwise.
     Crosslane_Legacy::Hivelet::HiveletStorage* CloudStorage();
     // The round's last step: the profile stored as the cloud copy.

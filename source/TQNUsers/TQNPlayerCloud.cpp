@@ -109,11 +109,15 @@ void TQNPlayer::ReceiveCloudLoadFailure(int32_t _code)
 
 void TQNPlayer::ReceiveCloudStored()
 {
-    MarkTransactionsProcessed();
     if (!m_storingCloudCopy.empty())
         m_storedCloudCopy = std::move(m_storingCloudCopy);
     m_storingCloudCopy.clear();
-    Save();
+    // The transactions count as processed only once the save file holds them: it is
+    // written and read back first. When it cannot be, they stay for the next copy.
+    if (Save() && SaveFileReadsBack()) {
+        MarkTransactionsProcessed();
+        Save();
+    }
     m_cloudSyncPending = false;
     onCloudStored.Emit();
     if (m_cloudSyncRequests > 0) {

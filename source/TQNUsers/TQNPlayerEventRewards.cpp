@@ -86,9 +86,13 @@ std::vector<PendingEventReward> TQNPlayer::GrantEventRewards(const EventProperti
         const int32_t prize = EventChallengeTowerProperties::GetCurrentPrize();
         if (IsChallengeTowerWon(*tower)) {
             m_eventSaveData.AddRewardTierCollected(type, prize);
-            for (ICollectionRewardTier* tier : tower->GetGrandPrizeTiers(uint32_t(prize)))
-                if (tier->Grant(kEventRewardSource))
-                    queue(tier->GetRewardId(), int32_t(tier->GetAmount()), prize);
+            for (ICollectionRewardTier* tier : tower->GetGrandPrizeTiers(uint32_t(prize))) {
+                if (!tier->Grant(kEventRewardSource))
+                    continue;
+                queue(tier->GetRewardId(), int32_t(tier->GetAmount()), prize);
+                if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+                    analytics->EventRewardClaimed(type, tier->GetRewardId(), int32_t(tier->GetAmount()));
+            }
         }
     } else if (const auto* collection = dynamic_cast<const EventCollectionProperties*>(&_event)) {
         const std::vector<ICollectionRewardTier*> tiers = collection->GetRewardTiers();

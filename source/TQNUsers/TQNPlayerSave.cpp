@@ -1,5 +1,7 @@
 #include "engine/Core/Log.h"
+#include "engine/Core/Time.h"
 #include "engine/IO/FileUtils.h"
+#include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -134,6 +136,7 @@ void TQNPlayer::Load()
     Json::Value json;
     if (SaveFile::ReadEncryptedJson(file, json, IsProfile)) {
         Deserialise(json);
+        AddCompleteQuests();
         m_loadState = kLoaded;
         m_savedWallet = GetWallet();
         return;
@@ -144,14 +147,25 @@ void TQNPlayer::Load()
                              .c_str());
     // A new profile: what reading an empty one gives, full lives included.
     Deserialise(Json::Value(Json::objectValue));
+    AddCompleteQuests();
     m_loadState = kLoadFailed;
     m_savedWallet = GetWallet();
+}
+
+bool TQNPlayer::SaveFileReadsBack() const
+{
+    Json::Value json;
+    return SaveFile::ReadEncryptedJson(GetSaveFileName(), json, IsProfile);
 }
 
 bool TQNPlayer::Save() const
 {
     Json::Value json;
     Serialise(json);
+    // A session still running is saved as last seen now: a start from this file, or from
+    // the backup it becomes, then knows when the previous session ended.
+    if (sessionStartTime != 0 && sessionEndTime == 0)
+        json["sessionEndTime"] = Number(uint32_t(Engine::Time::Now()));
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     const Wallet wallet = GetWallet();
@@ -516,6 +530,26 @@ void TQNPlayer::MergeCloudCopy(const Json::Value& _copy)
 
     MergeRecord(_copy, "worldProgress", m_worldProgress);
     AfterLoadOrMerge();
+}
+
+void TQNPlayer::AddCompleteQuests()
+{
+    const Questbook::Questbook* book = Questbook::Questbook::FindMain();
+    if (book == nullptr)
+        return;
+    // A quest may wait on another one being completed: go round until a pass adds none.
+    for (bool added = true; added;) {
+        added = false;
+        for (const auto& [name, quest] : book->GetQuestsByName()) {
+            if (m_completedQuests.contains(quest->GetHash()) || !quest->IsComplete())
+                continue;
+            m_completedQuests.insert(quest->GetHash());
+            // Counted as collected, the quest can no longer be claimed: its reward is paid here.
+            if (const Questbook::Reward* reward = quest->GetReward())
+                GrantReward(reward->GetType(), reward->GetValue(), "quest_complete_reward");
+            added = true;
+        }
+    }
 }
 
 void TQNPlayer::AfterLoadOrMerge()

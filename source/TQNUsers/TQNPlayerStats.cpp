@@ -53,6 +53,18 @@ const Questbook::Questbook* DailyQuestBook()
     return application ? application->GetComponent<Questbook::QuestbookDaily>() : nullptr;
 }
 
+// "quest_complete" for a claimed quest.
+void SendQuestComplete(const Engine::String& _name, const Engine::String& _type, const Engine::String& _rewardType,
+                       int32_t _quantity, uint32_t _secondsTaken)
+{
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->SendEvent("quest_complete", {{"quest_name", _name.CStr()},
+                                                {"quest_type", _type.CStr()},
+                                                {"quest_reward_type", _rewardType.CStr()},
+                                                {"quest_reward_quantity", std::to_string(_quantity)},
+                                                {"quest_time_taken", std::to_string(_secondsTaken)}});
+}
+
 } // namespace
 
 void TQNPlayer::NotifyStatChanged(int32_t _statId)
@@ -184,8 +196,10 @@ bool TQNPlayer::ClaimQuestReward(const Questbook::QuestbookObject& _quest)
 {
     if (!m_completedQuests.insert(_quest.GetHash()).second)
         return false;
-    if (const Questbook::Reward* reward = _quest.GetReward())
-        GrantReward(reward->GetType(), reward->GetValue(), "quest_complete_reward");
+    const Questbook::Reward& reward = _quest.GetReward() ? *_quest.GetReward() : Questbook::Reward::Empty;
+    GrantReward(reward.GetType(), reward.GetValue(), "quest_complete_reward");
+    // A quest of the main book keeps no start time: no time taken to report.
+    SendQuestComplete(_quest.GetName(), _quest.GetDifficulty(), reward.GetType(), reward.GetValue(), 0);
     return true;
 }
 
@@ -194,17 +208,11 @@ bool TQNPlayer::ClaimDailyQuest(const Engine::String& _name)
     const DailyChallengesSaveData::QuestData* data = m_dailyChallenges.GetQuestData(_name);
     if (!data || !m_dailyChallenges.MarkRewardCollected(_name))
         return false;
-    // Daily challenge rewards keep their kind in the StringValue.
-    GrantReward(data->m_reward.GetStringValue(), data->m_reward.GetValue(), "quest_complete_reward");
+    DailyChallengesSaveData::GrantChallengeReward(data->m_reward);
     const Questbook::Questbook* book = DailyQuestBook();
     const Questbook::QuestbookObject* quest = book ? book->FindQuestByHash(data->m_hash) : nullptr;
-    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
-        analytics->SendEvent(
-            "quest_complete", {{"quest_name", quest ? quest->GetName().CStr() : ""},
-                               {"quest_type", _name.CStr()},
-                               {"quest_reward_type", data->m_reward.GetStringValue().CStr()},
-                               {"quest_reward_quantity", std::to_string(data->m_reward.GetValue())},
-                               {"quest_time_taken", std::to_string(Engine::Time::Now() - data->m_startTimeStamp)}});
+    SendQuestComplete(quest ? quest->GetName() : Engine::String(), _name, data->m_reward.GetStringValue(),
+                      data->m_reward.GetValue(), Engine::Time::Now() - data->m_startTimeStamp);
     return true;
 }
 

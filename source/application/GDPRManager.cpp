@@ -10,6 +10,7 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/ConnectionScreens/NoConnectionScreen.h"
 #include "source/state/AppToggles.h"
+#include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
 
@@ -149,11 +150,13 @@ void GDPRManager::Wipe()
         if (Engine::FileUtils::FileExists(path) && !Engine::FileUtils::DeleteFile(path))
             Engine::LogError(("privacy wipe: could not delete " + path).c_str());
     }
-    // Signed out of the social network; the connection manager disconnects here.
     LocalDataStore& store = LocalDataStore::GetInstance();
     store.SetWasSignedInToSocial(false);
     store.Save();
     player->Reset();
+    // Out of the social network and back on the device player's session: the erased
+    // account is not signed in again. Last, as the switch may replace the profile.
+    ConnectionManager::GetInstance().Disconnect(true);
 }
 
 } // namespace Kelvane::Fizzgrove

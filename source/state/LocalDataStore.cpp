@@ -7,6 +7,8 @@
 #include <json/value.h>
 #include <json/writer.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 
 namespace Kelvane::Fizzgrove {
@@ -14,6 +16,7 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr size_t kIdLength = 40;
+constexpr const char* kBackupName = "localsettings.enc.bak";
 constexpr const char kIdAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 static_assert(sizeof(kIdAlphabet) - 1 == 64);
 
@@ -41,6 +44,28 @@ uint32_t ReadSeconds(const Json::Value& _settings, const char* _key)
     return value.isUInt() ? value.asUInt() : 0;
 }
 
+// Every key the settings file has held; a file with another one (a player profile
+// copied over it, say) is not the settings.
+constexpr const char* kSettingKeys[] = {
+    "language",           "isSoundOn",       "isMusicOn",  "needToSignAgreement", "wasSignedInToSocial",
+    "wasSignedInToGameServices",             "inviteFriendsTimer",              "giftSessionTimer",
+    "generatedUserId",    "distinctId",      "distinctIdTracked",               "gameVersion",
+    "notificationsRequested",                "notificationsOn",                 "lastHelpDeskCheckTime"};
+
+bool IsSettings(const Json::Value& _json, std::string& _problem)
+{
+    if (_json.empty()) {
+        _problem = "is not the local settings: it holds no setting";
+        return false;
+    }
+    for (const std::string& key : _json.getMemberNames())
+        if (std::find(std::begin(kSettingKeys), std::end(kSettingKeys), key) == std::end(kSettingKeys)) {
+            _problem = "is not the local settings: it holds other records";
+            return false;
+        }
+    return true;
+}
+
 std::string ReadId(const Json::Value& _settings, const char* _key)
 {
     const Json::Value& value = _settings[_key];
@@ -64,11 +89,12 @@ bool LocalDataStore::Load()
 {
     Reset();
     Json::Value settings;
-    m_isNewStore = !SaveFile::ReadEncryptedJson(kFileName, settings);
+    // A damaged or foreign file gives way to the backup; the reader names what is wrong.
+    m_isNewStore = !SaveFile::ReadEncryptedJson(kFileName, settings, IsSettings);
     if (m_isNewStore) {
-        // The reader has named what is wrong with a file that is there.
-        if (Engine::FileUtils::FileExists(kFileName))
-            Engine::LogError("localsettings.enc: unreadable; the local settings start from their defaults");
+        if (Engine::FileUtils::EntryExists(kFileName) || Engine::FileUtils::EntryExists(kBackupName))
+            Engine::LogError("localsettings.enc: neither the file nor its backup holds the local settings; they start "
+                             "from their defaults");
         return false;
     }
     Read(settings);
@@ -140,7 +166,8 @@ void LocalDataStore::Save()
 {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    if (!SaveFile::WriteEncryptedFile(kFileName, Json::writeString(builder, Write())))
+    // Only a file that reads back as the settings becomes the backup.
+    if (!SaveFile::WriteEncryptedJson(kFileName, Json::writeString(builder, Write()), IsSettings))
         Engine::LogError("localsettings.enc: the local settings could not be written");
 }
 

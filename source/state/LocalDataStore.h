@@ -15,9 +15,9 @@ namespace Kelvane::Fizzgrove {
 // "localsettings.enc" (not in the player profile, so they stay with the device):
 // the language, the audio switches, the sign-in flags, the notification choice,
 // the social timers, the analytics ids, the help desk's last check and the game
-// version that last ran. A
-// missing or damaged file gives the defaults (logged) and marks a new store.
-// Main thread only.
+// version that last ran. The file carries a content check and holds only settings:
+// a damaged or foreign one loads its backup (logged) and never becomes the backup;
+// with neither readable the defaults start a new store. Main thread only.
 class LocalDataStore : public Engine::Notifications::INotificationSettings,
                        public Crosslane_Legacy::IHelpDeskCheckTimeStore {
 public:

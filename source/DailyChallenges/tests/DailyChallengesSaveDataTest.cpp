@@ -4,6 +4,7 @@
 #include "engine/Core/Time.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/tests/RecordingProfile.h"
 
@@ -238,6 +239,16 @@ TEST_F(DailyChallenges, ALocalEventRewardWithoutAnAmountRunsForItsConfiguredTime
         EXPECT_EQ(DailyChallengesSaveData::GrantChallengeReward(granted), !c.calls.empty()) << c.type;
         EXPECT_EQ(profile.calls, c.calls) << c.type;
     }
+
+    // A power-up reward gives no more than the power-up reward cap.
+    PowerupItemRewardTier::ReadMaximumRewardedPowerups(Parse(R"({"maximumRewardedPowerups": 2})"));
+    profile.calls.clear();
+    Questbook::Reward fireballs;
+    fireballs.SetStringValue("fireball");
+    fireballs.SetValue(5);
+    EXPECT_TRUE(DailyChallengesSaveData::GrantChallengeReward(fireballs));
+    PowerupItemRewardTier::ReadMaximumRewardedPowerups(Parse(R"({"maximumRewardedPowerups": 4294967295})"));
+    EXPECT_EQ(profile.calls, (std::vector<std::string>{"powerup6 2", "save"}));
 }
 
 TEST_F(DailyChallenges, ANewDayDrawsThreeChallengesOnce)

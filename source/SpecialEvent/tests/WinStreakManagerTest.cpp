@@ -3,6 +3,7 @@
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/RewardRandomiser.h"
 #include "source/SpecialEvent/RewardUtils.h"
+#include "source/SpecialEvent/tests/RecordingProfile.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/Save/PendingEventReward.h"
 #include "source/common/GameProgressHelper.h"
@@ -123,6 +124,13 @@ TEST(CollectionRewardTier, ReadsItsIdAmountAndRequirementUnderEitherNameAndCapsP
     set.Set("eagleEye", 5, 0);
     EXPECT_EQ(set.GetPowerUpId(), GameProgressHelper::ePowerUp_EagleEye);
     EXPECT_EQ(set.GetAmount(), 2u);
+    {
+        Testing::RecordingProfile profile;
+        EXPECT_TRUE(set.Grant("test"));
+        EXPECT_TRUE(read.Grant("test"));
+        EXPECT_EQ(profile.calls, (std::vector<std::string>{"powerup8 5", "save", "powerup7 2", "save"}))
+            << "a tier built in code grants its stored amount, a tier read from the settings its capped one";
+    }
     PowerupItemRewardTier::ReadMaximumRewardedPowerups(Testing::Parse(R"({"maximumRewardedPowerups": 4294967295})"));
 }
 

@@ -43,8 +43,13 @@ eRead ReadOne(const std::string& _path, std::string& _text, std::string& _proble
 {
     char* buffer = nullptr;
     size_t size = 0;
-    if (!Engine::FileUtils::ReadFile(_path, buffer, size))
-        return eRead::kMissing;
+    if (!Engine::FileUtils::ReadFile(_path, buffer, size)) {
+        // Something there that cannot be read (a folder, a link loop) is damage, not a first start.
+        if (!Engine::FileUtils::EntryExists(_path))
+            return eRead::kMissing;
+        _problem = "it cannot be read as a file";
+        return eRead::kDamaged;
+    }
     const std::string bytes(buffer, size);
     delete[] buffer;
     // A file cut to nothing is damage like any other cut: the backup may still hold the player's progress.
@@ -95,11 +100,15 @@ std::string HexCheck(std::string_view _text)
 
 // The JSON object a save's text holds, its check line (when it has one) matched first and
 // then _check asked; false, with what is wrong with the file in _problem ("is ...",
-// "does ..."), for anything else.
-bool ParseCheckedJson(std::string_view _text, const JsonCheck& _check, Json::Value& _value, std::string& _problem)
+// "does ..."), for anything else. _checked says whether the text had its line.
+bool ParseCheckedJson(std::string_view _text, const JsonCheck& _check, Json::Value& _value, std::string& _problem,
+                      bool* _checked = nullptr)
 {
     std::string_view json = _text;
-    if (const size_t line = _text.rfind(kCheckLine); line != std::string_view::npos) {
+    const size_t line = _text.rfind(kCheckLine);
+    if (_checked != nullptr)
+        *_checked = line != std::string_view::npos;
+    if (line != std::string_view::npos) {
         json = _text.substr(0, line);
         if (_text.substr(line + kCheckLine.size()) != HexCheck(json)) {
             _problem = "is damaged: its content check does not match";
@@ -206,8 +215,14 @@ bool ReadEncryptedJson(const Engine::String& _path, Json::Value& _value, const J
 {
     return ReadWithBackup(_path, [&_value, &_check](const std::string& _read, const std::string& _file) {
         std::string problem;
-        if (ParseCheckedJson(_read, _check, _value, problem))
+        bool checked = false;
+        if (ParseCheckedJson(_read, _check, _value, problem, &checked)) {
+            // Damage that keeps the check value goes unseen in a file written before the line.
+            if (!checked)
+                Engine::LogInfo(("save file " + _file + " has no content check (an older file): read as it stands")
+                                       .c_str());
             return true;
+        }
         Engine::LogError(("save file " + _file + " " + problem).c_str());
         return false;
     });

@@ -22,7 +22,8 @@ namespace Kelvane::Fizzgrove::SaveFile {
 //
 // Each write replaces the file whole (temporary file, sync, rename) and keeps the
 // previous file as "<path>.bak" when that file was whole; a reader that finds the
-// file damaged (an empty file is damaged too) falls back to the backup. Neither the
+// file damaged (an empty file is damaged too, and so is an entry of that name that
+// cannot be read as a file) falls back to the backup. Neither the
 // key nor a file's text ever reaches the log; errors name the file and what is wrong.
 //
 // The check value is XOR of bytes: two bytes damaged alike slip past it. A JSON save
@@ -32,7 +33,8 @@ namespace Kelvane::Fizzgrove::SaveFile {
 //   {"gold":{"value":120},...}
 //   #check 9f1c0a62d3b4e871            FNV-1a 64 of the text before the line break
 //
-// Text without the line (files written before it existed) still reads.
+// Text without the line (files written before it existed) still reads, with a line in
+// the log that it had no content check.
 
 // The save-file key: the setting KELVANE_SAVE_KEY, else the built-in default.
 std::string GetSaveFileKey();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace Kelvane::Fizzgrove {
 namespace {
 
@@ -150,6 +152,26 @@ TEST_F(ProfileMerges, ACloudRoundFetchesMergesAndStoresOnceAtATime)
     local->ReceiveCloudCopy("{ not json");
     EXPECT_FALSE(local->IsCloudSyncPending());
     EXPECT_EQ(events, (std::vector<std::string>{"loaded", "stored", "failed 1", "stored", "failed 0"}));
+}
+
+TEST_F(ProfileMerges, AStoredCopyMarksTheTransactionsProcessedOnlyOnceTheSaveFileHoldsThem)
+{
+    // A folder where the save file goes: it can be neither written nor read back.
+    const std::filesystem::path file = folders.Documents() / "localplayer.enc";
+    std::filesystem::create_directories(file);
+    local->AddTokens("test", 10, true);
+    local->RequestCloudSync();
+    local->ReceiveCloudStored();
+    EXPECT_FALSE(local->GetTokenTransactions().GetTransactions().back().isProcessed)
+        << "kept for the next copy";
+
+    std::filesystem::remove(file);
+    local->RequestCloudSync();
+    local->ReceiveCloudStored();
+    EXPECT_TRUE(local->GetTokenTransactions().GetTransactions().back().isProcessed);
+    auto reloaded = NewPlayer();
+    reloaded->Load();
+    EXPECT_TRUE(reloaded->GetTokenTransactions().GetTransactions().back().isProcessed) << "and saved so";
 }
 
 } // namespace

@@ -1,13 +1,21 @@
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
+#include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
+#include "engine/Application/Application.h"
+#include "source/Questbook/Types.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/MapProgressData.h"
+#include "platform/services/AppEvents.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -61,6 +69,60 @@ TEST_F(ProfileRecords, GoldCopiesAgreeAndAShortSpendChangesNothing)
     for (const Transaction& transaction : player->GetTokenTransactions().GetTransactions())
         changes.push_back(transaction.GetChange());
     EXPECT_EQ(changes, (std::vector<int64_t>{100, -30, -10, -9}));
+}
+
+// Whichever screen spends the gold (the continue offer, a challenge skip, the lives refill),
+// the social network's analytics hear of it, and only of a spend that happened.
+TEST_F(ProfileRecords, EveryGoldSpendIsToldToTheSocialNetwork)
+{
+    Platform::AppEvents events((folders.Documents() / "app_events.jsonl").string());
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    registry->AddService(new Crosslane_Legacy::Analytics::FacebookAnalyticsServiceIos(events));
+    player->AddTokens("test", 50, false);
+    EXPECT_TRUE(player->SpendGold("skip_quest", "skip_quest", 20));
+    EXPECT_FALSE(player->SpendGold("skip_quest", "skip_quest", 40));
+    EXPECT_TRUE(player->GetLivesInventory().BuyLivesWithGold(5, 30));
+    EXPECT_FALSE(player->GetLivesInventory().BuyLivesWithGold(5, 30));
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
+    std::ifstream sent(events.GetPath());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(sent, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":20.0})",
+                         R"({"name":"fb_mobile_spent_credits","parameters":{"fb_content_type":"gold"},"value":30.0})"}));
+}
+
+TEST_F(ProfileRecords, AClaimedQuestGrantsAndReportsOnce)
+{
+    Questbook::QuestbookObject quest;
+    quest.Deserialise(Parse(R"({"Name": "CompleteLevel4", "Hash": 77, "Difficulty": "Easy",
+        "AvailableReward": {"Type": "gold", "Value": 25}})"));
+    EXPECT_TRUE(player->ClaimQuestReward(quest));
+    EXPECT_FALSE(player->ClaimQuestReward(quest));
+    EXPECT_EQ(player->GetGold(), 25);
+    EXPECT_TRUE(player->HasCompletedQuest(77));
+    EXPECT_EQ(std::count(analytics.names.begin(), analytics.names.end(), "quest_complete"), 1);
+}
+
+struct RewardApplication : Engine::Application {
+    RewardApplication() : Application("profile rewards test") {}
+    Engine::Window* CreateWindow() override { return nullptr; }
+};
+
+// A daily bonus day or quest paying double points runs that local event, or runs it longer.
+TEST_F(ProfileRecords, ADoublePointsRewardStartsThenExtendsItsEvent)
+{
+    RewardApplication application;
+    auto* local = new LocalEventService();
+    application.AddComponent(local);
+    local->ReadSettings(Parse(R"([{"event_type": "Double_Points", "event_name": "double", "durationSeconds": 1800}])"));
+    player->GrantReward("Double_Points", 600, "quest_complete_reward");
+    const LocalEventProperties* event = local->GetEvent("Double_Points");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetEndTime() - event->GetStartTime(), 600u);
+    player->GrantReward("Double_Points", 600, "quest_complete_reward");
+    EXPECT_EQ(event->GetEndTime() - event->GetStartTime(), 1200u);
 }
 
 TEST_F(ProfileRecords, TicketsAreSpentOnlyWhenHeldAndReportedOnlyThen)

@@ -1,5 +1,9 @@
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
+#include "engine/Application/Application.h"
+#include "engine/Core/Time.h"
+#include "source/Questbook/IQuestGameState.h"
+#include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +23,17 @@ TEST_F(ProfileSaves, AProfileWithEveryRecordFilledLoadsBackEqual)
 {
     auto player = NewPlayer();
     FillEverything(*player);
+    ASSERT_EQ(player->sessionEndTime, 0u) << "a running session";
+    Engine::Time::SetClockSource([] { return 1700009000u; });
     ASSERT_TRUE(player->Save());
+    Engine::Time::SetClockSource(nullptr);
 
     auto loaded = NewPlayer();
     EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kNotLoaded);
     loaded->Load();
     EXPECT_EQ(loaded->GetLoadState(), TQNPlayer::kLoaded);
+    EXPECT_EQ(loaded->sessionEndTime, 1700009000u) << "the running session is saved as last seen then";
+    player->sessionEndTime = 1700009000u;
     EXPECT_EQ(Saved(*loaded), Saved(*player));
     EXPECT_EQ(loaded->GetGold(), 1300);
     EXPECT_EQ(loaded->GetPowerups().GetPowerupCount(6), 4u);
@@ -98,6 +107,55 @@ TEST_F(ProfileSaves, AnOlderSaveWithoutItsVersionIsConvertedWithFullLives)
     EXPECT_EQ(player->GetLivesInventory().GetLives(), 5);
     EXPECT_EQ(player->GetPowerups().GetPowerupCount(6), 3u);
     EXPECT_EQ(player->GetNumAdsWatched(), 0) << "counts are clamped to their ranges";
+}
+
+// The game's quest state over one profile, as the running game's is over its loaded one.
+class QuestStateOf : public Questbook::IQuestGameState {
+public:
+    explicit QuestStateOf(const TQNPlayer& _player) : m_player(_player) { Set(this); }
+    ~QuestStateOf() override { Set(nullptr); }
+    QuestStateOf(const QuestStateOf&) = delete;
+    QuestStateOf& operator=(const QuestStateOf&) = delete;
+
+    const WorldDataModel* GetWorld() const override { return nullptr; }
+    WorldProgress* GetWorldProgress() const override { return nullptr; }
+    bool HasCompletedQuest(uint32_t _hash) const override { return m_player.HasCompletedQuest(_hash); }
+    bool IsCandyActive() const override { return false; }
+    bool IsGuestBirdEventRunning() const override { return false; }
+    int32_t GetActiveGuestBird() const override { return 0; }
+
+private:
+    const TQNPlayer& m_player;
+};
+
+struct QuestApplication : Engine::Application {
+    QuestApplication() : Application("profile quests test") {}
+    Engine::Window* CreateWindow() override { return nullptr; }
+};
+
+TEST_F(ProfileSaves, LoadingCountsEveryCompleteMainQuestPaidSoTheQuestsAfterItOpen)
+{
+    QuestApplication application;
+    auto* book = new Questbook::Questbook();
+    // "AfterFirst" waits on "First", which comes after it in the book's order.
+    book->ReadJson(Parse(R"([
+        {"Name": "AfterFirst", "Hash": 2, "Difficulty": "Free", "QuestRequirements": [{"Type": 1, "QuestName": "First"}],
+         "AvailableReward": {"Type": "gold", "Value": 30}},
+        {"Name": "First", "Hash": 1, "Difficulty": "Free", "AvailableReward": {"Type": "gold", "Value": 25}},
+        {"Name": "Waiting", "Hash": 3, "Difficulty": "Free", "QuestRequirements": [{"Type": 1, "QuestName": "Elsewhere"}]}])"));
+    application.AddComponent(book);
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a saved profile" : "a new profile");
+        if (saved)
+            ASSERT_TRUE(NewPlayer()->Save());
+        auto player = NewPlayer();
+        QuestStateOf state(*player);
+        player->Load();
+        EXPECT_TRUE(player->HasCompletedQuest(1));
+        EXPECT_TRUE(player->HasCompletedQuest(2)) << "the follow-up opens without a claim of the first";
+        EXPECT_FALSE(player->HasCompletedQuest(3));
+        EXPECT_EQ(player->GetGold(), 55) << "a quest counted as collected pays its reward";
+    }
 }
 
 TEST_F(ProfileSaves, CountsFromADamagedOrEditedSaveAreClamped)
@@ -234,6 +292,27 @@ TEST_F(ProfileSaves, AFileThatIsNoWholeProfileLoadsTheBackupAndNeverReplacesIt)
             ASSERT_TRUE(loaded->Save());
         }
     }
+
+    // A link to itself where the profile goes: the backup, with a line naming the file.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink(file, file);
+    TempFolders::Put(file.string() + ".bak", goodBytes);
+    auto looped = NewPlayer();
+    ::testing::internal::CaptureStderr();
+    looped->Load();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(looped->GetGold(), 60);
+    EXPECT_NE(log.find("localplayer.enc is damaged: it cannot be read as a file"), std::string::npos) << log;
+
+    // A file of the older format has no content check to find such damage: it says so.
+    std::filesystem::remove(file);
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("localplayer.enc", R"({"gold": {"value": 9}, "lives": {"value": 9}})"));
+    auto older = NewPlayer();
+    ::testing::internal::CaptureStderr();
+    older->Load();
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(older->GetGold(), 9) << "files players have on disk still load";
+    EXPECT_NE(log.find("localplayer.enc has no content check"), std::string::npos) << log;
 }
 
 // A count saved at its limit (the sanitizer build aborted on the session count's overflow

@@ -6,7 +6,12 @@
 #include "source/SpecialEvent/GuestBirds.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/DailyChallenges/DailyChallengesSaveData.h"
+#include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
+#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/application/tests/GameScreenshot.h"
@@ -29,6 +34,7 @@
 #include "source/screens/LocalEvents/LocalEventPopupScreen.h"
 #include "tools/content/ImageFiles.h"
 
+#include <json/reader.h>
 #include <json/value.h>
 
 #include <gtest/gtest.h>
@@ -299,6 +305,76 @@ TEST_F(ActivitiesScreensTest, TheListPlacesEventTilesAboveTheQuestsAndListsWhatR
     auto* activities = dynamic_cast<ActivitiesScreen*>(page->GetCurrentPage());
     ASSERT_NE(activities, nullptr);
     EXPECT_EQ(activities->GetTiles().size(), 1u) << "the one event of the last case";
+    hud.PopScreen(false);
+    Settle();
+}
+
+// The player's road: the HUD's activities tab, a finished daily challenge paying a
+// local event, its claim, and okay on the reward back to the challenges.
+TEST_F(ActivitiesScreensTest, ClaimingALocalEventChallengeStartsTheEventAndOkayLeadsBackToTheChallenges)
+{
+    Json::Value quests;
+    Json::Reader().parse(R"([
+        {"Name": "Pigs5", "Hash": 7001, "Difficulty": "Easy", "Functions": [{"Name": "Daily_PigsDropped",
+         "Type": "number", "FunctionOperator": 3, "Requirement": {"Value": 5}}]},
+        {"Name": "Medium1", "Hash": 7002, "Difficulty": "Medium", "Functions": [{"Name": "Daily_4", "Type": "number"}]},
+        {"Name": "Hard1", "Hash": 7003, "Difficulty": "Hard", "Functions": [{"Name": "Daily_28", "Type": "number"}]}])",
+                         quests);
+    auto* daily = m_app->GetComponent<Questbook::QuestbookDaily>();
+    daily->Reset();
+    daily->ReadJson(quests);
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    player->CheckDailyChallengesNewDay();
+    DailyChallengesSaveData& challenges = player->GetDailyChallenges();
+    challenges.AssignNewQuest("Easy", {daily->FindQuestByHash(7001)}, {});
+    challenges.AddDailyStat(challenges.GetQuestStatId("Easy"), 5);
+    // The day's draw paid it 600 seconds of triple swap.
+    Json::Value saved;
+    challenges.WriteJson(saved);
+    saved["Easy"]["StringValue"] = "Triple_Swap";
+    saved["Easy"]["Value"] = 600;
+    challenges.ReadJson(saved);
+    LocalEventService* local = LocalEventService::Find();
+    ASSERT_NE(local, nullptr);
+    local->StopEvent("Triple_Swap");
+
+    Hud& hud = Hud::GetInstance();
+    Button* tab = hud.GetTabButton(2);
+    ASSERT_NE(tab, nullptr);
+    tab->m_clickSignal.Emit(tab->GetName());
+    HudTabLayout* menu = nullptr;
+    for (int frame = 0; frame < 600; ++frame) {
+        menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
+        if (menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen())
+            break;
+        m_app->Update(16.0f);
+    }
+    ASSERT_NE(menu, nullptr);
+    auto* page = dynamic_cast<DailyChallengesTabView*>(menu->GetCurrentView());
+    ASSERT_NE(page, nullptr);
+    auto* activities = dynamic_cast<ActivitiesScreen*>(page->GetCurrentPage());
+    ASSERT_NE(activities, nullptr);
+    auto* row = dynamic_cast<DailyQuestWidget*>(activities->GetLayout()->FindDescendant("Easy"));
+    ASSERT_NE(row, nullptr);
+    row->Update();
+    auto* claim = dynamic_cast<Button*>(row->FindWidget("button_claim"));
+    ASSERT_NE(claim, nullptr);
+    ASSERT_TRUE(claim->IsVisible());
+    claim->m_clickSignal.Emit(claim->GetName());
+    Settle();
+
+    const LocalEventProperties* swap = local->GetEvent("Triple_Swap");
+    ASSERT_NE(swap, nullptr) << "the reward starts the event";
+    EXPECT_EQ(swap->GetEndTime() - swap->GetStartTime(), 600u);
+    EXPECT_EQ(GameHelper::GetSwapQueueSize(), 3);
+    auto* reward = dynamic_cast<MysteryBoxAnimationScreen*>(hud.GetTopScreen());
+    ASSERT_NE(reward, nullptr);
+    for (int frame = 0; !reward->IsLayoutBound() && frame < 600; ++frame)
+        m_app->Update(16.0f);
+    reward->OnBackPressed();
+    Settle();
+    EXPECT_EQ(hud.GetTopScreen(), menu) << "okay comes back to the challenges, not the map";
+    local->StopEvent("Triple_Swap");
     hud.PopScreen(false);
     Settle();
 }

@@ -15,6 +15,7 @@
 #include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
 #include "source/state/AppToggles.h"
+#include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/SignInFlow.h"
 #include "zcs/consents/Consents.h"
@@ -240,6 +241,7 @@ TEST_F(PrivacyOnlineTest, AnErasureCarriedOutWipesTheLocalProfileOnce)
     const std::string file = Player().GetSaveFileName().CStr();
     ASSERT_TRUE(Engine::FileUtils::FileExists(file + ".bak"));
     LocalDataStore::GetInstance().SetWasSignedInToSocial(true);
+    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Connected);
 
     ASSERT_TRUE(backend().addFault(kErasurePath, answer(200, ErasureBody("SUCCEEDED", 5000))));
     StartReady();
@@ -247,6 +249,8 @@ TEST_F(PrivacyOnlineTest, AnErasureCarriedOutWipesTheLocalProfileOnce)
     EXPECT_FALSE(Engine::FileUtils::FileExists(file + ".bak"));
     EXPECT_EQ(Player().GetGold(), 0);
     EXPECT_FALSE(LocalDataStore::GetInstance().GetWasSignedInToSocial());
+    EXPECT_EQ(ConnectionManager::GetInstance().GetState(), ConnectionManager::eConnection_Disconnected)
+        << "signed out of the social network";
     EXPECT_EQ(Manager().GetErasureTime(), 5);
 
     // Later frames do not wipe again: a new save stays.

@@ -1,7 +1,5 @@
 #include "source/game/hud/InLevelPurchase.h"
 
-#include "crosslane/Analytics/FacebookAnalyticsService.h"
-#include "crosslane/ServiceManager.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -30,15 +28,7 @@ void PlayBurst(Engine::ParticleEffectSet& _burst, const Engine::Vec2& _at, int32
 
 bool SpendGoldInLevel(const Engine::String& _source, const Engine::String& _item, int32_t _cost)
 {
-    if (!ProgressLogic::GetInstance().GetPlayer()->SpendGold(_source, _item, _cost))
-        return false;
-    using Crosslane_Legacy::Analytics::FacebookAnalyticsService;
-    if (auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<FacebookAnalyticsService>()) {
-        FacebookAnalyticsService::AppEventParams parameters;
-        parameters.predefined[FacebookAnalyticsService::kContentType] = "gold";
-        social->LogEvent(FacebookAnalyticsService::kSpentCredits, parameters, float(_cost));
-    }
-    return true;
+    return ProgressLogic::GetInstance().GetPlayer()->SpendGold(_source, _item, _cost);
 }
 
 bool StepShownGold(uint32_t& _timer, uint32_t _frameTime)

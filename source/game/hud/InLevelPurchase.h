@@ -19,8 +19,8 @@ constexpr uint32_t kInLevelPurchaseBurstTexture = 268120634;
 constexpr int32_t kInLevelPurchaseBurstMs = 100;
 
 // Pays _cost gold from the profile for a purchase made in a level (the spend counts
-// towards the daily gold goal, is logged and reported) and tells the social network
-// of the gold spent. False, with nothing taken, when the gold is short.
+// towards the daily gold goal, is logged and reported, the social network told too).
+// False, with nothing taken, when the gold is short.
 bool SpendGoldInLevel(const Engine::String& _source, const Engine::String& _item, int32_t _cost);
 
 // After a purchase the shown gold counts down one a tick to the profile's gold,

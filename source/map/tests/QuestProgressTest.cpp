@@ -280,6 +280,8 @@ TEST_F(QuestProgress, ProgressFollowsTheFirstConditionWithinZeroAndOne)
 
 TEST_F(QuestProgress, ChaptersGroupTheMainBookByAreaAndCountFinishedQuestsOnce)
 {
+    // The profile loads before the book, whose untyped conditions would count as complete.
+    Player();
     Read(R"([
         {"Name": "3StarArea12", "Hash": 1, "SuperTitle": "Twelve", "Functions": [{"Name": "ThreeStarArea"}]},
         {"Name": "CompleteLevel40", "Hash": 2, "Functions": [{"Name": "LevelCompleted"}],

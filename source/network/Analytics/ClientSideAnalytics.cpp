@@ -426,7 +426,8 @@ void ClientSideAnalytics::CheckSession(Engine::Time _now)
     // Unsigned differences: a clock set back wraps round and is not treated apart.
     const uint32_t duration = end - start;
     const uint32_t gap = now - end;
-    const bool previousEnded = duration != 0 && start != 0 && end != 0;
+    // A session shorter than a whole second (start and end alike) has ended too.
+    const bool previousEnded = start != 0 && end != 0;
     // A short absence: the session goes on, its stored end stays until the next one.
     if (previousEnded && gap < kNewSessionGapSeconds)
         return;

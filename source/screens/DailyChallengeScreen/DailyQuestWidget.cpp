@@ -237,7 +237,8 @@ void DailyQuestWidget::OnClaimClicked(const Engine::String& /*_button*/)
     if (!ProgressLogic::GetInstance().GetPlayer()->ClaimDailyQuest(m_questName))
         return;
     const Questbook::Reward reward = ProfileChallenges().GetQuestReward(m_questName);
-    if (auto* popup = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>())
+    // The challenges are set aside, so closing the reward comes back to them.
+    if (auto* popup = Hud::GetInstance().ShowPopup<MysteryBoxAnimationScreen>(1, false, true, true, true))
         popup->SetReward(reward, false);
 }
 

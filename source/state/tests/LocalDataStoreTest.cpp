@@ -81,3 +81,55 @@ TEST(LocalDataStore, ADamagedFileGivesTheDefaultsAndANewStore)
     EXPECT_EQ(store.GetGiftSessionTimer(), 0u);
     EXPECT_TRUE(IsId(store.GetGeneratedUserId()));
 }
+
+// Two bits flipped alike (the XOR check value holds) and the player profile copied over the
+// settings: each loads the backup with a line naming the file, and the next save keeps
+// that backup, so two starts later the settings are still the player's.
+TEST(LocalDataStore, ADamagedOrForeignFileLoadsTheBackupAndNeverBecomesIt)
+{
+    TempFolders folders;
+    LocalDataStore& store = LocalDataStore::GetInstance();
+    const std::filesystem::path file = folders.Documents() / "localsettings.enc";
+    const std::filesystem::path backup = file.string() + ".bak";
+    store.Reset();
+    store.SetLanguage(3);
+    const std::string userId = store.GetGeneratedUserId();
+    store.Save();
+    store.SetLanguage(4);
+    store.Save();
+    const std::string goodBackup = TempFolders::Get(backup);
+    const std::string bytes = TempFolders::Get(file);
+
+    std::string text;
+    std::string problem;
+    ASSERT_TRUE(SaveFile::DecodeEncryptedBytes(bytes, text, problem));
+    std::string flipped = bytes;
+    for (const size_t at : {text.find(R"("language":4)") + 11, text.find(R"("giftSessionTimer":0)") + 19})
+        flipped[10 + at] = char(flipped[10 + at] ^ 0x01);
+    ASSERT_TRUE(SaveFile::DecodeEncryptedBytes(flipped, text, problem)) << "the XOR check value holds";
+    ASSERT_TRUE(SaveFile::WriteEncryptedJson("localplayer.enc", R"({"saveVersion":1,"gold":{"value":5},"lives":{"value":5}})", {}));
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"two bits flipped alike", flipped, "localsettings.enc is damaged: its content check does not match"},
+        {"the player profile", TempFolders::Get(folders.Documents() / "localplayer.enc"),
+         "localsettings.enc is not the local settings"},
+    };
+    for (const auto& c : cases) {
+        TempFolders::Put(file, c.bytes);
+        TempFolders::Put(backup, goodBackup);
+        for (int start = 0; start < 2; ++start) {
+            ::testing::internal::CaptureStderr();
+            EXPECT_TRUE(store.Load()) << c.what;
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            if (start == 0)
+                EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+            EXPECT_EQ(store.GetLanguage(), 3) << c.what << " start " << start;
+            EXPECT_EQ(store.GetGeneratedUserId(), userId) << c.what << " start " << start;
+            store.Save();
+        }
+        EXPECT_EQ(TempFolders::Get(backup), goodBackup) << c.what << ": the backup stays the player's";
+    }
+}

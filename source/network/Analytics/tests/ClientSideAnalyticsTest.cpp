@@ -6,6 +6,7 @@
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
@@ -19,6 +20,7 @@
 #include "testsupport/AnalyticsCapture.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <functional>
 #include <map>
@@ -446,6 +448,42 @@ TEST_F(ClientSideAnalyticsTest, SessionGoesOnAfterTenSecondsAndIsReportedAfterEl
     EXPECT_EQ(player.GetSessionCount(), count + 1);
     EXPECT_EQ(player.sessionStartTime, 8011u);
     EXPECT_EQ(player.sessionEndTime, 0u);
+}
+
+// A profile restored from its backup is one save old. Every save knows the running
+// session's end as that save's moment, so a start from any save reports the previous
+// session, counts it and begins the day's daily challenges; a session shorter than a
+// whole second counts too.
+TEST_F(ClientSideAnalyticsTest, AStartFromAnySaveCountsThePreviousSessionAndBeginsTheDay)
+{
+    auto* daily = new Questbook::QuestbookDaily();
+    Json::Value quests;
+    Json::Reader().parse(R"([
+        {"Name": "e", "Hash": 1, "Difficulty": "Easy", "Functions": [{"Name": "Daily_1", "Type": "number"}]},
+        {"Name": "m", "Hash": 2, "Difficulty": "Medium", "Functions": [{"Name": "Daily_4", "Type": "number"}]},
+        {"Name": "h", "Hash": 3, "Difficulty": "Hard", "Functions": [{"Name": "Daily_28", "Type": "number"}]}])",
+                         quests);
+    daily->ReadJson(quests);
+    m_app.AddComponent(daily);
+    for (const uint32_t length : {600u, 0u}) {
+        SCOPED_TRACE(length);
+        ProgressLogic::GetInstance().ResetPlayer();
+        Player().sessionStartTime = 50000;
+        Player().sessionEndTime = 0;
+        Engine::Time::SetClockSource([length] { return 50000 + length; });
+        ASSERT_TRUE(Player().Save()) << "a save while the session runs";
+        Engine::Time::SetClockSource(nullptr);
+
+        ProgressLogic::GetInstance().ResetPlayer();
+        TQNPlayer& restored = Player();
+        EXPECT_EQ(restored.sessionEndTime, 50000 + length);
+        const int32_t count = restored.GetSessionCount();
+        const size_t reports = Queued("session_account").size();
+        Analytics().CheckSession(Engine::Time(50000 + length + 3600));
+        EXPECT_EQ(Queued("session_account").size(), reports + 1);
+        EXPECT_EQ(restored.GetSessionCount(), count + 1);
+        EXPECT_EQ(restored.GetDailyChallenges().GetDay(), Engine::Time::LocalNow(false) / 86400);
+    }
 }
 
 TEST_F(ClientSideAnalyticsTest, DailyStartGoesOutOncePerUtcDay)
