@@ -15,6 +15,8 @@ constexpr const char* kNames[] = {"",       "Quilla", "Tammel", "Orchel", "Lindr
                                   "Karro",  "Skeen",  "Flitz",  "Yselde", "Thudo",          "Pimo",
                                   "Ovelia", "Peeplets", "Tuskarch", "HalloweenKarro", "SuperKarro",
                                   "ChristmasKarro", "Dromund"};
+constexpr uint32_t kFeatherMarkerOff = 0x5A0C1F01;
+constexpr uint32_t kFeatherMarkerOn = 0x5A0C1F02;
 
 template <typename T, size_t N>
 T Lookup(const T (&_table)[N], int32_t _index, T _fallback)
@@ -46,6 +48,11 @@ bool BirdEarnsFeathers(int32_t _birdKind)
     case 2: case 3: case 4: case 5: case 7: case 9: case 11: case 13: case 15: case 16: case 17: return true;
     default: return false;
     }
+}
+
+FeatherMarkers GetFeatherMarkers(int32_t _birdKind)
+{
+    return BirdEarnsFeathers(_birdKind) ? FeatherMarkers{kFeatherMarkerOff, kFeatherMarkerOn} : FeatherMarkers{};
 }
 
 Engine::String GetBirdKindName(int32_t _birdKind) { return Engine::String(Lookup(kNames, _birdKind, "")); }

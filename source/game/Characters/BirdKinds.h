@@ -19,6 +19,14 @@ int32_t SelectLevelBird(int32_t _objectiveType, int32_t _guestBird, bool _playin
 // The bubble kind of the bird's power; 0 for kinds without one.
 int32_t GetBirdPowerKind(int32_t _birdKind);
 bool BirdEarnsFeathers(int32_t _birdKind);
+
+// The score meter's feather marker pictures, not reached and reached.
+struct FeatherMarkers {
+    uint32_t off = 0;
+    uint32_t on = 0;
+};
+// The pair of a bird that earns feathers (every guest bird shares one); both 0 for the others.
+FeatherMarkers GetFeatherMarkers(int32_t _birdKind);
 // Empty for a kind outside 1 to 18.
 Engine::String GetBirdKindName(int32_t _birdKind);
 

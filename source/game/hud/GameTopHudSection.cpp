@@ -29,7 +29,8 @@ Engine::SharedPtr<T> As(Engine::Node* _node)
 
 } // namespace
 
-GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const Score* _score, bool _showsFeather)
+GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const Score* _score,
+                                     const BirdKinds::FeatherMarkers& _feathers)
     : HudSection(_node, _anchor), m_score(_score)
 {
     const Engine::Vec2 margins = LayoutMargins(1040.0f);
@@ -62,7 +63,8 @@ GameTopHudSection::GameTopHudSection(Engine::Node* _node, int32_t _anchor, const
     if (Engine::Node* placeholder = Bind("progress_bar")) {
         const Engine::Vec2 at = PositionOf(placeholder) + Engine::Vec2(0.0f, t);
         const float position[2] = {at.x, at.y};
-        m_scoreMeter = std::make_unique<ScoreMeterController>(m_node, m_score, position, _showsFeather);
+        m_scoreMeter = std::make_unique<ScoreMeterController>(m_node, m_score, position, _feathers.on != 0,
+                                                              _feathers.off, _feathers.on);
         placeholder->RemoveFromParent();
     }
     m_objectiveText = As<TextLabel>(Bind("objective_text"));

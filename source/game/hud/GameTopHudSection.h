@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
+#include "source/game/Characters/BirdKinds.h"
 #include "source/gui/HudSection.h"
 
 #include <cstdint>
@@ -36,7 +37,9 @@ public:
     static constexpr uint32_t kObjectiveAnimation = 454439413;
     static constexpr int32_t kObjectiveSound = 318;
 
-    GameTopHudSection(Engine::Node* _node, int32_t _anchor, const Score* _score, bool _showsFeather);
+    // The meter shows a feather marker when _feathers names its pictures (a bird that earns feathers).
+    GameTopHudSection(Engine::Node* _node, int32_t _anchor, const Score* _score,
+                      const BirdKinds::FeatherMarkers& _feathers);
     ~GameTopHudSection() override;
 
     void Update(float _dtMs) override;

@@ -78,7 +78,9 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
 
     m_layout = Engine::SharedPtr<Scene>(Scene::Load(kLayout));
     if (Engine::Node* top = BuildDialog(m_layout.Get(), "game_top_hud", _gameLayer)) {
-        m_topSection = std::make_unique<GameTopHudSection>(top, HudSection::eAnchor_Top, _score, feathers);
+        m_topSection = std::make_unique<GameTopHudSection>(
+            top, HudSection::eAnchor_Top, _score,
+            feathers ? BirdKinds::GetFeatherMarkers(_characterId) : BirdKinds::FeatherMarkers{});
         m_topSection->Show();
         m_topSection->Update(kSettleMs);
     }

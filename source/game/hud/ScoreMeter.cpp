@@ -1,5 +1,7 @@
 #include "source/game/hud/ScoreMeter.h"
 
+#include "engine/Core/Assert.h"
+#include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/audio/AudioManager.h"
@@ -8,6 +10,7 @@
 #include "source/gui/HudSection.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Kelvane::Fizzgrove {
 
@@ -58,8 +61,23 @@ ScoreMeterView::ScoreMeterView(Engine::Node* _parent, const Engine::Vec2& _posit
         m_starOn[i] = MakeDrawer(kStarOn, m_container.Get(), false);
     }
     if (m_showsFeather) {
+        // A meter told to show feathers without naming their pictures is the caller's fault.
+        KELVANE_ASSERT(_featherOff != 0 && _featherOn != 0, "game/hud/ScoreMeter");
         m_featherOff = MakeDrawer(_featherOff, m_container.Get(), false);
         m_featherOn = MakeDrawer(_featherOn, m_container.Get(), false);
+        // Content without the pair: the level plays on with a meter that shows no feather.
+        if (m_featherOff->GetRegion() == nullptr || m_featherOn->GetRegion() == nullptr) {
+            char text[160];
+            std::snprintf(text, sizeof(text),
+                          "ScoreMeter: the feather markers 0x%08X and 0x%08X are not both loaded; no feather shows",
+                          _featherOff, _featherOn);
+            Engine::LogError(text);
+            m_featherOff->RemoveFromParent();
+            m_featherOn->RemoveFromParent();
+            m_featherOff = nullptr;
+            m_featherOn = nullptr;
+            m_showsFeather = false;
+        }
     }
     const Engine::Rect bar = m_background->GetRect();
     const Engine::Rect fill = m_fill->GetRect();

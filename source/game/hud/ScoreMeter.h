@@ -47,7 +47,8 @@ public:
     static constexpr uint32_t kStarOff = 0xF8F1F118;
     static constexpr uint32_t kStarOn = 0x5BA7D430;
 
-    // The feather pair is 0, 0 when no guest bird runs.
+    // With _showsFeather, the feather markers' pictures (BirdKinds::GetFeatherMarkers); the pair
+    // is not read otherwise.
     ScoreMeterView(Engine::Node* _parent, const Engine::Vec2& _position, bool _showsFeather, uint32_t _featherOff,
                    uint32_t _featherOn);
     virtual ~ScoreMeterView();
@@ -68,6 +69,8 @@ public:
     Engine::TextureDrawer* GetStarOn(int32_t _index) const { return m_starOn[_index].Get(); }
     Engine::TextureDrawer* GetStarOff(int32_t _index) const { return m_starOff[_index].Get(); }
     Engine::TextureDrawer* GetFill() const { return m_fill.Get(); }
+    // Null when the meter shows no feather.
+    Engine::TextureDrawer* GetFeatherOn() const { return m_featherOn.Get(); }
     Engine::Node* GetContainer() const { return m_container.Get(); }
     float GetBarWidth() const { return m_barWidth; }
 

@@ -46,7 +46,7 @@ public:
 
     Score score;
     Engine::SharedPtr<Engine::Node> dialog = MakeDialog(true);
-    GameTopHudSection section{dialog.Get(), HudSection::eAnchor_Top, &score, false};
+    GameTopHudSection section{dialog.Get(), HudSection::eAnchor_Top, &score, {}};
 };
 
 TEST_F(GameTopHudSectionTest, TheScoreClosesItsGapByTheFrameTimeOver125)
@@ -60,7 +60,7 @@ TEST_F(GameTopHudSectionTest, TheScoreClosesItsGapByTheFrameTimeOver125)
 
     Score small;
     Engine::SharedPtr<Engine::Node> otherDialog = MakeDialog(true);
-    GameTopHudSection other(otherDialog.Get(), HudSection::eAnchor_Top, &small, false);
+    GameTopHudSection other(otherDialog.Get(), HudSection::eAnchor_Top, &small, {});
     small.Add(10, 1);
     for (int32_t frame = 1; frame <= 10; ++frame) {
         other.CountScore(16.0f);
@@ -99,7 +99,7 @@ TEST_F(GameTopHudSectionTest, TheObjectiveCountsToItsTargetAndTurnsGreen)
 TEST_F(GameTopHudSectionTest, AMissingWidgetLeavesItsPartOut)
 {
     Engine::SharedPtr<Engine::Node> bare = MakeDialog(false);
-    GameTopHudSection without(bare.Get(), HudSection::eAnchor_Top, &score, false);
+    GameTopHudSection without(bare.Get(), HudSection::eAnchor_Top, &score, {});
     without.SetObjective(0x50641A20, 6, false);
     without.SetObjectiveValue(2, false);
     EXPECT_EQ(without.GetObjectiveText(), nullptr);

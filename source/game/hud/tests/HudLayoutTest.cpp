@@ -51,7 +51,7 @@ TEST(HudLayout, TheShippedDialogsGiveBothBarsEveryWidgetTheyBind)
     ASSERT_NE(bottom.Get(), nullptr);
 
     Score score;
-    GameTopHudSection topBar(top.Get(), HudSection::eAnchor_Top, &score, false);
+    GameTopHudSection topBar(top.Get(), HudSection::eAnchor_Top, &score, {});
     EXPECT_NE(topBar.GetScoreLabel(), nullptr);
     EXPECT_NE(topBar.GetScoreMeter(), nullptr);
     ASSERT_NE(topBar.GetObjectiveText(), nullptr);

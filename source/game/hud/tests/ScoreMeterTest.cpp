@@ -1,6 +1,8 @@
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/TextureRegion.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "source/game/Characters/BirdKinds.h"
 #include "source/game/base/Score.h"
 #include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/tests/HudTesting.h"
@@ -18,9 +20,12 @@ public:
 
     void SetUp() override { score.SetThresholds(1000, 2000, 4000, 0); }
 
-    ScoreMeterController& Meter(bool _feather = false)
+    // _birdKind's feather marker shows when the bird earns feathers.
+    ScoreMeterController& Meter(int32_t _birdKind = 1)
     {
-        meter = std::make_unique<ScoreMeterController>(parent.Get(), &score, kAt, _feather);
+        const BirdKinds::FeatherMarkers feathers = BirdKinds::GetFeatherMarkers(_birdKind);
+        meter = std::make_unique<ScoreMeterController>(parent.Get(), &score, kAt, feathers.on != 0, feathers.off,
+                                                       feathers.on);
         meter->GetView().GetMarkerSignal().Connect({this, &ScoreMeterTest::OnMarker});
         meter->ResetThresholds();
         return *meter;
@@ -78,10 +83,13 @@ TEST_F(ScoreMeterTest, TwoStarsPassedInOneUpdateEmitInStarOrder)
     EXPECT_TRUE(markers[0].star && markers[1].star);
 }
 
-TEST_F(ScoreMeterTest, AFeatherAboveGoldScalesTheBar)
+// A guest bird's meter: its feather marker, once reached, draws the HUD pack's picture.
+TEST_F(ScoreMeterTest, AFeatherAboveGoldScalesTheBarAndShowsTheGuestBirdsFeather)
 {
     score.SetThresholds(1000, 2000, 4000, 8000);
-    ScoreMeterController& controller = Meter(true);
+    constexpr int32_t kGuestBirdKind = 4;
+    ASSERT_TRUE(BirdKinds::BirdEarnsFeathers(kGuestBirdKind));
+    ScoreMeterController& controller = Meter(kGuestBirdKind);
     controller.Update(4000);
     EXPECT_FLOAT_EQ(controller.GetModel().GetPercent(), 50.0f);
     EXPECT_TRUE(controller.GetView().IsStarReached(2));
@@ -90,6 +98,22 @@ TEST_F(ScoreMeterTest, AFeatherAboveGoldScalesTheBar)
     ASSERT_EQ(markers.size(), 4u);
     EXPECT_FALSE(markers[3].star);
     EXPECT_TRUE(controller.GetView().IsFeatherReached());
+    for (int star = 0; star < 4; ++star)
+        controller.GetView().ShowNextReachedStar();
+    Engine::TextureDrawer* feather = controller.GetView().GetFeatherOn();
+    ASSERT_NE(feather, nullptr);
+    EXPECT_TRUE(feather->IsVisible());
+    ASSERT_NE(feather->GetRegion(), nullptr) << "the feather marker has no picture";
+    EXPECT_NE(feather->GetRegion()->GetTexture(), nullptr);
+}
+
+TEST_F(ScoreMeterTest, ABirdWithoutFeathersHasNoFeatherMarker)
+{
+    score.SetThresholds(1000, 2000, 4000, 8000);
+    ScoreMeterController& controller = Meter(1);
+    controller.Update(8000);
+    EXPECT_EQ(markers.size(), 3u);
+    EXPECT_EQ(controller.GetView().GetFeatherOn(), nullptr);
 }
 
 } // namespace
