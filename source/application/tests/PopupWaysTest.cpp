@@ -1,0 +1,66 @@
+// Popups met on a new player's way, pressed by the crawler from the title screen with the network
+// up and no backend (a sign-in then fails as it does offline): each way must end on the map, and
+// every press must change what the player sees.
+#include "engine/Core/Platform.h"
+#include "source/application/FGApplication.h"
+#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/Crawler.h"
+#include "source/map/ProgressLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+using namespace Kelvane::Fizzgrove::Testing;
+
+namespace {
+
+class PopupWays : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(HasApplicationView()) << "no offscreen GL context";
+        UseApplicationFolders(m_folders);
+        Engine::SetScreenSize(kCanvasWidth, kCanvasHeight);
+        unsetenv("KELVANE_SERVER_URL");
+        setenv("KELVANE_REACHABILITY", "wifi", 1);
+        setenv("KELVANE_OPENER", "true", 1);
+        setenv("KELVANE_STORE_APPROVE", "1", 1);
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
+    void TearDown() override
+    {
+        m_crawler.reset();
+        m_app.reset();
+        unsetenv("KELVANE_REACHABILITY");
+        unsetenv("KELVANE_OPENER");
+        unsetenv("KELVANE_STORE_APPROVE");
+    }
+    Crawler& Start(const std::string& _scriptName)
+    {
+        m_app.reset(new FGApplication());
+        m_crawler = std::make_unique<Crawler>(*m_app, 0, CrawlScriptPath(_scriptName));
+        m_app->Initialise();
+        return *m_crawler;
+    }
+
+    Engine::Testing::TempFolders m_folders;
+    std::unique_ptr<FGApplication> m_app;
+    std::unique_ptr<Crawler> m_crawler;
+};
+
+// A lost level's sign-in fails without a social network: its OK brings the lose popup back, whose
+// Try again plays the level again.
+TEST_F(PopupWays, ASignInFailedOverALostLevelKeepsItsTryAgain)
+{
+    EXPECT_EQ(Start("sign_in_failed_over_lose_popup.touches")
+                  .PressPath({"play_button", "button_update", "level 1", "play_button", "shot", "pause_button",
+                              "button_four", "button_yes", "sign_in_button", "ok_button", "button_try_again", "shot",
+                              "pause_button", "button_four", "button_yes", "button_back"}),
+              "");
+}
+
+} // namespace
