@@ -1,6 +1,5 @@
-// Popups met on a new player's way, pressed by the crawler from the title screen with the network
-// up and no backend (a sign-in then fails as it does offline): each way must end on the map, and
-// every press must change what the player sees.
+// Popups met on a new player's way, pressed by the crawler from the title screen without a backend:
+// each way must end on the map, and every press must change what the player sees.
 #include "engine/Core/Platform.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
@@ -11,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -26,7 +26,6 @@ protected:
         UseApplicationFolders(m_folders);
         Engine::SetScreenSize(kCanvasWidth, kCanvasHeight);
         unsetenv("KELVANE_SERVER_URL");
-        setenv("KELVANE_REACHABILITY", "wifi", 1);
         setenv("KELVANE_OPENER", "true", 1);
         setenv("KELVANE_STORE_APPROVE", "1", 1);
         ProgressLogic::GetInstance().ResetPlayer();
@@ -39,8 +38,10 @@ protected:
         unsetenv("KELVANE_OPENER");
         unsetenv("KELVANE_STORE_APPROVE");
     }
-    Crawler& Start(const std::string& _scriptName)
+    // _reachability: "wifi" has the network up with no backend, "none" is offline.
+    Crawler& Start(const std::string& _scriptName, const char* _reachability)
     {
+        setenv("KELVANE_REACHABILITY", _reachability, 1);
         m_app.reset(new FGApplication());
         m_crawler = std::make_unique<Crawler>(*m_app, 0, CrawlScriptPath(_scriptName));
         m_app->Initialise();
@@ -56,11 +57,18 @@ protected:
 // Try again plays the level again.
 TEST_F(PopupWays, ASignInFailedOverALostLevelKeepsItsTryAgain)
 {
-    EXPECT_EQ(Start("sign_in_failed_over_lose_popup.touches")
+    EXPECT_EQ(Start("sign_in_failed_over_lose_popup.touches", "wifi")
                   .PressPath({"play_button", "button_update", "level 1", "play_button", "shot", "pause_button",
                               "button_four", "button_yes", "sign_in_button", "ok_button", "button_try_again", "shot",
                               "pause_button", "button_four", "button_yes", "button_back"}),
               "");
+}
+
+// The back key on a popup without a back of its own does what its close or OK does: the title's
+// notice that new content could not come goes on to the map as its OK does.
+TEST_F(PopupWays, TheBackKeyOnTheTitlesNoConnectionNoticeIsItsOk)
+{
+    EXPECT_EQ(Start("back_on_the_titles_no_connection.touches", "none").PressPath({"play_button", "back"}), "");
 }
 
 } // namespace
