@@ -1,11 +1,14 @@
 #include "platform/services/SystemActions.h"
 
 #include "platform/services/ProcessLauncher.h"
+#include "platform/services/RunLoop.h"
 
 #include <gio/gio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +35,21 @@ bool IsPrintable(const std::string& _text)
             return false;
     }
     return true;
+}
+
+std::string HtmlEscape(const std::string& _text)
+{
+    std::string escaped;
+    for (const char c : _text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
 }
 
 std::function<void(const std::string&)>& WindowVisibleObserver()
@@ -66,14 +84,49 @@ std::string OpenerProgram()
     return setting != nullptr && setting[0] != '\0' ? setting : "xdg-open";
 }
 
+static bool IsOpenableUrl(const std::string& _url)
+{
+    if (IsPrintable(_url)
+        && (HasScheme(_url, "http://") || HasScheme(_url, "https://") || HasScheme(_url, "mailto:")))
+        return true;
+    std::fprintf(stderr, "ERROR: OpenUrl: only http, https and mailto addresses are opened\n");
+    return false;
+}
+
 bool OpenUrl(const std::string& _url, std::function<void(int)> _onExit)
 {
-    if (!IsPrintable(_url)
-        || !(HasScheme(_url, "http://") || HasScheme(_url, "https://") || HasScheme(_url, "mailto:"))) {
-        std::fprintf(stderr, "ERROR: OpenUrl: only http, https and mailto addresses are opened\n");
+    if (!IsOpenableUrl(_url))
+        return false;
+    return StartProgram({OpenerProgram(), _url}, std::move(_onExit));
+}
+
+bool OpenUrlPrivately(const std::string& _url, std::function<void(int)> _onExit)
+{
+    if (!IsOpenableUrl(_url))
+        return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime != nullptr && runtime[0] == '/' ? runtime : P_tmpdir;
+    std::string path = folder + "/kelvane-page-XXXXXX.html";
+    // Made by mkstemps for the user alone.
+    const int descriptor = mkstemps(path.data(), 5);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "ERROR: OpenUrl: cannot write a page in %s: %s\n", folder.c_str(), std::strerror(errno));
         return false;
     }
-    return StartProgram({OpenerProgram(), _url}, std::move(_onExit));
+    const std::string address = HtmlEscape(_url);
+    const std::string page = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<meta name=\"referrer\" content=\"no-referrer\">\n"
+                             "<meta http-equiv=\"refresh\" content=\"0;url="
+                             + address + "\">\n<title>Opening the page</title>\n<a href=\"" + address
+                             + "\">Open the page</a>\n";
+    const bool written = write(descriptor, page.data(), page.size()) == ssize_t(page.size());
+    close(descriptor);
+    if (!written || !StartProgram({OpenerProgram(), "file://" + PercentEscape(path, "/")}, std::move(_onExit))) {
+        unlink(path.c_str());
+        return false;
+    }
+    // The browser has read it by then; it holds a secret, so it does not stay.
+    RunLoop::Main().AddTimer(kPrivatePageSeconds, false, [path] { unlink(path.c_str()); });
+    return true;
 }
 
 bool OpenFile(const std::string& _path, std::function<void(int)> _onExit)

@@ -29,6 +29,15 @@ std::string OpenerProgram();
 // opener's exit code on the main run loop. False when refused or the opener could not start.
 bool OpenUrl(const std::string& _url, std::function<void(int)> _onExit = {});
 
+// Hands an address that carries a secret (a token in its query) to the opener without putting it
+// on a command line, where other users and the opener's messages would show it: the opener gets
+// a page readable by the user only, in the user's runtime folder (XDG_RUNTIME_DIR, else the
+// temporary folder), that sends the browser on to the address; the page is removed
+// kPrivatePageSeconds later. Accepts what OpenUrl accepts; false as OpenUrl, or when the page
+// cannot be written.
+constexpr double kPrivatePageSeconds = 60.0;
+bool OpenUrlPrivately(const std::string& _url, std::function<void(int)> _onExit = {});
+
 // Hands an existing file, by its absolute path, to the opener as a file address; false when the
 // path names no file or the opener could not start.
 bool OpenFile(const std::string& _path, std::function<void(int)> _onExit = {});
