@@ -24,6 +24,7 @@
 #include "engine/Spine/SpineScreen.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/store/Store.h"
+#include "platform/ui/AlertView.h"
 #include "source/DailyChallenges/DailyChallengesHudSection.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Incentivisation/IncentivisedRewardsEngine.h"
@@ -100,6 +101,7 @@
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/GuestBird/GuestBirdScreens.h"
 #include "source/state/LocalDataStore.h"
+#include "source/screens/Alert/AlertPopup.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
@@ -209,6 +211,8 @@ FGApplication::~FGApplication()
     MapPopupHost::Uninstall();
     HudTabsCallbacks::Uninstall();
     ShutDownServices();
+    Platform::AlertView::SetPresenter({});
+    AlertPopup::Clear();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
         Kelvane::Store::Store::SetShared(nullptr);
     m_store.reset();
@@ -616,6 +620,8 @@ void FGApplication::ShowFirstScreen()
         EnterGame();
     });
     hud.SetGameSessionEnder([this] { EndGameSession(); });
+    // The platform's alerts (the store's confirmation among them) are the game's own popups.
+    Platform::AlertView::SetPresenter(&AlertPopup::Present);
     MapScreen::s_showLevelInfo = [this](int32_t _level) { ShowLevelInfo(_level); };
     ISummaryWorld::Install(&SummaryWorld::GetInstance());
     // A level asked on the command line is played at once.
