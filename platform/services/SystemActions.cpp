@@ -52,6 +52,33 @@ std::string HtmlEscape(const std::string& _text)
     return escaped;
 }
 
+std::function<void()>& OpenFailedObserver()
+{
+    static std::function<void()> s_observer;
+    return s_observer;
+}
+
+void ReportOpenFailed()
+{
+    if (OpenFailedObserver())
+        OpenFailedObserver()();
+}
+
+// Starts the opener on _target; a start or an exit that failed is reported, then the caller's
+// exit call hears the code.
+bool StartOpener(const std::string& _target, std::function<void(int)> _onExit)
+{
+    const bool started = StartProgram({OpenerProgram(), _target}, [onExit = std::move(_onExit)](int _code) {
+        if (_code != 0)
+            ReportOpenFailed();
+        if (onExit)
+            onExit(_code);
+    });
+    if (!started)
+        ReportOpenFailed();
+    return started;
+}
+
 std::function<void(const std::string&)>& WindowVisibleObserver()
 {
     static std::function<void(const std::string&)> s_observer;
@@ -59,6 +86,11 @@ std::function<void(const std::string&)>& WindowVisibleObserver()
 }
 
 } // namespace
+
+void SetOpenFailedObserver(std::function<void()> _observer)
+{
+    OpenFailedObserver() = std::move(_observer);
+}
 
 void SetWindowVisibleObserver(std::function<void(const std::string& _windowClass)> _observer)
 {
@@ -97,7 +129,7 @@ bool OpenUrl(const std::string& _url, std::function<void(int)> _onExit)
 {
     if (!IsOpenableUrl(_url))
         return false;
-    return StartProgram({OpenerProgram(), _url}, std::move(_onExit));
+    return StartOpener(_url, std::move(_onExit));
 }
 
 bool OpenUrlPrivately(const std::string& _url, std::function<void(int)> _onExit)
@@ -120,7 +152,7 @@ bool OpenUrlPrivately(const std::string& _url, std::function<void(int)> _onExit)
                              + "\">Open the page</a>\n";
     const bool written = write(descriptor, page.data(), page.size()) == ssize_t(page.size());
     close(descriptor);
-    if (!written || !StartProgram({OpenerProgram(), "file://" + PercentEscape(path, "/")}, std::move(_onExit))) {
+    if (!written || !StartOpener("file://" + PercentEscape(path, "/"), std::move(_onExit))) {
         unlink(path.c_str());
         return false;
     }
@@ -137,7 +169,7 @@ bool OpenFile(const std::string& _path, std::function<void(int)> _onExit)
         std::fprintf(stderr, "ERROR: OpenFile: not a file\n");
         return false;
     }
-    return StartProgram({OpenerProgram(), "file://" + PercentEscape(_path, "/")}, std::move(_onExit));
+    return StartOpener("file://" + PercentEscape(_path, "/"), std::move(_onExit));
 }
 
 bool HasSchemeHandler(const std::string& _scheme)

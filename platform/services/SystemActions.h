@@ -21,6 +21,11 @@ bool HasStoreReview();
 // logged, and the review window it would show is reported visible.
 void RequestStoreReview();
 
+// Hears each address or file the opener could not open (it could not start, or it ended with
+// an error: no browser, no application for the file), on the main run loop; one observer (a
+// new one replaces it), null for none. The game tells the player so.
+void SetOpenFailedObserver(std::function<void()> _observer);
+
 // The desktop's opener: the setting KELVANE_OPENER, else "xdg-open".
 std::string OpenerProgram();
 

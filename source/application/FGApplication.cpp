@@ -24,6 +24,7 @@
 #include "engine/Spine/SpineScreen.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/store/Store.h"
+#include "platform/services/SystemActions.h"
 #include "platform/ui/AlertView.h"
 #include "source/DailyChallenges/DailyChallengesHudSection.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
@@ -113,6 +114,7 @@
 #include "crosslane/Social/SocialService.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -121,6 +123,9 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+const char* const kPageNotOpenedTitle = "The page cannot be opened";
+const char* const kPageNotOpenedText = "No browser on this device could open it.";
 
 // The remote settings may switch adverts on or off at any arrival.
 void ReadAdvertsOff(Engine::Adverts::AdManager& _adverts)
@@ -211,6 +216,7 @@ FGApplication::~FGApplication()
     MapPopupHost::Uninstall();
     HudTabsCallbacks::Uninstall();
     ShutDownServices();
+    Platform::SetOpenFailedObserver({});
     Platform::AlertView::SetPresenter({});
     AlertPopup::Clear();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
@@ -622,6 +628,12 @@ void FGApplication::ShowFirstScreen()
     hud.SetGameSessionEnder([this] { EndGameSession(); });
     // The platform's alerts (the store's confirmation among them) are the game's own popups.
     Platform::AlertView::SetPresenter(&AlertPopup::Present);
+    // A page or file handed to the desktop that nothing could open is not passed over in silence.
+    Platform::SetOpenFailedObserver([] {
+        auto notice = std::make_shared<Platform::AlertView>(kPageNotOpenedTitle, kPageNotOpenedText);
+        notice->AddButton("OK");
+        notice->Show();
+    });
     MapScreen::s_showLevelInfo = [this](int32_t _level) { ShowLevelInfo(_level); };
     ISummaryWorld::Install(&SummaryWorld::GetInstance());
     // A level asked on the command line is played at once.

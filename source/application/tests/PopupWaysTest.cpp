@@ -71,4 +71,13 @@ TEST_F(PopupWays, TheBackKeyOnTheTitlesNoConnectionNoticeIsItsOk)
     EXPECT_EQ(Start("back_on_the_titles_no_connection.touches", "none").PressPath({"play_button", "back"}), "");
 }
 
+// With no browser to open the game's page, Like says so, and stays for another try.
+TEST_F(PopupWays, LikeWithoutABrowserSaysThePageCannotBeOpenedAndStays)
+{
+    setenv("KELVANE_OPENER", "false", 1);
+    EXPECT_EQ(Start("like_without_a_browser.touches", "wifi")
+                  .PressPath({"like_button", "button_first", "like_button", "back", "play_button", "button_update"}),
+              "");
+}
+
 } // namespace
