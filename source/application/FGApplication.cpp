@@ -124,8 +124,8 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-const char* const kPageNotOpenedTitle = "The page cannot be opened";
-const char* const kPageNotOpenedText = "No browser on this device could open it.";
+const char* const kPageNotOpenedTitle = "Page not opened";
+const char* const kPageNotOpenedText = "No browser on this device can open it.";
 
 // The remote settings may switch adverts on or off at any arrival.
 void ReadAdvertsOff(Engine::Adverts::AdManager& _adverts)

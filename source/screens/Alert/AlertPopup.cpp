@@ -19,7 +19,7 @@ KELVANE_REGISTER_CLASS(AlertPopup);
 namespace {
 
 // The panel's width in characters of the layout's font: the message breaks into lines there.
-constexpr size_t kLineCharacters = 30;
+constexpr size_t kLineCharacters = 22;
 
 const char* const kButtonNames[AlertPopup::kMaxButtons] = {"button_first", "button_second", "button_third"};
 const char* const kCaptionNames[AlertPopup::kMaxButtons] = {"text_first", "text_second", "text_third"};
