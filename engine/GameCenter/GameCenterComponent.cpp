@@ -28,8 +28,11 @@ void LogServiceError(const char* _what, const std::string* _error)
 
 GameCenterComponent::~GameCenterComponent()
 {
-    if (m_view)
+    if (m_view) {
         m_view->RemoveFromParent();
+        if (Window::s_instance != nullptr)
+            Window::s_instance->SetOverlayBack({});
+    }
     if (s_active == this)
         s_active = nullptr;
     if (m_pService != nullptr && m_pService == GameService::Service::GetShared())
@@ -135,6 +138,8 @@ void GameCenterComponent::FollowServiceView()
         if (m_view) {
             m_view->RemoveFromParent();
             m_view = nullptr;
+            if (Window::s_instance != nullptr)
+                Window::s_instance->SetOverlayBack({});
         }
         return;
     }
@@ -160,6 +165,8 @@ void GameCenterComponent::FollowServiceView()
     m_view = new GameServiceView(title, rows, empty, Vec2(float(GetScreenWidth()), float(GetScreenHeight())),
                                  [service] { service->FinishView(); });
     Window::s_instance->GetRoot().AddChild(m_view.Get());
+    // The back key closes the panel, as its Close does, not the screen hidden behind it.
+    Window::s_instance->SetOverlayBack([service] { service->FinishView(); });
 }
 
 void GameCenterComponent::QueueAchievement(const String& _identifier, uint32_t _percentComplete)

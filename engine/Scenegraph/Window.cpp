@@ -282,6 +282,10 @@ bool Window::OnBack()
 {
     if (!CanHandleInput())
         return false;
+    if (m_overlayBack) {
+        m_overlayBack();
+        return true;
+    }
     Screen* front = GetTopScreen();
     return front != nullptr && front->HandleBack();
 }

@@ -1,4 +1,5 @@
 #pragma once
+
 #include "engine/Collections/Map.h"
 #include "engine/Core/Class.h"
 #include "engine/Core/SharedPtr.h"
@@ -7,6 +8,7 @@
 #include "engine/Scenegraph/ScreenStack.h"
 #include "engine/Signals/Signal.h"
 
+#include <functional>
 #include <utility>
 
 namespace Kelvane::Engine {
@@ -58,9 +60,12 @@ public:
     void OnTouchMoved(const Vec2& _point);
     void OnTouchEnded(const Vec2& _point);
     Node* GetTouchOwner() const { return m_touchOwner; }
-    // The device's back key (Escape in a window): the front screen's HandleBack, while input is
-    // taken; false when no screen took it.
+    // The device's back key (Escape in a window): the overlay's back handler when one is set,
+    // else the front screen's HandleBack, while input is taken; false when nothing took it.
     bool OnBack();
+    // A view drawn over every screen outside the screen stacks (a platform service's panel)
+    // takes the back key while it shows; empty gives it back to the screens.
+    void SetOverlayBack(std::function<void()> _handler) { m_overlayBack = std::move(_handler); }
     // A node going away stops owning the touch, so no call reaches a destroyed node.
     static void ForgetTouchOwner(const Node* _node);
 
@@ -99,6 +104,7 @@ private:
     Node* m_touchOwner = nullptr;
     SharedPtr<Node> m_topNode;
     SharedPtr<Node> m_presentation;
+    std::function<void()> m_overlayBack;
     bool m_inputEnabled = true;
     bool m_applicationActive = true;
     ScreenStack m_overlays{"OVERLAYSCREENS", this};

@@ -629,20 +629,21 @@ std::vector<std::pair<std::string, std::string>> Store::ReadReceiptPurchases() c
 
 void Store::AppendToReceipt(const Transaction& _transaction)
 {
-    Json::Value root(Json::objectValue);
-    Json::Value& purchases = root["purchases"] = Json::Value(Json::arrayValue);
-    auto append = [&](const std::string& _identifier, const std::string& _product) {
-        Json::Value entry;
-        entry["transactionId"] = _identifier;
-        entry["productId"] = _product;
-        if (!m_settings.receiptKey.empty())
-            entry["signature"] = SignPurchase(m_settings.receiptKey, _identifier, _product);
-        purchases.append(entry);
-    };
-    for (const auto& [identifier, product] : ReadReceiptPurchases())
-        append(identifier, product);
-    append(_transaction.identifier, _transaction.payment.productIdentifier);
-    WriteFileWhole(GetReceiptPath(), "purchases", root);
+    // The purchases already there keep the signatures they have: signing them again would sign
+    // whatever the file was made to hold.
+    std::optional<Json::Value> root = ReadListFileOrBackup(GetReceiptPath(), "purchases", "receipt");
+    if (!root) {
+        root = Json::Value(Json::objectValue);
+        (*root)["purchases"] = Json::Value(Json::arrayValue);
+    }
+    Json::Value entry;
+    entry["transactionId"] = _transaction.identifier;
+    entry["productId"] = _transaction.payment.productIdentifier;
+    if (!m_settings.receiptKey.empty())
+        entry["signature"]
+            = SignPurchase(m_settings.receiptKey, _transaction.identifier, _transaction.payment.productIdentifier);
+    (*root)["purchases"].append(entry);
+    WriteFileWhole(GetReceiptPath(), "purchases", *root);
 }
 
 // The queue: {"transactions": [{"id": "1000000001", "state": 1, "productId": "kelvane.gold_pack_1",

@@ -38,6 +38,12 @@ std::optional<AnswerScript>& Script()
 
 int g_visibleAlerts = 0;
 
+std::function<void(std::shared_ptr<AlertView>)>& Presenter()
+{
+    static std::function<void(std::shared_ptr<AlertView>)> s_presenter;
+    return s_presenter;
+}
+
 } // namespace
 
 AlertView::AlertView(std::string _title, std::string _message)
@@ -60,6 +66,11 @@ void AlertView::SetVisible(bool _visible)
     if (_visible != m_visible)
         g_visibleAlerts += _visible ? 1 : -1;
     m_visible = _visible;
+}
+
+void AlertView::SetPresenter(std::function<void(std::shared_ptr<AlertView>)> _presenter)
+{
+    Presenter() = std::move(_presenter);
 }
 
 void AlertView::AddButton(std::string _title)
@@ -102,6 +113,10 @@ void AlertView::Show()
     SetVisible(true);
     int index = -1;
     if (!NextScriptedAnswer(index)) {
+        if (Presenter()) {
+            Presenter()(shared_from_this());
+            return;
+        }
         if (SDL_GL_GetCurrentWindow() == nullptr) {
             std::fprintf(stderr, "alert \"%s\" stays open: no window and no scripted answer\n", m_title.c_str());
             return;

@@ -7,12 +7,14 @@
 
 namespace Kelvane::Platform {
 
-// A native alert with a title, a message and buttons. On the desktop it is a modal SDL message
-// box over the game's window; without a window, or whenever the setting KELVANE_ALERT_ANSWERS is
-// set, presses come from that script instead: button indices separated by commas, one for each
-// alert shown, in order ("1,0": the first alert presses its second button, the next its first);
-// "-" or the end of the list leaves that alert open. Either way the press reaches the delegate
-// later, from the main run loop, as the system's alerts do.
+// A native alert with a title, a message and buttons. The running game draws it as a popup of
+// its own (SetPresenter), so the game goes on drawing, taking input and signals while it shows;
+// without a presenter it is a modal SDL message box over the game's window. Without a window, or
+// whenever the setting KELVANE_ALERT_ANSWERS is set, presses come from that script instead:
+// button indices separated by commas, one for each alert shown, in order ("1,0": the first alert
+// presses its second button, the next its first); "-" or the end of the list leaves that alert
+// open. A scripted or boxed press reaches the delegate later, from the main run loop, as the
+// system's alerts do; a presenter's when the player presses.
 class AlertView : public std::enable_shared_from_this<AlertView>
 {
 public:
@@ -38,6 +40,11 @@ public:
 
     // Some alert is visible over the game (a system view is on top).
     static bool IsAnyVisible();
+
+    // Main thread only. Shows each alert from now on that no script answers: it draws the alert
+    // until the alert is no longer visible, and answers a press with DismissWithButton. Empty
+    // goes back to the system's box.
+    static void SetPresenter(std::function<void(std::shared_ptr<AlertView>)> _presenter);
 
     // Tests: scripted answers from now on, replacing the setting's.
     static void SetScriptedAnswers(const std::string& _answers);

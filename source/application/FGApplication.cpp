@@ -24,6 +24,8 @@
 #include "engine/Spine/SpineScreen.h"
 #include "platform/gameservice/GameService.h"
 #include "platform/store/Store.h"
+#include "platform/services/SystemActions.h"
+#include "platform/ui/AlertView.h"
 #include "source/DailyChallenges/DailyChallengesHudSection.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Incentivisation/IncentivisedRewardsEngine.h"
@@ -100,6 +102,7 @@
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/GuestBird/GuestBirdScreens.h"
 #include "source/state/LocalDataStore.h"
+#include "source/screens/Alert/AlertPopup.h"
 #include "source/state/PlayerActivityLog.h"
 #include "source/state/RemoteSettingAt.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
@@ -111,6 +114,7 @@
 #include "crosslane/Social/SocialService.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -119,6 +123,9 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+const char* const kPageNotOpenedTitle = "Page not opened";
+const char* const kPageNotOpenedText = "No browser on this device can open it.";
 
 // The remote settings may switch adverts on or off at any arrival.
 void ReadAdvertsOff(Engine::Adverts::AdManager& _adverts)
@@ -209,6 +216,9 @@ FGApplication::~FGApplication()
     MapPopupHost::Uninstall();
     HudTabsCallbacks::Uninstall();
     ShutDownServices();
+    Platform::SetOpenFailedObserver({});
+    Platform::AlertView::SetPresenter({});
+    AlertPopup::Clear();
     if (Kelvane::Store::Store::GetShared() == m_store.get())
         Kelvane::Store::Store::SetShared(nullptr);
     m_store.reset();
@@ -616,6 +626,14 @@ void FGApplication::ShowFirstScreen()
         EnterGame();
     });
     hud.SetGameSessionEnder([this] { EndGameSession(); });
+    // The platform's alerts (the store's confirmation among them) are the game's own popups.
+    Platform::AlertView::SetPresenter(&AlertPopup::Present);
+    // A page or file handed to the desktop that nothing could open is not passed over in silence.
+    Platform::SetOpenFailedObserver([] {
+        auto notice = std::make_shared<Platform::AlertView>(kPageNotOpenedTitle, kPageNotOpenedText);
+        notice->AddButton("OK");
+        notice->Show();
+    });
     MapScreen::s_showLevelInfo = [this](int32_t _level) { ShowLevelInfo(_level); };
     LevelInfoScreen::s_applyLevelAds = &Window::ConfigureLevelAds;
     ISummaryWorld::Install(&SummaryWorld::GetInstance());

@@ -4,6 +4,7 @@
 #include "engine/Core/Assert.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
+#include "source/gui/Button.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 
@@ -22,6 +23,13 @@ Engine::EventChannel GUIScreen::s_transitionOutDone;
 bool (*GUIScreen::s_canBuildLayout)() = nullptr;
 bool (*GUIScreen::s_canShowScreen)() = nullptr;
 void (*GUIScreen::s_playSound)(int32_t) = nullptr;
+
+// Closing comes before confirming: a popup with both closes, and a notice with only its OK
+// takes the OK, which closes it.
+const char* const GUIScreen::kCloseButtonNames[] = {
+    "button_close", "close_button", "button_back", "back_button", "button_cancel", "button_no",
+    "button_end_game", "button_meta_end_game", "button_ok", "ok_button", "button_okay", "okay_button",
+    "button_update", nullptr};
 
 namespace {
 
@@ -102,6 +110,27 @@ void GUIScreen::PlaySound(int32_t _sound) const
 {
     if (_sound != kSoundNone && s_playSound)
         s_playSound(_sound);
+}
+
+void GUIScreen::OnBack(const Engine::String& /*_source*/)
+{
+    Scene* layout = GetLayout();
+    if (layout == nullptr)
+        return;
+    const auto shown = [layout](const Engine::Node* _node) {
+        for (; _node != nullptr && _node != layout; _node = _node->GetParent()) {
+            if (!_node->IsVisible() || !_node->IsActive())
+                return false;
+        }
+        return _node == layout;
+    };
+    for (const char* const* name = kCloseButtonNames; *name != nullptr; ++name) {
+        auto* button = dynamic_cast<Button*>(layout->FindDescendant(*name));
+        if (button != nullptr && button->IsTouchEnabled() && shown(button)) {
+            button->m_clickSignal.Emit(button->GetName());
+            return;
+        }
+    }
 }
 
 bool GUIScreen::Update()

@@ -46,6 +46,11 @@ public:
     ~GUIScreen() override;
 
     bool Update() override;
+    // The back key: what the screen's close or cancel button does, the first of
+    // kCloseButtonNames the layout shows that takes taps; nothing when it shows none. A screen
+    // whose back does something else overrides it.
+    void OnBack(const Engine::String& _source) override;
+    static const char* const kCloseButtonNames[];
     void OnTransitionInStarted() override;
     void OnTransitionInDone() override;
     void OnTransitionOutStarted() override;

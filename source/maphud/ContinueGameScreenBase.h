@@ -29,7 +29,7 @@ public:
 // seconds on a timed level, for gold or a rewarded video), and the end-game button.
 // It only reports the player's choice on its three signals; the level's continue
 // state spends, resumes and closes it. Each showing chooses the offer anew. The back
-// key does nothing here.
+// key presses its end-game button, as other popups' close.
 class ContinueGameScreenBase : public GUIScreen {
     KELVANE_CLASS(ContinueGameScreenBase, GUIScreen)
 

@@ -67,6 +67,23 @@ TEST(PlayOnline, TheReadmesOnlineCommandTakesANewPlayerFromTheTermsToTheMapAndKe
     EXPECT_EQ(TempFolders::Get(key), made) << "a second start made another key";
 }
 
+// The key ./run hands the game offline (scripts/store-key) is the one play-online gives its
+// backend later, so a purchase signed offline is proved online.
+TEST(PlayOnline, TheStoreKeyOfAnOfflineRunIsTheOneTheBackendProvesWith)
+{
+    const TempFolders folders;
+    const std::filesystem::path printed = folders.Root() / "key.txt";
+    const std::string command = "KELVANE_ONLINE_DIR=\"" + (folders.Root() / "online").string() + "\" \""
+                                KELVANE_SOURCE_FOLDER "scripts/store-key\" > \"" + printed.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string offline = TempFolders::Get(printed);
+    ASSERT_GE(offline.size(), 64u);
+
+    const ScriptRun run = PlayOnline(folders, "--frames 1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(TempFolders::Get(folders.Root() / "online" / "store.key"), offline);
+}
+
 // Stopped by a signal to the script's own process (as a desktop or a process manager stops it,
 // where Ctrl-C in its terminal would reach the whole group), the script takes the game down with
 // the backend instead of leaving it running without one.

@@ -1,9 +1,10 @@
 #include "zcs/core/PrivacyWeb.h"
 
+#include "platform/services/SystemActions.h"
+
 #include "tarnel/modules/lang/Analytics.h"
 #include "tarnel/modules/lang/Format.h"
 #include "tarnel/modules/lang/Log.h"
-#include "tarnel/modules/pf/Launcher.h"
 #include "zcs/core/IdentitySessionBase.h"
 #include "zcs/core/LogRedaction.h"
 #include "zcs/core/Platform.h"
@@ -32,8 +33,8 @@ void openPrivacyWeb(const std::shared_ptr<IdentitySessionBase>& _identity, const
     const std::string url = privacyWebUrl(_identity, _locale, _baseUrl, _parameters);
     lang::analytics::logEvent("gdpr_api", {{"gdpr_event", "privacy_web_opened"}, {"locale", _locale}});
     TARNEL_LOG("PrivacyWeb", lang::log::Info, "Opening URL = %s", core::redactForLog(url).c_str());
-    pf::Launcher launcher;
-    launcher.openURL(url);
+    // The token stays off the browser's command line.
+    Kelvane::Platform::OpenUrlPrivately(url);
 }
 
 void openPrivacyWeb(const std::shared_ptr<IdentitySessionBase>& _identity, const std::string& _locale)

@@ -16,7 +16,9 @@ std::string privacyWebUrl(const std::shared_ptr<IdentitySessionBase>& _identity,
 
 // Hands the privacy page's address to the system's browser and reports the
 // analytics event "gdpr_api". The address carries the player's access token, so
-// the log shows it with the token masked. Nothing is reported to the caller.
+// the log shows it with the token masked and the browser is handed a private page
+// that leads on to it (Platform::OpenUrlPrivately), never the address on its
+// command line. Nothing is reported to the caller.
 void openPrivacyWeb(const std::shared_ptr<IdentitySessionBase>& _identity, const std::string& _locale,
                     const std::string& _baseUrl, const std::map<std::string, std::string>& _parameters);
 void openPrivacyWeb(const std::shared_ptr<IdentitySessionBase>& _identity, const std::string& _locale);

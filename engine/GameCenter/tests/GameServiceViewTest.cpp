@@ -7,6 +7,8 @@
 #include "engine/Scenegraph/Window.h"
 #include "platform/gameservice/GameService.h"
 
+#include "engine/Scenegraph/tests/FakeClock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -175,6 +177,39 @@ TEST_F(GameServiceViewTest, EachViewDrawsItsRowsAndClosesBackToTheGame)
         EXPECT_TRUE(Near(ScreenPixel(320.0f, 240.0f), kGameColour)) << c.name << ": the game after";
         EXPECT_TRUE(Near(ScreenPixel(8.0f, 240.0f), kGameColour)) << c.name << ": no dimming left";
     }
+}
+
+// The back key closes the service's panel, not the popup behind it; once the panel is gone the
+// key is the popup's again.
+TEST_F(GameServiceViewTest, TheBackKeyClosesThePanelBeforeThePopupBehindIt)
+{
+    struct Behind : Screen {
+        Behind() : Screen(kScreenWidth, kScreenHeight, 1.0f, 0.0f, 0.0f, false) {}
+        bool HandleBack() override
+        {
+            ++backs;
+            return true;
+        }
+        int backs = 0;
+    };
+    SharedPtr<Behind> popup(new Behind());
+    Testing::FakeClock clock;
+    m_window->PushPopup(popup.Get(), false, false, false);
+    for (int frame = 0; frame < 100 && m_window->IsTransitioning(); ++frame) {
+        clock.Step(16);
+        m_window->Update();
+    }
+    ASSERT_FALSE(m_window->IsTransitioning());
+    m_component->ShowLeaderboards();
+    m_component->Update();
+    ASSERT_NE(ShownView(), nullptr);
+    EXPECT_TRUE(m_window->OnBack());
+    EXPECT_FALSE(m_service->GetPresentedView().has_value());
+    EXPECT_EQ(popup->backs, 0);
+    m_component->Update();
+    EXPECT_EQ(ShownView(), nullptr);
+    EXPECT_TRUE(m_window->OnBack());
+    EXPECT_EQ(popup->backs, 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/services/RunLoop.h"
 #include "platform/store/PurchaseConfirmation.h"
 #include "platform/store/Store.h"
+#include "platform/store/ReceiptSignature.h"
 #include "platform/ui/AlertView.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,26 @@ TEST_F(StoreTest, PurchaseIsReportedRecordedInTheReceiptAndFinishedById)
     EXPECT_EQ(store.GetTransactions().size(), 1u);
     EXPECT_TRUE(store.FinishTransaction(purchased.identifier));
     EXPECT_TRUE(store.GetTransactions().empty());
+}
+
+// A purchase written into the receipt by hand stays unsigned when the store signs the next one:
+// only the store's own purchases carry its signature.
+TEST_F(StoreTest, APurchaseSignsOnlyItselfAndKeepsTheReceiptsOtherEntriesAsTheyAre)
+{
+    m_settings.receiptKey = "key";
+    std::ofstream((m_folder / "store_receipt.json").string())
+        << R"({"purchases": [{"transactionId": "7", "productId": "gold"},
+                             {"transactionId": "8", "productId": "gold", "signature": "kept"}]})";
+    Store store(m_settings);
+    const std::string bought = Buy(store, "gold");
+    Json::Value receipt;
+    std::istringstream(ReadFile(store.GetReceiptPath())) >> receipt;
+    const Json::Value& purchases = receipt["purchases"];
+    ASSERT_EQ(purchases.size(), 3u) << receipt;
+    EXPECT_FALSE(purchases[0].isMember("signature")) << receipt;
+    EXPECT_EQ(purchases[1]["signature"], "kept");
+    EXPECT_EQ(purchases[2]["transactionId"], bought);
+    EXPECT_EQ(purchases[2]["signature"], SignPurchase("key", bought, "gold"));
 }
 
 TEST_F(StoreTest, FailedAndAskToBuyTransactionsCarryTheirOutcome)

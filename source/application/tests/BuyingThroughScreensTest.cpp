@@ -6,6 +6,7 @@
 // refill from the HUD's lives and a boost pack from a level's boost bar, with and without one.
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/GLRenderer.h"
+#include "engine/Scenegraph/Window.h"
 #include "platform/services/RunLoop.h"
 #include "platform/store/Store.h"
 #include "platform/ui/AlertView.h"
@@ -44,6 +45,7 @@
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
+#include "source/screens/Alert/AlertPopup.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -388,6 +390,48 @@ TEST_F(BuyingOfflineTest, AGoldPurchaseWaitsInTheStoreForTheBackendAndTheShopSay
     EXPECT_FALSE(shop->IsPurchaseInProgress());
     EXPECT_EQ(Player().GetGold(), gold);
     EXPECT_EQ(Store::Store::GetShared()->GetTransactions().size(), 1u) << "the store keeps it for the backend";
+}
+
+// Without a scripted answer the store asks in the game's own popup, while the game runs on: its Buy
+// pays, and the back key is its Cancel, which leaves the gold and the store as they were.
+TEST_F(BuyingOfflineTest, TheStoresConfirmationIsTheGamesPopupAndTheBackKeyCancelsIt)
+{
+    unsetenv("KELVANE_SERVER_URL");
+    Start("wifi");
+    Platform::AlertView::ClearScriptedAnswers();
+    const auto frame = [this] { Frame(); };
+    PurchaseGoldScreen* shop = OpenGoldShop(frame);
+    ASSERT_NE(shop, nullptr);
+    Store::Store& store = *Store::Store::GetShared();
+    const auto confirmation = [&](AlertPopup*& _popup) {
+        return Until(frame, [&] {
+            _popup = dynamic_cast<AlertPopup*>(Hud::GetInstance().GetTopScreen());
+            return _popup != nullptr && _popup->GetAlert() != nullptr && Hud::GetInstance().CanShowScreen();
+        });
+    };
+
+    ProductWidget* pack = CheapestPack(*shop);
+    ASSERT_NE(pack, nullptr);
+    Testing::Tap(*pack, frame);
+    AlertPopup* popup = nullptr;
+    ASSERT_TRUE(confirmation(popup)) << "in front " << Hud::GetInstance().GetShownNames().back().CStr();
+    EXPECT_EQ(popup->GetAlert()->GetTitle(), "Confirm your purchase");
+    Engine::Window::s_instance->OnBack();
+    ASSERT_TRUE(Until(frame, [&] { return store.GetTransactions().empty() && !shop->IsPurchaseInProgress(); }))
+        << "the back key cancels the payment";
+    EXPECT_EQ(Player().GetGold(), 0);
+
+    ASSERT_TRUE(Until(frame, [&] { return Hud::GetInstance().GetTopScreen() == shop && Hud::GetInstance().CanShowScreen(); }))
+        << "the shop comes back; in front " << Hud::GetInstance().GetShownNames().back().CStr();
+    Testing::Tap(*CheapestPack(*shop), frame);
+    ASSERT_TRUE(confirmation(popup));
+    ASSERT_NE(popup->GetButton(0), nullptr);
+    Testing::Tap(*popup->GetButton(0), frame);
+    ASSERT_TRUE(Until(frame, [&] {
+        const std::vector<Store::Transaction> queue = store.GetTransactions();
+        return queue.size() == 1 && queue[0].state == Store::TransactionState::Purchased;
+    })) << "Buy pays";
+    EXPECT_FALSE(Platform::AlertView::IsAnyVisible());
 }
 
 // With two lives and gold in hand, a refill tapped in the lives shop takes its price once and

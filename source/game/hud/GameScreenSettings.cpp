@@ -146,6 +146,7 @@ void GameScreenSettings::DismissNewsPopup()
 
 void GameScreenSettings::Resume()
 {
+    const bool newsAttached = m_newsPopup != nullptr;
     if (IGameScreenSettingsCB* screen = CurrentGameScreen())
         screen->Resume();
     else
@@ -163,7 +164,9 @@ void GameScreenSettings::Resume()
         m_quitPopup->SetOnClosed({});
         m_quitPopup = nullptr;
     }
-    m_backdropAlpha.target = 0.0f;
+    // A resume that only took the news away leaves the level paused under the open menu: the dim
+    // comes back and takes the taps beside the menu, so none reaches the board.
+    m_backdropAlpha.target = newsAttached && IsOpen() ? kDimmedAlpha : 0.0f;
     m_backdropAlpha.finished = false;
 }
 

@@ -107,7 +107,8 @@ void SignInPopup::OnSignInFlowState(int32_t _state)
         AfterSignIn(profile);
         return;
     }
-    if (auto* error = dynamic_cast<ISignInErrorKind*>(hud.ShowScreenByClassName("SignInErrorScreen")))
+    // The popups set aside for the sign-in (a level's summary) stay set aside for the error's OK.
+    if (auto* error = dynamic_cast<ISignInErrorKind*>(hud.ShowScreenByClassName("SignInErrorScreen", 2)))
         error->SetKind(kErrorFromSignInPopup);
 }
 

@@ -58,6 +58,7 @@
 #include "source/sales/PlayOnOffers.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/gui/Button.h"
 #include "source/maphud/NewsScreen.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
@@ -979,6 +980,15 @@ TEST_F(PauseNewsTest, ATapBesideTheNewsTakesItAwayAsTheBackKeyDoes)
     EXPECT_TRUE(game.IsPaused());
     EXPECT_TRUE(settings.IsOpen());
     EXPECT_EQ(game.GetShotsLeft(), shots);
+
+    // The level stays paused under its menu, dimmed again: a tap on the board is the dim's, which
+    // resumes the level, and fires no shot.
+    ASSERT_TRUE(RunUntil([&] { return settings.GetBackdropButton()->IsActive(); }, 120)) << "the dim comes back";
+    Tap(Vec2(320.0f, 500.0f));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(game.GetShotsLeft(), shots);
+    EXPECT_FALSE(settings.IsOpen());
+    EXPECT_FALSE(game.IsPaused());
 }
 
 TEST_F(PauseNewsTest, TheNewsComesAfterTheRemoteDelayNeverForANegativeOneAndAfterFiveSecondsWithoutOne)

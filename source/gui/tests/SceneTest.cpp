@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace Kelvane::Fizzgrove;
 using Kelvane::Engine::SharedPtr;
@@ -316,4 +319,56 @@ TEST(GUIScreen, LayoutScaleAndOffsets)
     const auto offset = GUIScreen::LayoutOffset(640.0f, 1136.0f);
     EXPECT_EQ(offset.x, 0.0f);
     EXPECT_EQ(offset.y, 88.0f);
+}
+
+// The back key presses what closes the popup: its close before its OK, never a button the player
+// cannot see or tap, and nothing on a popup with neither.
+TEST(GUIScreen, TheBackKeyPressesTheShownCloseOrOkButton)
+{
+    struct Case {
+        const char* buttons;   // the buttons of "main", by name
+        const char* hidden;    // one of them hidden, or ""
+        const char* pressed;   // what the back key presses, or ""
+    };
+    const Case cases[] = {
+        {"ok_button button_close", "", "button_close"},
+        {"button_yes button_no", "", "button_no"},
+        {"button_update", "", "button_update"},
+        {"ok_button button_close", "button_close", "ok_button"},
+        {"button_play button_yes", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        std::string buttons;
+        std::istringstream names(c.buttons);
+        for (std::string name; names >> name;)
+            buttons += std::string(buttons.empty() ? "" : ",") + R"({"id": ")" + name
+                       + R"(", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": ""})";
+        const std::string layout = R"({"id": "popup", "dialogs": [{"id": "main", "weburl": "", "buttons": [)" + buttons
+                                   + "]}]}";
+        Kelvane::Engine::Testing::TempFolders folders;
+        folders.Put(folders.Bundle() / "screen_demo.json", layout);
+        SharedPtr<CountingScreen> screen(new CountingScreen());
+        screen->OnTransitionInStarted();
+        screen->Update();
+        ASSERT_NE(screen->GetLayout(), nullptr);
+        std::vector<std::string> pressed;
+        struct Heard : Kelvane::Crosslane_Legacy::SignalListener {
+            std::vector<std::string>* pressed = nullptr;
+            void On(const String& _name) { pressed->push_back(_name.CStr()); }
+        } heard;
+        heard.pressed = &pressed;
+        std::istringstream again(c.buttons);
+        for (std::string name; again >> name;) {
+            auto* button = static_cast<Button*>(screen->GetLayout()->FindDescendant(name.c_str()));
+            ASSERT_NE(button, nullptr);
+            button->m_clickSignal.Connect({&heard, &Heard::On});
+            if (name == c.hidden)
+                button->SetVisible(false);
+        }
+        EXPECT_TRUE(screen->HandleBack());
+        EXPECT_EQ(pressed, *c.pressed == '\0' ? std::vector<std::string>() : std::vector<std::string>{c.pressed});
+        screen->OnTransitionOutStarted();
+        screen->OnTransitionOutDone();
+    }
 }

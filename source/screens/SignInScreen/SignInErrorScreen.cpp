@@ -7,6 +7,7 @@
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 #include "source/maphud/Hud.h"
+#include "source/state/SignInFlow.h"
 
 #include <string>
 
@@ -51,6 +52,13 @@ void SignInErrorScreen::OnOk(const Engine::String& /*_button*/)
     KELVANE_ASSERT(m_Kind != eKind_None, "source/screens/SignInScreen/SignInErrorScreen");
     Hud& hud = Hud::GetInstance();
     if (m_Kind == eKind_TitleScreen) {
+        hud.PopScreen();
+        return;
+    }
+    // Asked from a popup (a lost level's summary with its Try again): the game goes on there.
+    if (!hud.GetSetAsideNames().empty()) {
+        SignInFlow::SetInGame(true);
+        hud.Enable();
         hud.PopScreen();
         return;
     }

@@ -513,14 +513,25 @@ void SignInScreen::OnOfferPressed(const Engine::String& _button)
 
 void SignInScreen::OnLikePressed(const Engine::String& /*_button*/)
 {
-    ProgressLogic& progress = ProgressLogic::GetInstance();
-    if (progress.HasPlayer() && !progress.GetPlayer()->GetSendToFacebook().hasClickedLike) {
-        ClientSideAnalytics::GetInstance().FbLike("like", progress.GetPlayer()->GetSendToFacebook().timesShown);
-        progress.GetPlayer()->GetSendToFacebook().SetClickedLike();
-        progress.GetPlayer()->Save();
-    }
     ShowButton(m_LikeButton, false);
-    Platform::OpenUrl(kSocialPage);
+    // The like counts once the page opened; one that could not open (no browser: the player is
+    // told) leaves the button for another try.
+    const auto opened = [](int _code) {
+        auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().FindCachedScreen("SignInScreen"));
+        if (_code != 0) {
+            if (title != nullptr && title->IsLayoutBound())
+                title->ShowButton(title->m_LikeButton, true);
+            return;
+        }
+        ProgressLogic& progress = ProgressLogic::GetInstance();
+        if (progress.HasPlayer() && !progress.GetPlayer()->GetSendToFacebook().hasClickedLike) {
+            ClientSideAnalytics::GetInstance().FbLike("like", progress.GetPlayer()->GetSendToFacebook().timesShown);
+            progress.GetPlayer()->GetSendToFacebook().SetClickedLike();
+            progress.GetPlayer()->Save();
+        }
+    };
+    if (!Platform::OpenUrl(kSocialPage, opened))
+        opened(-1);
 }
 
 void SignInScreen::OnSignInFlowState(int32_t _state)

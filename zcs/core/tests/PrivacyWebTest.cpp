@@ -12,7 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 
 namespace {
 
@@ -36,26 +38,47 @@ TEST_F(PrivacyWebTest, TheAddressCarriesTheEncodedTokenAppAndLanguageThenTheExtr
                   + "&locale=" + zcs::core::urlEncode(zcs::Platform::getPreferredLanguage()));
 }
 
-TEST_F(PrivacyWebTest, OpeningHandsTheAddressToTheBrowserAndLogsItWithoutTheToken)
+TEST_F(PrivacyWebTest, OpeningHandsTheBrowserAPrivatePageForTheAddressAndLogsNoToken)
 {
     const std::shared_ptr<zcs::Session> session = restoredSession();
     const auto folder = std::filesystem::temp_directory_path() / ("privacyweb-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto opener = folder / "opener.sh";
     const auto opened = folder / "opened.txt";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s' \"$1\" > " << opened << ".part && mv " << opened << ".part "
-                          << opened << "\n";
+    // Like the desktop's opener, it also repeats what it was given.
+    std::ofstream(opener) << "#!/bin/sh\necho \"opening $1\"; echo \"opening $1\" >&2\nprintf '%s' \"$1\" > " << opened
+                          << ".part && mv " << opened << ".part " << opened << "\n";
     std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
     ::setenv("KELVANE_OPENER", opener.c_str(), 1);
 
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     zcs::openPrivacyWeb(session, "");
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(opened) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     std::stringstream text;
     text << std::ifstream(opened).rdbuf();
-    EXPECT_EQ(text.str(), zcs::privacyWebUrl(session, "", "", {}));
+    // The opener is handed a page of the player's own that leads on to the address; the token is
+    // on no command line and in nothing the opener says.
+    const std::string token = zcs::core::urlEncode(session->getAccessToken());
+    const std::string argument = text.str();
+    ASSERT_EQ(argument.rfind("file:///", 0), 0u) << argument;
+    EXPECT_EQ(argument.find(token), std::string::npos) << argument;
+    EXPECT_EQ(output.find(token), std::string::npos) << output;
+    const std::filesystem::path page = argument.substr(std::strlen("file://"));
+    struct stat info {};
+    ASSERT_EQ(stat(page.c_str(), &info), 0) << page;
+    EXPECT_EQ(info.st_mode & 0077, 0u) << "the page is its owner's alone";
+    std::stringstream html;
+    html << std::ifstream(page).rdbuf();
+    std::string address = zcs::privacyWebUrl(session, "", "", {});
+    for (size_t at = address.find('&'); at != std::string::npos; at = address.find('&', at + 5))
+        address.replace(at, 1, "&amp;");
+    EXPECT_NE(html.str().find("url=" + address + "\""), std::string::npos) << html.str();
+    std::filesystem::remove(page);
 
     ASSERT_FALSE(events().empty());
     EXPECT_EQ(events().back().name, "gdpr_api");

@@ -90,16 +90,19 @@ void GoldPurchaser::OnPurchaseSucceeded(ProductInfo* _product, int32_t _stage, b
 void GoldPurchaser::OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int32_t _code, bool* _handled)
 {
     ClientSideAnalytics::GetInstance().PurchaseFailed(GetOrigin(_product), _product->m_storeId);
-    // A failed catalogue product is shown at once, over the screen that bought it; while
-    // no popup may show the failure stays unclaimed, and the HUD shows it from its queue.
+    // A failed catalogue product is shown at once, over the screen that bought it, and claimed
+    // either way, so the HUD's queue does not tell it a second time. The close asked for right
+    // after is refused while the popup slides in, so the popup stays.
     const InAppPurchaseHelper* catalogue = Catalogue();
     if (_stage == _product->m_creditStage && catalogue != nullptr && _product->m_index >= 0
         && uint32_t(_product->m_index) < catalogue->GetCount()) {
-        if (auto* popup = Hud::GetInstance().ShowPopup<SuccessErrorPopUp>(1, false, true, true, false)) {
+        Hud& hud = Hud::GetInstance();
+        if (auto* popup = hud.ShowPopup<SuccessErrorPopUp>(1, false, true, true, false)) {
             popup->SetResult(SuccessErrorPopUp::kFailed);
-            if (_handled != nullptr)
-                *_handled = true;
+            hud.PopScreen();
         }
+        if (_handled != nullptr)
+            *_handled = true;
     }
     m_failed.Emit(_product, _stage, _code);
 }

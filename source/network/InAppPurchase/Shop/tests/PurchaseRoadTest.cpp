@@ -427,6 +427,15 @@ TEST_F(PurchaseRoadTest, TheGoldPurchaserStopsOfflineAndReportsEachPurchaseWithI
     EXPECT_EQ(relayed.stages, std::vector<int32_t>{1});
     EXPECT_EQ(m_heard.Count("purchase_success"), 3u);
 
+    // A failure at the credit stage is claimed, shown or not, so the map's queue never shows it
+    // again; at another stage it is left to the queue.
+    for (const int32_t stage : {small->m_creditStage, small->m_creditStage + 1}) {
+        handled = false;
+        m_gold->OnPurchaseFailed(small, stage, 1, &handled);
+        EXPECT_EQ(handled, stage == small->m_creditStage) << "stage " << stage;
+    }
+    EXPECT_EQ(m_heard.Count("purchase_failed"), 2u);
+
     // A purchase the store does not take shows the store's error popup.
     PaymentResult failed{1, "store gone"};
     m_payment->InitialisationSignal.Emit(1, &failed);

@@ -1,0 +1,83 @@
+// Popups met on a new player's way, pressed by the crawler from the title screen without a backend:
+// each way must end on the map, and every press must change what the player sees.
+#include "engine/Core/Platform.h"
+#include "source/application/FGApplication.h"
+#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/Crawler.h"
+#include "source/map/ProgressLogic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace Kelvane;
+using namespace Kelvane::Fizzgrove;
+using namespace Kelvane::Fizzgrove::Testing;
+
+namespace {
+
+class PopupWays : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(HasApplicationView()) << "no offscreen GL context";
+        UseApplicationFolders(m_folders);
+        Engine::SetScreenSize(kCanvasWidth, kCanvasHeight);
+        unsetenv("KELVANE_SERVER_URL");
+        setenv("KELVANE_OPENER", "true", 1);
+        setenv("KELVANE_STORE_APPROVE", "1", 1);
+        ProgressLogic::GetInstance().ResetPlayer();
+    }
+    void TearDown() override
+    {
+        m_crawler.reset();
+        m_app.reset();
+        unsetenv("KELVANE_REACHABILITY");
+        unsetenv("KELVANE_OPENER");
+        unsetenv("KELVANE_STORE_APPROVE");
+    }
+    // _reachability: "wifi" has the network up with no backend, "none" is offline.
+    Crawler& Start(const std::string& _scriptName, const char* _reachability)
+    {
+        setenv("KELVANE_REACHABILITY", _reachability, 1);
+        m_app.reset(new FGApplication());
+        m_crawler = std::make_unique<Crawler>(*m_app, 0, CrawlScriptPath(_scriptName));
+        m_app->Initialise();
+        return *m_crawler;
+    }
+
+    Engine::Testing::TempFolders m_folders;
+    std::unique_ptr<FGApplication> m_app;
+    std::unique_ptr<Crawler> m_crawler;
+};
+
+// A lost level's sign-in fails without a social network: its OK brings the lose popup back, whose
+// Try again plays the level again.
+TEST_F(PopupWays, ASignInFailedOverALostLevelKeepsItsTryAgain)
+{
+    EXPECT_EQ(Start("sign_in_failed_over_lose_popup.touches", "wifi")
+                  .PressPath({"play_button", "button_update", "level 1", "play_button", "shot", "pause_button",
+                              "button_four", "button_yes", "sign_in_button", "ok_button", "button_try_again", "shot",
+                              "pause_button", "button_four", "button_yes", "button_back"}),
+              "");
+}
+
+// The back key on a popup without a back of its own does what its close or OK does: the title's
+// notice that new content could not come goes on to the map as its OK does.
+TEST_F(PopupWays, TheBackKeyOnTheTitlesNoConnectionNoticeIsItsOk)
+{
+    EXPECT_EQ(Start("back_on_the_titles_no_connection.touches", "none").PressPath({"play_button", "back"}), "");
+}
+
+// With no browser to open the game's page, Like says so, and stays for another try.
+TEST_F(PopupWays, LikeWithoutABrowserSaysThePageCannotBeOpenedAndStays)
+{
+    setenv("KELVANE_OPENER", "false", 1);
+    EXPECT_EQ(Start("like_without_a_browser.touches", "wifi")
+                  .PressPath({"like_button", "button_first", "like_button", "back", "play_button", "button_update"}),
+              "");
+}
+
+} // namespace
