@@ -362,10 +362,6 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
     case 8:
     case 9:
         DeliverBoost(_kind, _value != 0);
-        if (m_cannon != nullptr)
-            m_cannon->RemoveLock(kLockBoostArrived);
-        if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
-            bar->Unlock();
         break;
     case 11:
     case 12:

@@ -7,6 +7,13 @@
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/tests/PlayedLevelTest.h"
+#include "source/gui/TouchInputManager.h"
+#include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/map/ProgressLogic.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/TQNUsers/Save/TransactionComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +124,53 @@ TEST_F(GameBoostsTest, ABoughtBoostFliesItsPictureToTheLauncherAndLoadsItOnArriv
     EXPECT_EQ(game.GetLoadedKind(), 6);
     EXPECT_FALSE(game.IsLoadedBubbleFree());
     EXPECT_EQ(picture->GetParent(), nullptr) << "the picture outlived its flight";
+}
+
+// The player's road with one fireball in stock: its button loads it and the launcher shows
+// it; the shot takes it from the stock with a logged spend and counts as a boost of the day,
+// not as a shot; with the stock empty the button loads no other.
+TEST_F(GameBoostsTest, AFiredFireballIsTakenFromTheStockAndTheButtonThenLoadsNoOther)
+{
+    Game& game = Play(kShotLimitedLevel);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    Powerups& stock = player.GetPowerups();
+    stock.AddPowerup("", 6, 1, false);
+    const size_t logged = stock.GetLog(6)->GetTransactions().size();
+    GameBottomHudSection& bar = *game.GetHud()->GetBottomSection();
+    const int32_t shots = game.GetShotsLeft();
+    // The bird has brought its bubble: the playing frame offers the boosts.
+    game.OnQueueSettled();
+    Run(16, 1);
+
+    bar.OnFireballClicked("fireball");
+    ASSERT_EQ(game.GetLoadedKind(), 6);
+    EXPECT_EQ(game.GetCannonView()->GetLoadedShot().kind, 6) << "the launcher shows the bubble it replaced";
+
+    TouchInputManager& touches = *game.GetTouchInputManager();
+    const Engine::Vec2 aim(200.0f, 450.0f);
+    touches.OnTouchBegin(aim, aim);
+    touches.OnTouchMove(aim, aim);
+    Run(16, 30);
+    touches.OnTouchEnd(aim, aim, true);
+    Run(16, 1);
+    ASSERT_EQ(game.GetStats().GetStat(21), 1) << "no fireball was fired";
+
+    EXPECT_EQ(stock.GetPowerupCount(6), 0u);
+    const std::vector<Transaction>& log = stock.GetLog(6)->GetTransactions();
+    ASSERT_EQ(log.size(), logged + 1);
+    EXPECT_EQ(log.back().transactionType, Transaction::kSpend);
+    EXPECT_EQ(game.GetShotsLeft(), shots) << "a power shot takes no shot";
+    EXPECT_EQ(player.GetDailyStat(DailyChallengesSaveData::kDaily_FireballsUsed), 1);
+    EXPECT_EQ(player.GetDailyStat(DailyChallengesSaveData::kDaily_BoostsUsed), 1);
+
+    // Once the shot has landed the bird brings the next bubble, as its spawner reports.
+    for (int frame = 0; frame < 600 && !game.IsBoardIdle(); ++frame)
+        game.Update(16);
+    game.OnBubbleArrived();
+    game.OnQueueSettled();
+    ASSERT_TRUE(game.CanUseBoost());
+    bar.OnFireballClicked("fireball");
+    EXPECT_NE(game.GetLoadedKind(), 6);
 }
 
 } // namespace

@@ -58,6 +58,8 @@
 #include "source/maphud/HavingTroubleScreen.h"
 #include "source/maphud/Hud.h"
 
+#include "source/game/hud/CollectionAnimationManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -483,9 +485,16 @@ TEST_F(GameEndStatesTest, ATowerFloorsContinueSpendsItsPriceOnceAndCountsTheShow
         EXPECT_NE(Hud::GetInstance().GetTopScreen(), tower);
 
         game.SetPendingPowerUp(0);
+        const uint32_t flights = game.GetCollectionAnimations()->GetInFlightCount();
         ASSERT_TRUE(RunUntil(Game::kStatePlaying, 60));
-        // The remote settings name none: the rainbow bubble.
-        EXPECT_EQ(game.GetPendingPowerUp(), GameProgressHelper::ePowerUp_RainbowBubble);
+        // The remote settings name none: the rainbow bubble, which flies in as play resumes.
+        EXPECT_EQ(game.GetPendingPowerUp(), 0);
+        ASSERT_EQ(game.GetCollectionAnimations()->GetInFlightCount(), flights + 1);
+        CollectionAnimationManager& inFlight = *game.GetCollectionAnimations();
+        for (int step = 0; step < 1000 && inFlight.GetInFlightCount() > 0; ++step)
+            game.Update(16);
+        EXPECT_EQ(game.GetLoadedKind(), 9);
+        EXPECT_TRUE(game.IsLoadedBubbleFree()) << "the continue's boost is given, not taken from the stock";
     }
 }
 

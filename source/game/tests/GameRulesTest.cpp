@@ -10,6 +10,8 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
 #include "source/game/actors/ActorBucket.h"
+#include "source/game/hud/ScoreAnimationList.h"
+#include "source/game/base/ScoreAnimation.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/BucketModel.h"
 #include "source/game/base/ActorPackBubble.h"
@@ -311,6 +313,21 @@ TEST_F(GameRulesTest, BucketsScoreTheirValueCountBigCatchesAndCollectEventBubble
         EXPECT_EQ(m_game->GetScore()->GetScore() - before, c.points);
         EXPECT_EQ(Rules().GetBigCatches(), c.bigCatches);
         EXPECT_EQ(m_game->GetStats().GetStat(49), c.collected);
+    }
+}
+
+// A caught bubble's score rises as a pop-up above the bucket; a catch while it still shows adds to it.
+TEST_F(GameRulesTest, ACatchShowsItsScoreAboveTheBucketAndTheNextCatchAddsToIt)
+{
+    ActorBucket* bucket = m_game->GetBucketRow()->GetBucket(0);
+    bucket->GetModel()->SetPointValue(500);
+    const size_t shown = m_game->GetScoreAnimations()->GetAnimations().size();
+    for (int catchNumber = 1; catchNumber <= 2; ++catchNumber) {
+        m_game->OnSpawnFallingBubble(Vec2(320.0f, 600.0f), BubbleType{1, 2, 0}, Vec2(0.0f, 0.0f), 0.0f);
+        m_game->OnHitBucket(Rules().Falling().back(), bucket);
+        ASSERT_NE(bucket->GetScorePopup(), nullptr) << catchNumber;
+        EXPECT_EQ(bucket->GetScorePopup()->GetValue(), 500 * catchNumber);
+        EXPECT_EQ(m_game->GetScoreAnimations()->GetAnimations().size(), shown + 1) << "one pop-up per bucket";
     }
 }
 
