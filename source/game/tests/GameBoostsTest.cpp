@@ -173,5 +173,35 @@ TEST_F(GameBoostsTest, AFiredFireballIsTakenFromTheStockAndTheButtonThenLoadsNoO
     EXPECT_NE(game.GetLoadedKind(), 6);
 }
 
+// The bird boost brought into the level fills the meter and loads the power, counted for the
+// day; its shot empties the meter, so the level's next bird power of six matches counts again.
+TEST_F(GameBoostsTest, ABirdBoostFillsTheMeterAndTheNextPowerCountsAgain)
+{
+    Game& game = Play(kShotLimitedLevel);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const auto powersToday = [&] { return player.GetDailyStat(DailyChallengesSaveData::kDaily_PowerPopsActivated); };
+    const int32_t power = game.GetAngerMeter()->GetPowerKind();
+    game.ApplyBoost(11, 0, 0, 0);
+    ASSERT_TRUE(game.IsAngerMeterCharged());
+    EXPECT_EQ(game.GetLoadedKind(), power);
+    EXPECT_EQ(powersToday(), 1);
+    // The power's presentation ends, as the information panel reports.
+    constexpr int32_t kPresentationOver = 27;
+    game.OnInfoViewEvent(kPresentationOver);
+
+    ShotDescription shot;
+    shot.bubble = game.GetCannon()->GetLoadedBubble();
+    shot.counted = true;
+    game.LaunchShot(shot, game.GetCannon()->GetPosition(), Engine::Vec2(0.0f, -1.0f), true, 1.0f);
+    EXPECT_FALSE(game.IsAngerMeterCharged()) << "the power's shot left the meter full";
+
+    for (int match = 0; match < 6; ++match)
+        game.OnMatch(Engine::Vec2(0.0f, 0.0f), {1, 1, 0, 0}, 3, 0, 0);
+    ASSERT_TRUE(game.IsAngerMeterCharged());
+    game.PrepareNextShot();
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, power);
+    EXPECT_EQ(powersToday(), 2);
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove

@@ -498,6 +498,33 @@ TEST_F(GameEndStatesTest, ATowerFloorsContinueSpendsItsPriceOnceAndCountsTheShow
     }
 }
 
+// A tower floor in play stamps the tower's progress every five seconds; from its first shot on
+// it is also marked as running, so a game killed mid-floor loses the floor at the next start.
+TEST_F(GameEndStatesTest, APlayedTowerFloorIsStampedAndMarkedRunningOnceShotAt)
+{
+    Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
+    PlayIntro();
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    EventSaveDataService& records = player.GetEventSaveDataService();
+    records.SetChallengeTowerResetProgress(false);
+    MapProgress* tower = player.GetWorldProgress().GetMapProgress(kChallengeTowerMapId);
+    ASSERT_NE(tower, nullptr);
+
+    Run(16, 320);
+    EXPECT_FALSE(records.GetChallengeTowerResetProgress()) << "marked running before a shot";
+    EXPECT_NE(tower->GetProgressTimestamp(), 0u);
+
+    ShotDescription shot;
+    shot.bubble = BubbleType{1, 2, 0};
+    shot.counted = true;
+    game.LaunchShot(shot, game.GetCannon()->GetPosition(), Vec2(0.0f, -1.0f), true, 1.0f);
+    Run(16, 300);
+    EXPECT_FALSE(records.GetChallengeTowerResetProgress()) << "marked within five seconds of the last stamp";
+    Run(16, 20);
+    EXPECT_TRUE(records.GetChallengeTowerResetProgress());
+}
+
 // The tower's video continue: offered within the event's allowance, below the last floor and
 // with the placement ready; only the advert the popup asked for resumes the level, free of
 // gold and power-ups, and the watched video uses up the allowance.
