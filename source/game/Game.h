@@ -174,6 +174,9 @@ public:
     void Setup();
     // Tears the level down and sets it up again for the same level.
     void Restart();
+    // The remote balance of the main map's levels was applied (true) or taken back: the level's
+    // details take its values or their file's again, for the next start of this level.
+    void OnLevelBalanceChanged(bool _applied);
 
     // --- Level set-up and start (GameSetup.cpp, GameLevelStart.cpp) ---
 
