@@ -150,6 +150,9 @@ void Game::AddShots(int32_t _shots, bool _fromBoost)
 {
     m_shotsLeftMasked = MaskValue(uint32_t(std::max(_shots + GetShotsLeft(), 0)));
     SetShotsLeft(GetShotsLeft(), _fromBoost);
+    // The bird holds preview places for the added shots.
+    if (m_characterManager != nullptr)
+        m_characterManager->ReserveQueue(_shots);
 
     if (m_boardManager != nullptr) {
         const BubbleType loaded = m_boardManager->GetCurrentEntry();

@@ -290,6 +290,20 @@ TEST_F(GameRulesTest, TheSuperFireballEventSetsEveryPowerShotsBurnLimitAndAFinis
     events.RemoveAllEvents();
 }
 
+// The launcher empties as it fires: the pops of a fired bird power still count its level 6.
+TEST_F(GameRulesTest, PopsOfAFiredPowerShotCountTheirPowerLevel)
+{
+    Rules().Meter().ResetOnMiss();
+    ShotDescription shot;
+    shot.bubble = BubbleType{4, 0, 0};
+    shot.counted = true;
+    m_game->LaunchShot(shot, Vec2(320.0f, 850.0f), Vec2(0.0f, -1.0f), true, 1.0f);
+    Rules().Launcher().SetLoadedBubble(BubbleBase::kEmptyType);
+    const uint32_t before = Rules().GetScore().GetScore();
+    m_game->OnBubblePopped(ScoringPop(Cell(4, 3)));
+    EXPECT_EQ(Rules().GetScore().GetScore() - before, 40u);
+}
+
 TEST_F(GameRulesTest, BucketsScoreTheirValueCountBigCatchesAndCollectEventBubbles)
 {
     ASSERT_GT(m_game->GetBucketRow()->GetBucketCount(), 0);
