@@ -382,11 +382,13 @@ public:
 
     // --- Boosts and HUD callbacks (GameBoosts.cpp) ---
 
-    void DeliverBoost(int32_t _animationType, bool _free);
+    // A boost reached the launcher and loads (animation types 6 to 9); _paid: its shot is
+    // taken from the player's stock when fired, otherwise it was given.
+    void DeliverBoost(int32_t _animationType, bool _paid);
     // A boost bubble that was given: its shot is not taken from the player's stock.
     static bool IsFreeBoost(const BubbleType& _bubble);
     // A power-up the player brought into the level, delivered as animation type _kind (6 to 9).
-    void ApplyStartPowerUp(int32_t _kind, bool _free);
+    void ApplyStartPowerUp(int32_t _kind, bool _paid);
     // The level's track, by its objective.
     void StartLevelMusic();
     // The boost flies from _item (null: the screen's middle) to the launcher, which

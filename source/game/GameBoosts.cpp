@@ -78,13 +78,13 @@ bool Game::IsFreeBoost(const BubbleType& _bubble)
     return (_bubble.marker & 0xFF00) != 0;
 }
 
-void Game::DeliverBoost(int32_t _animationType, bool _free)
+void Game::DeliverBoost(int32_t _animationType, bool _paid)
 {
     switch (_animationType) {
-    case kDeliverRainbow: UseRainbow(!_free); break;
-    case kDeliverFireball: UseFireball(!_free); break;
-    case kDeliverCrusher: UseCrusher(!_free); break;
-    case kDeliverTalonarEye: UseTalonarEye(!_free, false); break;
+    case kDeliverRainbow: UseRainbow(!_paid); break;
+    case kDeliverFireball: UseFireball(!_paid); break;
+    case kDeliverCrusher: UseCrusher(!_paid); break;
+    case kDeliverTalonarEye: UseTalonarEye(!_paid, false); break;
     default: return;
     }
     if (m_cannon != nullptr)
@@ -93,9 +93,9 @@ void Game::DeliverBoost(int32_t _animationType, bool _free)
         bar->Unlock();
 }
 
-void Game::ApplyStartPowerUp(int32_t _kind, bool _free)
+void Game::ApplyStartPowerUp(int32_t _kind, bool _paid)
 {
-    DeliverBoost(_kind, _free);
+    DeliverBoost(_kind, _paid);
 }
 
 void Game::StartLevelMusic()

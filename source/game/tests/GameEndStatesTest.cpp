@@ -218,8 +218,9 @@ TEST_F(GameEndStatesTest, BroughtInPowerUpsShowTheirIntroAndAreAppliedAsPlayBegi
     EXPECT_NE(std::find(phases.begin(), phases.end(), 5), phases.end());
     EXPECT_FALSE(Game::HasPendingBoosts());
     EXPECT_FALSE(Game::HasTutorialGifts());
-    // The fireball went in first; the rainbow then took the launcher.
+    // The fireball went in first; the rainbow then took the launcher, given, not from the stock.
     EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, 9);
+    EXPECT_TRUE(game.IsLoadedBubbleFree());
 }
 
 // Without anything brought in, the tutorials lead straight to the launcher's loading.
