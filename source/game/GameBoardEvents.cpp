@@ -19,6 +19,7 @@
 #include "source/game/actors/CollectionAnimation.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreAnimationList.h"
@@ -154,6 +155,7 @@ void Game::OnLinkedBubbleRemoved(ActorPackBubble* _bubble)
 void Game::OnShotQueueChanged()
 {
     if (!IsTimedObjective() && GetTotalShotsAvailable() == 0) {
+        SetLauncherViewMode(kViewNormal, kViewFadeMs);
         if (m_characterManager != nullptr)
             m_characterManager->ClearSpawner();
         return;
@@ -164,6 +166,8 @@ void Game::OnShotQueueChanged()
         current = m_boardManager->GetCurrentEntry();
     }
     m_cannon->LoadBubble(current);
+    if (m_cannonView != nullptr)
+        m_cannonView->SetLoadedShot(current);
     if (m_characterManager != nullptr)
         m_characterManager->QueueLoad(current, m_boardManager->GetQueueEntries());
 }
