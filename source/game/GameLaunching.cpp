@@ -5,6 +5,8 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/BoardGeometry.h"
+#include "source/game/base/BubbleArt.h"
+#include "source/game/effects/GameParticleManager.h"
 #include "source/game/Characters/Furywing.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/base/GameSimulationLayer.h"
@@ -70,6 +72,17 @@ int32_t BirdDailyPowerStat(int32_t _birdKind)
     default: return 0;
     }
 }
+
+// The three bursts over the board as the bird's power is loaded.
+struct PowerBurst {
+    Engine::Vec2 position;
+    int32_t delayMs;
+    float scale;
+};
+const PowerBurst kPowerBursts[] = {{{200.0f, 400.0f}, 100, 2.0f}, {{500.0f, 500.0f}, 550, 1.5f}, {{400.0f, 350.0f}, 1000, 1.0f}};
+constexpr int32_t kPowerBurstSparks = 12;
+constexpr int32_t kPowerBurstMs = 450;
+constexpr float kPowerBurstSpeed = 12.5f;
 
 // Remaining shots after a win fly at this speed.
 constexpr float kRemainingShotSpeed = 40.0f;
@@ -141,6 +154,12 @@ void Game::ActivateBirdPower(bool _fromCharge)
         std::vector<BubbleType> coming;
         m_boardManager->CopyOtherEntries(coming);
         m_characterManager->SetQueueList(coming);
+    }
+    if (m_particles != nullptr) {
+        const uint32_t sparks = BubbleArt::GetShotParticleTexture(power);
+        for (const PowerBurst& burst : kPowerBursts)
+            m_particles->AddFirework(m_foregroundNode, burst.position, sparks, kPowerBurstSparks, kPowerBurstMs,
+                                     burst.delayMs, kPowerBurstSpeed, burst.scale);
     }
     AudioManager::GetInstance().PlaySound(190);
     SetScreenDarken(true, 0.0f);
