@@ -42,6 +42,8 @@
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/game/Characters/Furywing.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/game/GameScreen.h"
@@ -88,6 +90,11 @@ Game::Game(Engine::AssetManager* _assets, const int16_t _gridSize[2], const Engi
     m_screenRestPosition = transform != nullptr ? transform->GetPosition() : Engine::Vec3(0.0f, 0.0f, 0.0f);
     if (LevelBalanceManager* balance = LevelBalanceManager::Find())
         balance->m_balanceChanged.Connect({this, &Game::OnLevelBalanceChanged});
+    // The Furywing event's two-shot powers and looks unlock by the player's level on the current map.
+    SetLevelReachedSource([]() -> uint32_t {
+        const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+        return player != nullptr ? player->GetLevelReachedOnCurrentMap() : 0;
+    });
 }
 
 Game::~Game()

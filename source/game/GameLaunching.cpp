@@ -143,13 +143,9 @@ void Game::ActivateBirdPower(bool _fromCharge)
         m_cannonView->MoveLoadedBubble(kPowerMoveMs, kPowerViewDelayMs, kPowerMoveFrom, Engine::Vec2(0.0f, 0.0f));
     }
 
-    m_birdShotsPerPower = 1;
-    // A two-shot power waits as the next bubble too, so the second shot needs no second presentation.
-    if (IsFurywingUnlocked() && size > 1) {
-        m_birdShotsPerPower = 2;
-        m_boardManager->SetEntry(power, next, false);
-        queueChanged = true;
-    }
+    // A two-shot power keeps its bubble loaded for the second shot (LaunchShot), so the second
+    // shot needs no second presentation.
+    m_birdShotsPerPower = IsFurywingUnlocked() ? 2 : 1;
     if (queueChanged && m_characterManager != nullptr) {
         std::vector<BubbleType> coming;
         m_boardManager->CopyOtherEntries(coming);
@@ -362,8 +358,6 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
         ++m_birdShotsFired;
         if (IsFurywingUnlocked() && m_birdShotsFired < m_birdShotsPerPower) {
             ++m_shotsInFlight;
-            if (m_boardManager != nullptr)
-                m_boardManager->ClearCurrentEntry();
             return;
         }
         m_birdShotsFired = 0;

@@ -203,5 +203,40 @@ TEST_F(GameBoostsTest, ABirdBoostFillsTheMeterAndTheNextPowerCountsAgain)
     EXPECT_EQ(powersToday(), 2);
 }
 
+// While "Furywing" runs the bird's power has two shots and one presentation: the first shot keeps
+// the meter full and the power loaded, the second empties it; the day counts both shots.
+TEST_F(GameBoostsTest, DuringFurywingTheBirdsPowerFiresTwiceAfterOnePresentation)
+{
+    Game& game = Play(kShotLimitedLevel);
+    Engine::SharedPtr<EventProperties> event(new EventProperties());
+    event->SetEventType("Furywing");
+    event->SetState(EventProperties::kStateActive);
+    event->SetLevelUnlocked(1);
+    EventService::Find()->AddEvent(event.Get());
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    constexpr uint32_t kStatPresentations = 51;
+    const int32_t power = game.GetAngerMeter()->GetPowerKind();
+    for (int match = 0; match < 6; ++match)
+        game.OnMatch(Engine::Vec2(0.0f, 0.0f), {1, 1, 0, 0}, 3, 0, 0);
+    game.PrepareNextShot();
+    ASSERT_EQ(game.GetLoadedKind(), power);
+    EXPECT_EQ(player.GetDailyStat(DailyChallengesSaveData::kDaily_PowerPopsActivated), 2);
+    game.OnInfoViewEvent(27);
+
+    for (int shot = 1; shot <= 2; ++shot) {
+        SCOPED_TRACE(shot);
+        ASSERT_EQ(game.GetLoadedKind(), power);
+        ShotDescription fired;
+        fired.bubble = game.GetCannon()->GetLoadedBubble();
+        fired.counted = true;
+        game.LaunchShot(fired, game.GetCannon()->GetPosition(), Engine::Vec2(0.0f, -1.0f), true, 1.0f);
+        EXPECT_EQ(game.IsAngerMeterCharged(), shot == 1);
+        game.PrepareNextShot();
+        EXPECT_EQ(game.GetStats().GetStat(kStatPresentations), 1) << "the power was presented again";
+    }
+    EXPECT_NE(game.GetLoadedKind(), power);
+    EventService::Find()->RemoveAllEvents();
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove
