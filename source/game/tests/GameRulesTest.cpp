@@ -10,6 +10,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
 #include "source/game/actors/ActorBucket.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/base/ScoreAnimation.h"
 #include "source/game/actors/ActorFallingBubble.h"
@@ -215,6 +216,25 @@ TEST_F(GameRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
     EXPECT_TRUE(Rules().AreShotsDisabled());
     EXPECT_EQ(Rules().GetLossReason(), 3);
     EXPECT_EQ(m_game->GetCurrentStateId(), Game::kStateCheckEnded);
+}
+
+// A flower's conversion flies to the bubble it changes: a gift (kind 51) in one flight, any
+// other new bubble rising out of the flower and then flying on, two chained flights.
+TEST_F(GameRulesTest, AConversionFliesFromTheFlowerToTheBubbleItChanges)
+{
+    CollectionAnimationManager& flights = *m_game->GetCollectionAnimations();
+    struct Case {
+        int32_t source;
+        uint32_t flights;
+    };
+    for (const Case c : {Case{51, 1}, Case{50, 2}}) {
+        SCOPED_TRACE(c.source);
+        ActorPackBubble* flower = BoardBubble(c.source);
+        ASSERT_NE(flower, nullptr);
+        const uint32_t before = flights.GetInFlightCount();
+        m_game->OnConversionLaunched(flower, Plain(3), flower->m_cell, Cell(3, 2), 600);
+        EXPECT_EQ(flights.GetInFlightCount(), before + c.flights);
+    }
 }
 
 TEST_F(GameRulesTest, AFireballBurnsEightDistinctCellsAndEndsAtTheNinth)
