@@ -173,6 +173,31 @@ TEST_F(GameBoostsTest, AFiredFireballIsTakenFromTheStockAndTheButtonThenLoadsNoO
     EXPECT_NE(game.GetLoadedKind(), 6);
 }
 
+// The Talonar Eye from the stock switches the long aim on; the first aim with it spends it, once.
+TEST_F(GameBoostsTest, TheTalonarEyeIsSpentByTheFirstAimWithTheLongAimOn)
+{
+    Game& game = Play(kShotLimitedLevel);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    Powerups& stock = player.GetPowerups();
+    stock.AddPowerup("", 8, 2, false);
+    game.OnQueueSettled();
+    Run(16, 1);
+    game.GetHud()->GetBottomSection()->OnEagleEyeClicked("eagle_eye");
+    ASSERT_TRUE(game.IsTalonarEyeActive());
+    EXPECT_EQ(stock.GetPowerupCount(8), 2u) << "spent before any aim";
+
+    TouchInputManager& touches = *game.GetTouchInputManager();
+    const Engine::Vec2 aim(200.0f, 450.0f);
+    touches.OnTouchBegin(aim, aim);
+    touches.OnTouchMove(aim, aim);
+    Run(16, 10);
+    EXPECT_EQ(stock.GetPowerupCount(8), 1u);
+    EXPECT_EQ(player.GetDailyStat(DailyChallengesSaveData::kDaily_EagleEyesUsed), 1);
+    touches.OnTouchMove(aim + Engine::Vec2(10.0f, 0.0f), aim);
+    Run(16, 10);
+    EXPECT_EQ(stock.GetPowerupCount(8), 1u) << "spent again by the same level's aim";
+}
+
 // The bird boost brought into the level fills the meter and loads the power, counted for the
 // day; its shot empties the meter, so the level's next bird power of six matches counts again.
 TEST_F(GameBoostsTest, ABirdBoostFillsTheMeterAndTheNextPowerCountsAgain)
