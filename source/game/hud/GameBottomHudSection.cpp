@@ -415,7 +415,8 @@ void GameBottomHudSection::OnColourCrushClicked(const Engine::String&)
 
 void GameBottomHudSection::OnEagleEyeClicked(const Engine::String&)
 {
-    if (!m_callback->CanUseBoost())
+    // The long aim needs no bubble of the bird's: a free launcher is enough.
+    if (!m_callback->IsLauncherUnlocked())
         return;
     if (!m_callback->IsTalonarEyeActive()) {
         if (ProfileCount(Id::ePowerUp_EagleEye) < 1)
