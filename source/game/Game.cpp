@@ -42,6 +42,10 @@
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/game/Characters/Furywing.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/game/GameScreen.h"
 
 namespace Kelvane::Fizzgrove {
@@ -84,13 +88,34 @@ Game::Game(Engine::AssetManager* _assets, const int16_t _gridSize[2], const Engi
     m_levelLifetimeEvents.max_load_factor(1.0f);
     const Engine::NodeTransform* transform = _screen->GetTransform();
     m_screenRestPosition = transform != nullptr ? transform->GetPosition() : Engine::Vec3(0.0f, 0.0f, 0.0f);
+    if (LevelBalanceManager* balance = LevelBalanceManager::Find())
+        balance->m_balanceChanged.Connect({this, &Game::OnLevelBalanceChanged});
+    // The Furywing event's two-shot powers and looks unlock by the player's level on the current map.
+    SetLevelReachedSource([]() -> uint32_t {
+        const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+        return player != nullptr ? player->GetLevelReachedOnCurrentMap() : 0;
+    });
 }
 
 Game::~Game()
 {
+    if (LevelBalanceManager* balance = LevelBalanceManager::Find())
+        balance->m_balanceChanged.Disconnect({this, &Game::OnLevelBalanceChanged});
     // Teardown cannot fail; anything thrown from it ends the process.
     Teardown();
     Engine::UnbindCosmeticRandom(&m_cosmeticRandom);
+}
+
+void Game::OnLevelBalanceChanged(bool _applied)
+{
+    if (m_level == nullptr || m_level->GetMapId() != kMainMapId)
+        return;
+    const LevelBalanceManager* balance = LevelBalanceManager::Find();
+    const LevelBalance* retuned = balance != nullptr ? balance->GetLevelBalance(int32_t(m_level->GetNumber())) : nullptr;
+    if (_applied && retuned != nullptr)
+        m_levelDetails.ApplyLevelBalance(*retuned);
+    else if (!_applied)
+        m_levelDetails.RestoreLevelBalance();
 }
 
 void Game::Restart()

@@ -174,6 +174,9 @@ public:
     void Setup();
     // Tears the level down and sets it up again for the same level.
     void Restart();
+    // The remote balance of the main map's levels was applied (true) or taken back: the level's
+    // details take its values or their file's again, for the next start of this level.
+    void OnLevelBalanceChanged(bool _applied);
 
     // --- Level set-up and start (GameSetup.cpp, GameLevelStart.cpp) ---
 
@@ -379,14 +382,20 @@ public:
 
     // --- Boosts and HUD callbacks (GameBoosts.cpp) ---
 
-    void DeliverBoost(int32_t _animationType, bool _free);
+    // A boost reached the launcher and loads (animation types 6 to 9); _paid: its shot is
+    // taken from the player's stock when fired, otherwise it was given.
+    void DeliverBoost(int32_t _animationType, bool _paid);
+    // A boost bubble that was given: its shot is not taken from the player's stock.
+    static bool IsFreeBoost(const BubbleType& _bubble);
     // A power-up the player brought into the level, delivered as animation type _kind (6 to 9).
-    void ApplyStartPowerUp(int32_t _kind, bool _free);
+    void ApplyStartPowerUp(int32_t _kind, bool _paid);
     // The level's track, by its objective.
     void StartLevelMusic();
     // The boost flies from _item (null: the screen's middle) to the launcher, which
     // waits for it with the boost bar.
-    void FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item);
+    void FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item, bool _free = false, uint32_t _delayMs = 0);
+    // The bird's power bubble is loaded or waits in the launcher queue.
+    bool IsBirdPowerQueued() const;
 
     // --- Callback interfaces ---
 
@@ -557,9 +566,8 @@ public:
     void OnAITurnFinished() override;
     void StartBossTurn() override;
 
-    // ICharacterManagerCB (GameLaunching.cpp): the bird loaded the launcher
-    // (the launching Part's OnBirdLoaded), the bird idles, the launcher is
-    // pressed, the meter is charged.
+    // ICharacterManagerCB (GameLaunching.cpp): the bird loaded the launcher, the bird
+    // idles, the launcher is pressed, the meter is charged.
     void OnBubbleArrived() override;
     void OnQueueSettled() override;
     bool IsPlayerAiming() override;
@@ -735,6 +743,17 @@ private:
     // The meter's streak banner for its new level, and the match's colour flying into it.
     void ShowStreakBanner(const Engine::Vec2& _matchPosition, const BubbleType& _type);
     void EndPlayOnFatalBubble();
+    // The delay and the four phases of a conversion's flight, in milliseconds.
+    struct ConversionPhases {
+        uint32_t delayMs;
+        uint32_t phase1Ms;
+        uint32_t phase2Ms;
+        uint32_t phase3Ms;
+        uint32_t phase4Ms;
+    };
+    // One flight of a converted bubble between two board cells, growing from _fromScale to _toScale.
+    void LaunchConversionFlight(const BubbleType& _type, Cell _from, Cell _to, const ConversionPhases& _phases,
+                                float _fromScale, float _toScale);
     // The shots change at once; tokens fly between the bubble's _cell and the swap point.
     void GrantBonusShots(Cell _cell, int32_t _data);
     void TakeShotsAway(Cell _cell);

@@ -16,7 +16,10 @@
 #include "source/game/base/Score.h"
 #include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/actors/CollectionAnimation.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreAnimationList.h"
@@ -52,6 +55,10 @@ constexpr int32_t kSoundMoreShots = 328;
 constexpr int32_t kSoundFewerShots = 326;
 constexpr int32_t kSoundGift = 335;
 constexpr int32_t kSoundConversion = 317;
+// A conversion's bubble rises two rows out of the flower over this long before it flies on.
+constexpr int16_t kConversionRiseRows = 2;
+constexpr uint32_t kConversionRiseMs = 100;
+constexpr int32_t kConversionFlightKind = 24;
 constexpr int32_t kSoundKind37 = 288;
 
 // The trail the cell-trail animation leaves; a blast carries it.
@@ -148,6 +155,7 @@ void Game::OnLinkedBubbleRemoved(ActorPackBubble* _bubble)
 void Game::OnShotQueueChanged()
 {
     if (!IsTimedObjective() && GetTotalShotsAvailable() == 0) {
+        SetLauncherViewMode(kViewNormal, kViewFadeMs);
         if (m_characterManager != nullptr)
             m_characterManager->ClearSpawner();
         return;
@@ -158,6 +166,8 @@ void Game::OnShotQueueChanged()
         current = m_boardManager->GetCurrentEntry();
     }
     m_cannon->LoadBubble(current);
+    if (m_cannonView != nullptr)
+        m_cannonView->SetLoadedShot(current);
     if (m_characterManager != nullptr)
         m_characterManager->QueueLoad(current, m_boardManager->GetQueueEntries());
 }
@@ -183,13 +193,50 @@ void Game::OnTimeBonus(Cell _cell, int32_t _order)
     }
 }
 
-void Game::OnConversionLaunched(ActorPackBubble* _source, const BubbleType&, Cell, Cell, uint32_t)
+void Game::OnConversionLaunched(ActorPackBubble* _source, const BubbleType& _type, Cell _sourceCell, Cell _target,
+                                uint32_t _delay)
 {
     AudioManager& audio = AudioManager::GetInstance();
-    if (_source->GetType().kind != 51)
-        audio.PlaySound(kSoundConversion);
-    else if (!audio.IsSoundPlaying(kSoundGift))
-        audio.PlaySound(kSoundGift);
+    if (_source->GetType().kind == 51) {
+        // The gift flies from the flower to the bubble it becomes, bursting open where it starts.
+        if (m_collectionAnimations != nullptr)
+            LaunchConversionFlight(_source->GetType(), _sourceCell, _target, {0, 0, _delay, 0, 0}, 1.0f, 1.0f);
+        if (m_particles != nullptr)
+            m_particles->AddFlowerBurst(m_boardGeometry->GridToWorld(_sourceCell, true),
+                                        ParticleEffectLibrary::kFlowerPopTexture);
+        if (!audio.IsSoundPlaying(kSoundGift))
+            audio.PlaySound(kSoundGift);
+        return;
+    }
+    // The new bubble rises out of the flower, then flies to the bubble it turns into.
+    if (m_collectionAnimations != nullptr) {
+        const Cell above(_sourceCell.x, int16_t(_sourceCell.y - kConversionRiseRows));
+        const uint32_t rest = _delay > kConversionRiseMs ? _delay - kConversionRiseMs : 0;
+        LaunchConversionFlight(_type, _sourceCell, above, {0, 50, 0, 50, 0}, 0.1f, 0.8f);
+        LaunchConversionFlight(_type, above, _target, {kConversionRiseMs, 0, 0, rest, 0}, 0.8f, 1.0f);
+    }
+    audio.PlaySound(kSoundConversion);
+}
+
+void Game::LaunchConversionFlight(const BubbleType& _type, Cell _from, Cell _to, const ConversionPhases& _phases,
+                                  float _fromScale, float _toScale)
+{
+    CollectionAnimationSettings flight;
+    flight.type = kConversionFlightKind;
+    flight.delay = _phases.delayMs;
+    flight.phase1Duration = _phases.phase1Ms;
+    flight.phase2Duration = _phases.phase2Ms;
+    flight.phase3Duration = _phases.phase3Ms;
+    flight.phase4Duration = _phases.phase4Ms;
+    flight.startScale = _fromScale;
+    flight.peakScale = _toScale;
+    flight.startOnBoard = true;
+    flight.endOnBoard = true;
+    flight.showTrail = false;
+    flight.startCell = _from;
+    flight.endCell = _to;
+    if (CollectionAnimation* launched = m_collectionAnimations->LaunchWithParams(0, flight))
+        launched->SetBubble(_type);
 }
 
 void Game::OnCollectEffectA(ActorPackBubble* _bubble, uint32_t _delay)
@@ -243,6 +290,9 @@ void Game::OnSpecialBubbleTriggered(ActorPackBubble* _bubble, int32_t _data)
 
 void Game::EndPlayOnFatalBubble()
 {
+    SetLauncherViewMode(kViewNormal, kViewFadeMs);
+    if (m_aiPlayer != nullptr)
+        m_aiPlayer->m_stopped = true;
     m_levelEnding = true;
     ChangeState(kStateCheckEnded);
     m_lossReason = kLossFatalBubble;

@@ -44,11 +44,6 @@ constexpr uint32_t kLockBoostOnItsWay = 16;
 constexpr uint32_t kStatTalonarEyeUses = 22;
 constexpr uint32_t kStatBirdPowersFired = 48;
 
-bool IsFree(const BubbleType& _bubble)
-{
-    return (_bubble.marker & 0xFF00) != 0;
-}
-
 BubbleType Boost(int32_t _kind, bool _free)
 {
     return BubbleType{_kind, 0, 0, _free ? kFreeMarker : uint16_t(0)};
@@ -72,24 +67,35 @@ bool IsEventRunning(const char* _type)
 
 } // namespace
 
-void Game::DeliverBoost(int32_t _animationType, bool _free)
+bool Game::IsBirdPowerQueued() const
+{
+    return m_angerMeter != nullptr && m_boardManager != nullptr
+           && m_boardManager->ContainsShotType(BirdPowerBubble(), false);
+}
+
+bool Game::IsFreeBoost(const BubbleType& _bubble)
+{
+    return (_bubble.marker & 0xFF00) != 0;
+}
+
+void Game::DeliverBoost(int32_t _animationType, bool _paid)
 {
     switch (_animationType) {
-    case kDeliverRainbow: UseRainbow(!_free); break;
-    case kDeliverFireball: UseFireball(!_free); break;
-    case kDeliverCrusher: UseCrusher(!_free); break;
-    case kDeliverTalonarEye: UseTalonarEye(!_free, false); break;
+    case kDeliverRainbow: UseRainbow(!_paid); break;
+    case kDeliverFireball: UseFireball(!_paid); break;
+    case kDeliverCrusher: UseCrusher(!_paid); break;
+    case kDeliverTalonarEye: UseTalonarEye(!_paid, false); break;
     default: return;
     }
     if (m_cannon != nullptr)
         m_cannon->RemoveLock(kLockBoostArrived);
+    if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
+        bar->Unlock();
 }
 
-void Game::ApplyStartPowerUp(int32_t _kind, bool _free)
+void Game::ApplyStartPowerUp(int32_t _kind, bool _paid)
 {
-    DeliverBoost(_kind, _free);
-    if (m_cannon != nullptr)
-        m_cannon->RemoveLock(kLockBoostArrived);
+    DeliverBoost(_kind, _paid);
 }
 
 void Game::StartLevelMusic()
@@ -146,17 +152,19 @@ void Game::OnBoostBought(int32_t _powerUpId, Engine::Node* _item)
         m_levelTimer->Pause();
 }
 
-void Game::FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item)
+void Game::FlyBoostToLauncher(int32_t _powerUpId, Engine::Node* _item, bool _free, uint32_t _delayMs)
 {
     // Only an arriving flight releases the locks, so none is taken when nothing flies.
     if (m_collectionAnimations == nullptr)
         return;
+    // A flight's value set marks the boost as given.
+    const int32_t value = _free ? 1 : 0;
     CollectionAnimation* flight = nullptr;
     switch (_powerUpId) {
-    case Id::ePowerUp_RainbowBubble: flight = m_collectionAnimations->LaunchPowerUp6(_item, 0, 0); break;
-    case Id::ePowerUp_Fireball: flight = m_collectionAnimations->LaunchPowerUp7(_item, 0, 0); break;
-    case Id::ePowerUp_ColourCrush: flight = m_collectionAnimations->LaunchPowerUp8(_item, 0, 0); break;
-    case Id::ePowerUp_EagleEye: flight = m_collectionAnimations->LaunchPowerUp9(_item, 0, 0); break;
+    case Id::ePowerUp_RainbowBubble: flight = m_collectionAnimations->LaunchPowerUp6(_item, value, _delayMs); break;
+    case Id::ePowerUp_Fireball: flight = m_collectionAnimations->LaunchPowerUp7(_item, value, _delayMs); break;
+    case Id::ePowerUp_ColourCrush: flight = m_collectionAnimations->LaunchPowerUp8(_item, value, _delayMs); break;
+    case Id::ePowerUp_EagleEye: flight = m_collectionAnimations->LaunchPowerUp9(_item, value, _delayMs); break;
     default: return;
     }
     if (m_cannon != nullptr)
@@ -206,7 +214,7 @@ bool Game::HasFreeQueuedBubble()
     if (m_boardManager == nullptr)
         return false;
     const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
-    return std::any_of(entries.begin(), entries.end(), IsFree);
+    return std::any_of(entries.begin(), entries.end(), IsFreeBoost);
 }
 
 bool Game::IsTalonarEyeFree()
@@ -216,7 +224,7 @@ bool Game::IsTalonarEyeFree()
 
 bool Game::IsLoadedBubbleFree()
 {
-    return m_cannon != nullptr && IsFree(m_cannon->GetLoadedBubble());
+    return m_cannon != nullptr && IsFreeBoost(m_cannon->GetLoadedBubble());
 }
 
 bool Game::CheckSpawnerBubbles()

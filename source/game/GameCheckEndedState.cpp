@@ -7,6 +7,9 @@
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/hud/ArcadeTextView.h"
+#include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/LevelHud.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -28,6 +31,9 @@ void GameCheckEndedState::OnEnter(Game* _game)
     m_phase = 3;
     m_timerMs = kSettleMs;
     m_timeUpShown = false;
+    if (LevelHud* hud = _game->GetHud())
+        if (GameBottomHudSection* bar = hud->GetBottomSection())
+            bar->DisableBoosts();
     if (_game->GetEndReason() == Game::kEndWithoutContinue)
         _game->ChangeState(Game::kStateLost);
     _game->GetCannon()->AddLock(kLauncherLock);
@@ -90,7 +96,8 @@ void GameCheckEndedState::Update(Game* _game, uint32_t _dtMs)
             m_timerMs = kSettleMs;
             break;
         }
-        if (m_timerMs > 0)
+        // Flying collectibles land before the level is decided.
+        if (m_timerMs > 0 || _game->GetCollectionAnimations()->GetInFlightCount() > 0)
             break;
         if (_game->IsObjectiveComplete()) {
             _game->SetWon(true);

@@ -437,9 +437,8 @@ bool GameEndedState::ShowSummary(Game* _game)
         return hud.ShowPopup<RateAppScreen>() != nullptr;
     }
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
-    // The popups of special levels sit above the level: made by name, and a program built
-    // without them shows the plain summary rather than none.
-    if (m_won && IsWinStreakSummaryLevel(_game, player) && Hud::IsScreenClassName(kWinStreakWinScreen)) {
+    // The popups of special levels sit above the level, made by name.
+    if (m_won && IsWinStreakSummaryLevel(_game, player)) {
         auto* summary = dynamic_cast<BaseWinScreen*>(hud.ShowScreenByClassName(kWinStreakWinScreen));
         if (summary != nullptr)
             summary->SetResult(result);
@@ -454,9 +453,8 @@ bool GameEndedState::ShowSummary(Game* _game)
         return true;
     }
     const char* special = SpecialLoseScreen(_game, player);
-    const bool built = special != nullptr && Hud::IsScreenClassName(special);
-    auto* summary = built ? dynamic_cast<BaseSummaryScreenLose*>(hud.ShowScreenByClassName(special))
-                          : hud.ShowScreenByName<GeneralLoseScreen>(0);
+    auto* summary = special != nullptr ? dynamic_cast<BaseSummaryScreenLose*>(hud.ShowScreenByClassName(special))
+                                       : hud.ShowScreenByName<GeneralLoseScreen>(0);
     if (summary == nullptr)
         return false;
     if (auto* streakScreen = dynamic_cast<IWinStreakLoseScreen*>(summary)) {

@@ -5,6 +5,8 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/base/BoardGeometry.h"
+#include "source/game/base/BubbleArt.h"
+#include "source/game/effects/GameParticleManager.h"
 #include "source/game/Characters/Furywing.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/base/GameSimulationLayer.h"
@@ -20,7 +22,10 @@
 #include "source/game/actors/ShotFactory.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/AIPlayer.h"
 #include "source/tutorials/Tutorials.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/game/InteractiveTutorialManager.h"
@@ -45,6 +50,9 @@ constexpr uint32_t kStatPowerShotsC = 23;
 constexpr uint32_t kStatBirdPowersActivated = 51;
 constexpr uint32_t kStatLauncherFirings = 61;
 
+// Profile statistic of bird powers used.
+constexpr int32_t kProfileStatBirdPowers = 16;
+
 // Sounds.
 constexpr int32_t kSoundRemainingShot = 317;
 
@@ -54,6 +62,27 @@ constexpr uint32_t kPowerViewDelayMs = 1500;
 // The power bubble drops into the launcher from above.
 constexpr uint32_t kPowerMoveMs = 1000;
 const Engine::Vec2 kPowerMoveFrom(0.0f, -250.0f);
+
+// The daily statistic that counts one bird's own powers, beside the day's power pops of any bird.
+int32_t BirdDailyPowerStat(int32_t _birdKind)
+{
+    switch (_birdKind) {
+    case 5: return DailyChallengesSaveData::kDaily_ZephraPowerPopsActivated;
+    case 15: return DailyChallengesSaveData::kDaily_NumHalloweenKarroPowerPopsActivated;
+    default: return 0;
+    }
+}
+
+// The three bursts over the board as the bird's power is loaded.
+struct PowerBurst {
+    Engine::Vec2 position;
+    int32_t delayMs;
+    float scale;
+};
+const PowerBurst kPowerBursts[] = {{{200.0f, 400.0f}, 100, 2.0f}, {{500.0f, 500.0f}, 550, 1.5f}, {{400.0f, 350.0f}, 1000, 1.0f}};
+constexpr int32_t kPowerBurstSparks = 12;
+constexpr int32_t kPowerBurstMs = 450;
+constexpr float kPowerBurstSpeed = 12.5f;
 
 // Remaining shots after a win fly at this speed.
 constexpr float kRemainingShotSpeed = 40.0f;
@@ -74,6 +103,8 @@ void Game::ActivateBirdPower(bool _fromCharge)
 {
     if (m_levelEnding || IsObjectiveComplete() || m_boardManager == nullptr || m_cannon == nullptr)
         return;
+    if (IsBossObjective() && m_aiPlayer != nullptr && m_aiPlayer->IsBusy())
+        return;
     const BubbleType power = BirdPowerBubble();
     if (m_boardManager->ContainsShotType(power, false))
         return;
@@ -85,39 +116,65 @@ void Game::ActivateBirdPower(bool _fromCharge)
     // Colours that left the board are drawn again while shots remain.
     const BubbleType loaded = m_boardManager->GetCurrentEntry();
     const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i] == loaded || entries[i].kind != 1)
+    const int32_t size = int32_t(entries.size());
+    const int32_t next = size > 0 ? (m_boardManager->GetShotQueue().GetCurrentIndex() + 1) % size : 0;
+    bool queueChanged = false;
+    for (int32_t i = 0; i < size; ++i) {
+        if (entries[size_t(i)] == loaded || entries[size_t(i)].kind != 1)
             continue;
-        if (!m_boardManager->IsQueueEntryUsable(entries[i], false) && GetTotalShotsAvailable() > 0)
-            m_boardManager->SetEntry(BubbleBase::kEmptyType, int32_t(i), true);
+        if (!m_boardManager->IsQueueEntryUsable(entries[size_t(i)], false) && GetTotalShotsAvailable() > 0) {
+            m_boardManager->SetEntry(BubbleBase::kEmptyType, i, true);
+            queueChanged = true;
+        }
+    }
+    // On the last shot the bubble the power displaces waits as the next one.
+    if (_fromCharge && m_levelMode != kModeTimed && GetShotsForDisplay() == 1 && size > 1) {
+        m_boardManager->SetEntry(loaded, next, false);
+        queueChanged = true;
     }
     m_boardManager->SetCurrentEntry(power);
     m_cannon->SetLoadedBubble(power);
     if (m_characterManager != nullptr)
         m_characterManager->ChangeLoadedBubble(power);
     if (m_cannonView != nullptr) {
+        m_cannonView->SetLoadedShot(power);
         m_cannonView->ShowLoadedBubble(false, false, 0, 0);
         m_cannonView->ShowLoadedBubble(true, true, kPowerViewShowMs, kPowerViewDelayMs);
         m_cannonView->MoveLoadedBubble(kPowerMoveMs, kPowerViewDelayMs, kPowerMoveFrom, Engine::Vec2(0.0f, 0.0f));
     }
 
+    // A two-shot power keeps its bubble loaded for the second shot (LaunchShot), so the second
+    // shot needs no second presentation.
     m_birdShotsPerPower = IsFurywingUnlocked() ? 2 : 1;
+    if (queueChanged && m_characterManager != nullptr) {
+        std::vector<BubbleType> coming;
+        m_boardManager->CopyOtherEntries(coming);
+        m_characterManager->SetQueueList(coming);
+    }
+    if (m_particles != nullptr) {
+        const uint32_t sparks = BubbleArt::GetShotParticleTexture(power);
+        for (const PowerBurst& burst : kPowerBursts)
+            m_particles->AddFirework(m_foregroundNode, burst.position, sparks, kPowerBurstSparks, kPowerBurstMs,
+                                     burst.delayMs, kPowerBurstSpeed, burst.scale);
+    }
     AudioManager::GetInstance().PlaySound(190);
     SetScreenDarken(true, 0.0f);
     m_birdPowerHeraldShowing = true;
     m_stats.AddToStat(kStatBirdPowersActivated, 1);
-    if (!m_birdPowerCounted && m_player != nullptr) {
-        const int32_t character = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
-        m_player->AddPopsActivated(character, uint32_t(m_birdShotsPerPower));
-        m_player->IncrementStat(16, m_birdShotsPerPower);
-        m_player->UnlockAchievement("015");
+    const int32_t bird = m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0;
+    Player().UnlockAchievement("015");
+    if (!m_birdPowerCounted) {
+        TQNPlayer& player = Player();
+        player.IncrementStat(kProfileStatBirdPowers, m_birdShotsPerPower);
+        player.AddPopsActivated(bird, uint32_t(m_birdShotsPerPower));
+        player.AddDailyStat(DailyChallengesSaveData::kDaily_PowerPopsActivated, m_birdShotsPerPower);
+        if (const int32_t own = BirdDailyPowerStat(bird); own != 0)
+            player.AddDailyStat(DailyChallengesSaveData::eChallenge(own), m_birdShotsPerPower);
         m_birdPowerCounted = true;
     }
-    (void)_fromCharge;
     // Last: without its art the herald reports its end at once, which releases the launcher.
     if (m_gameInfoView != nullptr)
-        m_gameInfoView->ShowRewardHerald(power, GetObjectiveType(),
-                                         m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0);
+        m_gameInfoView->ShowRewardHerald(power, GetObjectiveType(), bird);
 }
 
 void Game::EndBirdPowerHerald()
@@ -142,15 +199,17 @@ void Game::EndBirdPowerHerald()
 
 void Game::RemoveBirdBubblesOnMiss()
 {
-    // The meter's step count is not kept before the meter is built; with no
-    // charge there is no bird bubble in the queue to replace.
-    if (m_boardManager == nullptr || !IsAngerMeterCharged())
+    // The meter's step count is not kept before the meter is built.
+    if (m_boardManager == nullptr || m_angerMeter == nullptr || m_angerMeter->GetSteps() > 3)
         return;
     const BubbleType power = BirdPowerBubble();
     const std::vector<BubbleType>& entries = m_boardManager->GetQueueEntries();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i] == power)
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] == power) {
             m_boardManager->SetEntry(BubbleType{1, 1, 0}, int32_t(i), false);
+            m_angerMeter->Empty();
+        }
+    }
 }
 
 void Game::LoadBoostBubble(const BubbleType& _bubble, int32_t _soundId)
@@ -168,6 +227,8 @@ void Game::LoadBoostBubble(const BubbleType& _bubble, int32_t _soundId)
     m_boardManager->SetCurrentEntry(_bubble);
     if (m_characterManager != nullptr)
         m_characterManager->ChangeLoadedBubble(_bubble);
+    if (m_cannonView != nullptr)
+        m_cannonView->SetLoadedShot(_bubble);
     if (displaced.kind != 1 && GetCurrentStateId() == kStateStarted && size > 1)
         m_boardManager->SetEntry(displaced, (current + 1) % size, false);
     if (_soundId != -1)
@@ -184,6 +245,9 @@ void Game::ApplyBoost(int32_t _powerUpId, int32_t, int32_t, int32_t)
         FlyBoostToLauncher(_powerUpId, nullptr);
         break;
     case 11:
+        // The power is the meter's charge: filled, its shot empties it and the next power counts.
+        if (m_angerMeter != nullptr)
+            m_angerMeter->FillToMax();
         ActivateBirdPower(true);
         break;
     default:
@@ -202,7 +266,13 @@ void Game::OnCannonFired(ShotDescription& _shot)
     if (m_cannon == nullptr || !(charged || available > 0) || !m_cannon->IsUnlocked())
         return;
 
+    // A boost shot is paid for (unless it was given) and its button marked used.
+    if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
+        bar->OnBoostShotFired(_shot.bubble.kind, IsFreeBoost(_shot.bubble));
+
     m_cannon->AddLock(kLockShotInFlight);
+    if (m_cannonView != nullptr)
+        m_cannonView->ShowLoadedBubble(false, false, 0, 0);
     m_cannon->SetLoadedBubble(BubbleBase::kEmptyType);
     m_boardIdle = false;
     m_birdReady = false;
@@ -258,33 +328,42 @@ void Game::LaunchShot(const ShotDescription& _shot, const Engine::Vec2& _positio
     m_lastShotBubble = _shot.bubble;
 
     uint32_t powerStat = 0;
+    DailyChallengesSaveData::eChallenge dailyStat{};
     switch (_shot.bubble.kind) {
     case 6:
     case 7:
         powerStat = kStatFireballs;
+        dailyStat = DailyChallengesSaveData::kDaily_FireballsUsed;
         break;
     case 9:
     case 69:
         powerStat = kStatPowerShotsB;
+        dailyStat = DailyChallengesSaveData::kDaily_RainbowsUsed;
         break;
     case 41:
         powerStat = kStatPowerShotsC;
+        dailyStat = DailyChallengesSaveData::kDaily_CrushesUsed;
         break;
     default:
         break;
     }
-    if (powerStat != 0)
+    if (powerStat != 0) {
         m_stats.AddToStat(powerStat, 1);
+        Player().AddDailyStat(dailyStat, 1);
+        Player().AddDailyStat(DailyChallengesSaveData::kDaily_BoostsUsed, 1);
+    }
 
-    // The bird's power ends with its last shot; a two-shot power keeps counting.
-    if (IsAngerMeterCharged() && _shot.bubble == BirdPowerBubble()) {
+    // The bird's power ends with its last shot; a two-shot power keeps its charge for the second.
+    if (_shot.bubble == BirdPowerBubble()) {
         ++m_birdShotsFired;
-        if (!IsFurywingUnlocked() || m_birdShotsFired >= m_birdShotsPerPower) {
-            m_birdShotsFired = 0;
-            if (m_angerMeter != nullptr)
-                m_angerMeter->Empty();
-            m_birdPowerCounted = false;
+        if (IsFurywingUnlocked() && m_birdShotsFired < m_birdShotsPerPower) {
+            ++m_shotsInFlight;
+            return;
         }
+        m_birdShotsFired = 0;
+        if (m_angerMeter != nullptr)
+            m_angerMeter->Empty();
+        m_birdPowerCounted = false;
     }
     ++m_shotsInFlight;
     if (m_boardManager != nullptr)

@@ -20,6 +20,7 @@
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/ScoreAnimationList.h"
+#include "source/tutorials/Tutorials.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
@@ -155,7 +156,10 @@ TQNPlayer& Game::Player()
 
 int32_t Game::GetPopLevel()
 {
-    if (m_cannon != nullptr && IsPowerPopKind(m_cannon->GetLoadedBubble().kind))
+    // The shot being resolved: the launcher empties as it fires, so the fired bubble stands for it.
+    const BubbleType& loaded = m_cannon != nullptr ? m_cannon->GetLoadedBubble() : BubbleBase::kEmptyType;
+    const BubbleType& resolving = loaded == BubbleBase::kEmptyType ? m_lastShotBubble : loaded;
+    if (IsPowerPopKind(resolving.kind))
         return kPowerPopLevel;
     return m_angerMeter != nullptr ? std::min(m_angerMeter->GetSteps(), kHighestMeterLevel) : 0;
 }
@@ -350,6 +354,7 @@ void Game::OnShotWithoutMatch(bool _resolved)
             m_characterManager->RequestAnimation(kCharacterBlow, 3);
         if (m_angerMeter->GetSteps() == kHighestMeterLevel && !Player().IsOneTimeTutorialSeen(kMeterFullTutorial)) {
             CloseSettingsPanel();
+            ShowTutorial(kMeterFullTutorial);
             Player().MarkOneTimeTutorialSeen(kMeterFullTutorial);
         }
     }

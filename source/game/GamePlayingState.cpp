@@ -8,11 +8,34 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/EntityManager.h"
+#include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/base/Cannon.h"
+#include "source/game/hud/CannonView.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
+#include "source/TQNUsers/TQNPlayer.h"
 
 namespace Kelvane::Fizzgrove {
 
+namespace {
+
+// A tower floor in play is stamped this often, so a game killed mid-floor is known at the next start.
+constexpr uint32_t kTowerStampMs = 5000;
+// The endless level's opponent waits until no falling bubble is this fast.
+constexpr float kFallingSettledSpeed = 0.6f;
+// Boosts a continue grants fly in from the screen's middle after this delay.
+constexpr uint32_t kPendingBoostDelayMs = 50;
+
+} // namespace
+
 void GamePlayingState::OnEnter(Game* _game)
 {
+    m_clockCheckMs = 0;
     ReadHighlightSetting();
     if (_game->GetLevelMode() == Game::kModeTimed && m_clockGame == nullptr) {
         m_clockGame = _game;
@@ -27,7 +50,69 @@ void GamePlayingState::OnEnter(Game* _game)
         board->SetFastScrollSpeed();
     else
         board->SetNormalScrollSpeed();
+    // A power-up the continue granted comes in as play resumes, given.
+    if (const int32_t pending = _game->GetPendingPowerUp(); pending != 0) {
+        _game->SetPendingPowerUp(0);
+        _game->FlyBoostToLauncher(pending, nullptr, true, kPendingBoostDelayMs);
+    }
     _game->GetCannon()->RemoveLock(kReleasedLocks);
+}
+
+void GamePlayingState::StampTowerFloor(Game* _game, uint32_t _dtMs)
+{
+    m_clockCheckMs += _dtMs;
+    if (_game->GetLevel()->GetMapId() != kChallengeTowerMapId || m_clockCheckMs <= kTowerStampMs)
+        return;
+    m_clockCheckMs = 0;
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    if (player == nullptr)
+        return;
+    if (MapProgress* tower = player->GetWorldProgress().GetMapProgress(kChallengeTowerMapId))
+        tower->StampProgressTime();
+    // From the first shot on, a floor left without a result is lost at the next start.
+    if (_game->IsFirstShotFired())
+        player->GetEventSaveDataService().SetChallengeTowerResetProgress(true);
+}
+
+void GamePlayingState::UpdateBoostButtons(Game* _game)
+{
+    LevelHud* hud = _game->GetHud();
+    GameBottomHudSection* bar = hud != nullptr ? hud->GetBottomSection() : nullptr;
+    const CannonView* view = _game->GetCannonView();
+    const Cannon* cannon = _game->GetCannon();
+    if (bar == nullptr || view == nullptr)
+        return;
+    const bool powerQueued = _game->IsBirdPowerQueued();
+    const bool unlocked = cannon->IsUnlocked();
+    const BubbleBase::BubbleType& loaded = cannon->GetLoadedBubble();
+    const int32_t kind = loaded.kind;
+    const bool empty = loaded == BubbleBase::kEmptyType;
+    const int32_t viewKind = view->GetLoadedShot().kind;
+    const bool longAim = view->IsLongAim();
+    const bool current = _game->GetCurrentStateId() == GetId();
+    if (powerQueued || (unlocked && kind != 1) || (!unlocked && empty && viewKind != 1)
+        || (!unlocked && !empty && !(viewKind == 1 && kind == 1)))
+        bar->RefreshForLoadedShot();
+    else if (!unlocked && !current)
+        bar->RefreshForLoadedShot();
+    else if (longAim && view->GetKeepLongAim())
+        bar->RefreshForLoadedShot();
+    else
+        bar->EnableBoosts();
+    // The eagle eye is spent the first time the player aims with it on.
+    if (cannon->IsTouching() && longAim)
+        bar->UseEagleEye();
+}
+
+void GamePlayingState::StartEndlessTurnIfDue(Game* _game)
+{
+    if (_game->GetLevelMode() != Game::kModeEndless || _game->GetCurrentStateId() == Game::kStateInfiniteLevelAI
+        || _game->IsLevelEnding() || !_game->IsBoardIdle())
+        return;
+    FallingBubbleActorsManager* falling = _game->GetFallingBubbles();
+    if ((falling != nullptr && falling->IsAnyFasterThan(kFallingSettledSpeed)) || _game->IsObjectiveTwoDone())
+        return;
+    _game->StartInfiniteLevelAITurnIfDue();
 }
 
 void GamePlayingState::UpdateClocks(Game* _game, uint32_t _dtMs)
@@ -50,12 +135,18 @@ void GamePlayingState::UpdateClocks(Game* _game, uint32_t _dtMs)
 
 void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
 {
+    StampTowerFloor(_game, _dtMs);
     // A resolved shot: out of shots, or a settled board, ends play for the check.
     if (!_game->IsLevelEnding() && _game->IsBoardIdle()) {
         _game->CheckOutOfShots();
         // Either test may end play itself; the end is then not entered a second time.
         if (_game->OnBoardSettled() && !_game->IsLevelEnding())
             _game->EndPlayForCheck();
+    }
+    if (_game->IsRetryFlagSet() && _game->GetCannon()->IsUnlocked()) {
+        _game->ClearRetryFlag();
+        if (InteractiveTutorialManager* tutorials = _game->GetInteractiveTutorialManager())
+            tutorials->TryStart();
     }
     UpdateClocks(_game, _dtMs);
     _game->GetCannon()->Update(_dtMs);
@@ -66,9 +157,10 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
     if (!_game->IsBoardIdle() && _game->ProcessPackHitEvents()) {
         _game->SetBoardIdle(true);
         _game->PrepareNextShot();
-        _game->StartInfiniteLevelAITurnIfDue();
     }
+    UpdateBoostButtons(_game);
     _game->GetBucketRow()->Update(float(_dtMs));
+    StartEndlessTurnIfDue(_game);
 
     PuzzleBoardManager* board = _game->GetBoardManager();
     board->ScrollStep();
@@ -79,15 +171,13 @@ void GamePlayingState::Update(Game* _game, uint32_t _dtMs)
     _game->UpdateViews(_dtMs);
     _game->GetActors()->Update(float(_dtMs));
     _game->UpdateActors(_dtMs);
-    if (_game->IsRetryFlagSet() && _game->GetCannon()->IsUnlocked()) {
-        _game->ClearRetryFlag();
-        if (InteractiveTutorialManager* tutorials = _game->GetInteractiveTutorialManager())
-            tutorials->TryStart();
-    }
 }
 
 void GamePlayingState::OnExit(Game* _game)
 {
+    if (LevelHud* hud = _game->GetHud())
+        if (GameBottomHudSection* bar = hud->GetBottomSection())
+            bar->DisableBoosts();
     if (m_clockGame != nullptr) {
         m_clockGame->GetLevelTimer()->m_expired.Disconnect({m_clockGame, &Game::OnLevelTimerExpired});
         m_clockGame->GetLevelTimer()->Stop();

@@ -36,6 +36,13 @@ private:
     };
 
     void UpdateClocks(Game* _game, uint32_t _dtMs);
+    // On a tower floor, every few seconds: the tower's progress time, and once shot at, the
+    // floor marked as in progress.
+    void StampTowerFloor(Game* _game, uint32_t _dtMs);
+    // The boost bar follows the loaded shot, or offers every boost while a shot may be chosen.
+    void UpdateBoostButtons(Game* _game);
+    // The endless level's opponent takes its turn once the board and the falling bubbles settle.
+    void StartEndlessTurnIfDue(Game* _game);
     // Takes the remote setting when it is there; keeps the flag otherwise.
     void ReadHighlightSetting();
     // While the player aims, the board highlights what each aim line's shot would reach.
@@ -44,6 +51,7 @@ private:
 
     Game* m_clockGame = nullptr;
     int32_t m_lastShownSeconds = 0;
+    uint32_t m_clockCheckMs = 0;
     bool m_highlighting = false;
     // By aim line; lives as long as the state.
     std::map<int32_t, AimHighlight> m_aimHighlights;

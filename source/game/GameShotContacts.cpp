@@ -16,6 +16,7 @@
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"
 #include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/base/BubbleArt.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/Characters/PigPack.h"
@@ -31,6 +32,21 @@
 namespace Kelvane::Fizzgrove {
 
 namespace {
+
+// The bursts where a plain shot touches the board, and where a shot of kind 40, 62 or 63 ends.
+struct Burst {
+    int32_t count;
+    int32_t delayMs;
+    float size;
+};
+constexpr Burst kTouchBursts[] = {{4, 0, 30.0f}, {8, 200, 30.0f}, {12, 400, 30.0f}, {16, 600, 30.0f}};
+constexpr int32_t kTouchBurstLifeMs = 450;
+constexpr float kTouchBurstScale = 0.5f;
+constexpr Burst kEndBursts[] = {{12, 0, 7.5f}, {10, 100, 5.0f}, {8, 200, 2.5f}};
+constexpr int32_t kEndBurstLifeMs = 500;
+
+// How far above a bucket its caught score rises, by the bucket's size (slot 0 to 2).
+constexpr float kCaughtPopupRise[] = {170.0f, 160.0f, 150.0f};
 
 using Engine::Vec2;
 
@@ -207,8 +223,13 @@ bool Game::OnShotHitBubble(ActorShot* _shot, ActorPackBubble* _bubble, const b2V
         _shot->Finish();
         m_packHitEvents.Add(MakeHitEvent(_shot, kHitTouched, touched, touched));
         const BubbleType& payload = _shot->GetShotView()->GetLaunchedType();
-        if (m_particles != nullptr && !BubbleBase::IsKind40Or62Or63(payload) && payload.kind != 48)
-            m_particles->AddShatter(m_boardGeometry->GridToWorld(touched, true), Effects::kBurstTouch, 30.0f, 0.5f);
+        const uint32_t effect = BubbleArt::GetShotParticleTexture(payload);
+        if (m_particles != nullptr && effect != 0 && !BubbleBase::IsKind40Or62Or63(payload) && payload.kind != 48) {
+            const Vec2 centre = m_boardGeometry->GridToWorld(touched, true);
+            for (const Burst& burst : kTouchBursts)
+                m_particles->AddFirework(nullptr, centre, effect, burst.count, kTouchBurstLifeMs, burst.delayMs,
+                                         burst.size, kTouchBurstScale);
+        }
         if (m_characterManager != nullptr)
             m_characterManager->RequestAnimation(13, 3);
         return true;
@@ -375,8 +396,9 @@ void Game::PlayPowerShotEndEffect(ActorShot* _shot)
     } else if (BubbleBase::IsKind40Or62Or63(type)) {
         audio.PlaySound(kSoundPowerShotEnd);
         if (m_particles != nullptr) {
-            for (const float size : {7.5f, 5.0f, 2.5f})
-                m_particles->AddShatter(position, Effects::kBurstTouch, size, 1.0f);
+            for (const Burst& burst : kEndBursts)
+                m_particles->AddFirework(nullptr, position, BubbleArt::GetShotParticleTexture(type), burst.count,
+                                         kEndBurstLifeMs, burst.delayMs, burst.size, 1.0f);
         }
         PlayBubblePopEffect(position, type);
     }
@@ -462,7 +484,12 @@ void Game::OnHitBucket(ActorFallingBubble* _bubble, ActorBucket* _bucket)
     if (points == 0)
         return;
     m_score->Add(uint32_t(points), 1);
-    _bucket->AddToScorePopup(points);
+    // A bucket still showing its last catch adds to it; otherwise a pop-up rises above it.
+    if (!_bucket->AddToScorePopup(points) && m_scoreAnimations != nullptr) {
+        const int32_t slot = std::clamp(_bucket->GetModel()->GetSlot(), 0, 2);
+        const Vec2 above = _bucket->GetModel()->GetPosition() - Vec2(0.0f, kCaughtPopupRise[slot]);
+        _bucket->AttachScorePopup(m_scoreAnimations->AddCaught(points, above));
+    }
     if (points >= kBigCatchPoints)
         ++m_bucketCatchCount;
     if (kind == 66) {

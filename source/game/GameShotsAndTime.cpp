@@ -150,6 +150,9 @@ void Game::AddShots(int32_t _shots, bool _fromBoost)
 {
     m_shotsLeftMasked = MaskValue(uint32_t(std::max(_shots + GetShotsLeft(), 0)));
     SetShotsLeft(GetShotsLeft(), _fromBoost);
+    // The bird holds preview places for the added shots.
+    if (m_characterManager != nullptr)
+        m_characterManager->ReserveQueue(_shots);
 
     if (m_boardManager != nullptr) {
         const BubbleType loaded = m_boardManager->GetCurrentEntry();
@@ -362,10 +365,6 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
     case 8:
     case 9:
         DeliverBoost(_kind, _value != 0);
-        if (m_cannon != nullptr)
-            m_cannon->RemoveLock(kLockBoostArrived);
-        if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
-            bar->Unlock();
         break;
     case 11:
     case 12:

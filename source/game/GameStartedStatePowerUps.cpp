@@ -269,13 +269,14 @@ void GameStartedState::RemoveIntroNode()
 
 void GameStartedState::ApplyQueuedPowerUps(Game* _game)
 {
-    // Boosts 5 to 8 are delivered as animation types 8, 7, 6 and 9.
+    // Boosts 5 to 8 are delivered as animation types 8, 7, 6 and 9, given: the boosts brought
+    // into a level are advert and win-streak rewards, not taken from the stock when fired.
     auto apply = [_game](uint32_t _id) {
         switch (_id) {
-        case Id::ePowerUp_ColourCrush: _game->ApplyStartPowerUp(8, true); break;
-        case Id::ePowerUp_Fireball: _game->ApplyStartPowerUp(7, true); break;
-        case Id::ePowerUp_RainbowBubble: _game->ApplyStartPowerUp(6, true); break;
-        case Id::ePowerUp_EagleEye: _game->ApplyStartPowerUp(9, true); break;
+        case Id::ePowerUp_ColourCrush: _game->ApplyStartPowerUp(8, false); break;
+        case Id::ePowerUp_Fireball: _game->ApplyStartPowerUp(7, false); break;
+        case Id::ePowerUp_RainbowBubble: _game->ApplyStartPowerUp(6, false); break;
+        case Id::ePowerUp_EagleEye: _game->ApplyStartPowerUp(9, false); break;
         case kBirdPowerId: _game->ApplyBoost(int32_t(kBirdPowerId), 0, 0, 0); break;
         default: break;
         }

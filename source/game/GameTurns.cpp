@@ -154,16 +154,11 @@ void Game::OnSwapTouched(bool _force)
         swap = _force || !m_levelEnding;
     if (!swap)
         return;
-    // The loaded and the next bubble change places.
-    ShotQueue& queue = m_boardManager->GetShotQueue();
-    const BubbleType current = queue.GetCurrentEntry();
-    const BubbleType next = queue.PeekNextEntry();
-    const int32_t size = int32_t(entries.size());
-    m_boardManager->SetEntry(current, (queue.GetCurrentIndex() + 1) % size, false);
-    m_boardManager->SetCurrentEntry(next);
+    // The ring moves on, as the bird turns its bubbles: the loaded one goes to the back.
+    m_boardManager->GetShotQueue().MoveToNextEntry();
     LoadNextBubble(true);
-    if (m_player != nullptr)
-        m_player->IncrementStat(kProfileStatSwaps, 1);
+    Player().IncrementStat(kProfileStatSwaps, 1);
+    Player().AddDailyStat(DailyChallengesSaveData::kDaily_BubblesSwapped, 1);
 }
 
 void Game::EndLevel(bool _objectiveMet)

@@ -9,6 +9,8 @@
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PackBubblePool.h"
+#include "source/map/ProgressLogic.h"
+#include "source/TQNUsers/TQNPlayer.h"
 
 #include <algorithm>
 
@@ -19,6 +21,8 @@ namespace {
 using BubbleType = BubbleBase::BubbleType;
 using eList = BoardChangeLists::eList;
 
+// The profile statistic of shots a spiked bubble swallowed.
+constexpr int32_t kStatShotsSwallowed = 15;
 constexpr int32_t kPrimedSound = 308;
 constexpr float kBossWear = 0.2f;
 constexpr int32_t kNonPlayerCountdown = 4;
@@ -333,8 +337,14 @@ void PuzzleBoardModel::SwallowShot(ActorPackBubble* _bubble, bool _statistics)
     BubblePopInfo info;
     info.style = kShotStyle;
     info.countsStatistics = true;
-    if (_statistics)
+    if (_statistics) {
         info.notifiesCell = false;
+        // A board without a profile (the board's own tests) counts nothing.
+        if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer()) {
+            player->IncrementStat(kStatShotsSwallowed, 1);
+            player->AddDailyStat(DailyChallengesSaveData::kDaily_BubblesPoppedOnSpikes, 1);
+        }
+    }
     PopBubble(_bubble, info);
 }
 

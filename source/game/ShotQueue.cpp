@@ -14,6 +14,8 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr int32_t kColourKind = 1;
+// The board model's level kind of a boss level.
+constexpr int32_t kBossLevelKind = 3;
 // Extra bits of colour bubbles that the queue does not count.
 constexpr uint64_t kUncountedFlags = 1024 | 0x20000 | 2048;
 
@@ -195,6 +197,19 @@ void ShotQueue::SkipEmptyEntries()
         m_currentIndex = (m_currentIndex + 1) % size;
 }
 
+void ShotQueue::MoveToNextEntry()
+{
+    const int32_t size = int32_t(m_entries.size());
+    for (int32_t step = 1; step < size; ++step) {
+        const int32_t index = (m_currentIndex + step) % size;
+        if (!(m_entries[size_t(index)] == BubbleBase::kEmptyType)) {
+            m_currentIndex = index;
+            m_currentType = GetCurrentEntry();
+            return;
+        }
+    }
+}
+
 void ShotQueue::UpdateWeights(int32_t _colour)
 {
     if (_colour <= 0 || _colour > kColourCount)
@@ -276,8 +291,9 @@ void ShotQueue::CountBoardColours()
     CountRows(m_firstCountedRow, rows);
     if (std::any_of(m_colourCounts.begin(), m_colourCounts.end(), [](int32_t _count) { return _count > 0; }))
         return;
+    // The rows above the play area count on every level but a boss level.
     const int32_t firstVisible = m_model->GetFirstLiveRow();
-    if (m_model->IsBoardNonEmpty() && firstVisible > 0)
+    if (m_model->IsBoardNonEmpty() && m_model->GetLevelKind() != kBossLevelKind && firstVisible > 0)
         CountRows(0, firstVisible);
 }
 

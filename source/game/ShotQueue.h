@@ -70,6 +70,9 @@ public:
     void ClearCurrentEntry();
     // Moves the loaded index to the next entry that is not empty (a full turn at most).
     void SkipEmptyEntries();
+    // The ring turns on to the next entry that is not empty (the swap): the loaded entry goes
+    // to the back; nothing when no other entry holds a bubble.
+    void MoveToNextEntry();
     // After a resolved shot: weights, a fresh entry behind the loaded one, and
     // never more bubbles shown than shots are left.
     void AdvanceQueue(int32_t _shotsLeft, bool _forceRandom);

@@ -1,5 +1,6 @@
 #include "source/game/hud/GameBottomHudSection.h"
 
+#include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
@@ -20,6 +21,7 @@
 #include "source/maphud/Hud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/sales/BoostBundle.h"
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/game/hud/InGamePurchaseScreen.h"
@@ -112,10 +114,17 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
         m_strip->AddChild(drawer.Get());
     }
     BuildButtons(((y1 - y0) - m_backgroundHeight) / 2.0f, 0.55f * margins.x);
+    // Boosts bought in the shop while the level runs show on the buttons.
+    const Engine::Application* application = Engine::Application::s_current;
+    m_purchases = application != nullptr ? application->GetComponent<InAppPurchase>() : nullptr;
+    if (m_purchases != nullptr)
+        m_purchases->m_onProductPurchased.Connect({this, &GameBottomHudSection::OnProductPurchased});
 }
 
 GameBottomHudSection::~GameBottomHudSection()
 {
+    if (m_purchases != nullptr)
+        m_purchases->m_onProductPurchased.Disconnect({this, &GameBottomHudSection::OnProductPurchased});
     if (m_purchasePopup)
         m_purchasePopup->SetPurchaseHandler({});
     m_strip->RemoveFromParent();
@@ -284,6 +293,11 @@ void GameBottomHudSection::RefreshCounts()
         controller->SetCount(ProfileCount(id));
 }
 
+void GameBottomHudSection::OnProductPurchased(ProductInfo*)
+{
+    RefreshCounts();
+}
+
 void GameBottomHudSection::OnBoostShotFired(int32_t _kind, bool _free)
 {
     int32_t id = 0;
@@ -401,7 +415,8 @@ void GameBottomHudSection::OnColourCrushClicked(const Engine::String&)
 
 void GameBottomHudSection::OnEagleEyeClicked(const Engine::String&)
 {
-    if (!m_callback->CanUseBoost())
+    // The long aim needs no bubble of the bird's: a free launcher is enough.
+    if (!m_callback->IsLauncherUnlocked())
         return;
     if (!m_callback->IsTalonarEyeActive()) {
         if (ProfileCount(Id::ePowerUp_EagleEye) < 1)

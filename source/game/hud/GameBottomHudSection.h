@@ -20,7 +20,9 @@ class Button;
 struct BoostBundle;
 class GameStats;
 class IGameBottomHudSectionCB;
+class InAppPurchase;
 class InGamePurchaseScreen;
+class ProductInfo;
 class PurchaseBoostButtonController;
 
 // The boost bar under the board: rainbow, fireball, colour crush and the Talonar
@@ -78,6 +80,7 @@ public:
 
 private:
     void UseBoost(int32_t _powerUpId, int32_t _kind);
+    void OnProductPurchased(ProductInfo* _product);
     void ActivateBoost(int32_t _powerUpId);
     void SetEnabled(int32_t _powerUpId, bool _enabled);
     // Moved up by _rise and spread _spread further out at each end.
@@ -86,6 +89,7 @@ private:
     Engine::SharedPtr<Engine::Node> m_strip;
     IGameBottomHudSectionCB* m_callback;
     GameStats* m_levelStats = nullptr;
+    InAppPurchase* m_purchases = nullptr;
     int32_t m_lastLoadedKind = 0;
     float m_backgroundHeight = 0.0f;
     int32_t m_lockCount = 0;

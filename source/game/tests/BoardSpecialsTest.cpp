@@ -250,6 +250,27 @@ TEST_F(BoardSpecialsTest, ASplashShotPaintsTwoRingsWithTheShotColourAndSetsOffTh
     EXPECT_FALSE(pop->notifiesCell);
 }
 
+// A shot landing beside a spiked bubble (kind 10) without a match is swallowed, and the
+// profile and the day count it; beside a plain bubble it stays.
+TEST_F(BoardSpecialsTest, AShotSwallowedByASpikedBubbleCountsForTheProfileAndTheDay)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    struct Case {
+        int32_t neighbour;
+        int32_t counted;
+    };
+    for (const Case c : {Case{10, 1}, Case{1, 0}}) {
+        SCOPED_TRACE(c.neighbour);
+        const int32_t stat = player.GetStat(15);
+        const int32_t daily = player.GetDailyStat(DailyChallengesSaveData::kDaily_BubblesPoppedOnSpikes);
+        const Cell landing(6, 4);
+        LoadOverFullRows(4, {{Cell(6, 3), BubbleType{c.neighbour, c.neighbour == 1 ? 3 : 0, 0}}});
+        m_rig.Shoot(landing, BubbleType{1, 5, 0});
+        EXPECT_EQ(player.GetStat(15) - stat, c.counted);
+        EXPECT_EQ(player.GetDailyStat(DailyChallengesSaveData::kDaily_BubblesPoppedOnSpikes) - daily, c.counted);
+    }
+}
+
 TEST_F(BoardSpecialsTest, PaintKeepsAPendingPrimeLockedAndASplashBubbleSaysItsColour)
 {
     const Cell source(6, 3);

@@ -58,6 +58,8 @@
 #include "source/maphud/HavingTroubleScreen.h"
 #include "source/maphud/Hud.h"
 
+#include "source/game/hud/CollectionAnimationManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -216,8 +218,9 @@ TEST_F(GameEndStatesTest, BroughtInPowerUpsShowTheirIntroAndAreAppliedAsPlayBegi
     EXPECT_NE(std::find(phases.begin(), phases.end(), 5), phases.end());
     EXPECT_FALSE(Game::HasPendingBoosts());
     EXPECT_FALSE(Game::HasTutorialGifts());
-    // The fireball went in first; the rainbow then took the launcher.
+    // The fireball went in first; the rainbow then took the launcher, given, not from the stock.
     EXPECT_EQ(game.GetCannon()->GetLoadedBubble().kind, 9);
+    EXPECT_TRUE(game.IsLoadedBubbleFree());
 }
 
 // Without anything brought in, the tutorials lead straight to the launcher's loading.
@@ -483,10 +486,44 @@ TEST_F(GameEndStatesTest, ATowerFloorsContinueSpendsItsPriceOnceAndCountsTheShow
         EXPECT_NE(Hud::GetInstance().GetTopScreen(), tower);
 
         game.SetPendingPowerUp(0);
+        const uint32_t flights = game.GetCollectionAnimations()->GetInFlightCount();
         ASSERT_TRUE(RunUntil(Game::kStatePlaying, 60));
-        // The remote settings name none: the rainbow bubble.
-        EXPECT_EQ(game.GetPendingPowerUp(), GameProgressHelper::ePowerUp_RainbowBubble);
+        // The remote settings name none: the rainbow bubble, which flies in as play resumes.
+        EXPECT_EQ(game.GetPendingPowerUp(), 0);
+        ASSERT_EQ(game.GetCollectionAnimations()->GetInFlightCount(), flights + 1);
+        CollectionAnimationManager& inFlight = *game.GetCollectionAnimations();
+        for (int step = 0; step < 1000 && inFlight.GetInFlightCount() > 0; ++step)
+            game.Update(16);
+        EXPECT_EQ(game.GetLoadedKind(), 9);
+        EXPECT_TRUE(game.IsLoadedBubbleFree()) << "the continue's boost is given, not taken from the stock";
     }
+}
+
+// A tower floor in play stamps the tower's progress every five seconds; from its first shot on
+// it is also marked as running, so a game killed mid-floor loses the floor at the next start.
+TEST_F(GameEndStatesTest, APlayedTowerFloorIsStampedAndMarkedRunningOnceShotAt)
+{
+    Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
+    PlayIntro();
+    ASSERT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    EventSaveDataService& records = player.GetEventSaveDataService();
+    records.SetChallengeTowerResetProgress(false);
+    MapProgress* tower = player.GetWorldProgress().GetMapProgress(kChallengeTowerMapId);
+    ASSERT_NE(tower, nullptr);
+
+    Run(16, 320);
+    EXPECT_FALSE(records.GetChallengeTowerResetProgress()) << "marked running before a shot";
+    EXPECT_NE(tower->GetProgressTimestamp(), 0u);
+
+    ShotDescription shot;
+    shot.bubble = BubbleType{1, 2, 0};
+    shot.counted = true;
+    game.LaunchShot(shot, game.GetCannon()->GetPosition(), Vec2(0.0f, -1.0f), true, 1.0f);
+    Run(16, 300);
+    EXPECT_FALSE(records.GetChallengeTowerResetProgress()) << "marked within five seconds of the last stamp";
+    Run(16, 20);
+    EXPECT_TRUE(records.GetChallengeTowerResetProgress());
 }
 
 // The tower's video continue: offered within the event's allowance, below the last floor and

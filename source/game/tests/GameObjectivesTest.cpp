@@ -12,6 +12,9 @@
 #include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/tests/PlayedLevelTest.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +307,32 @@ TEST_F(GameTurnsTest, ASwapNeedsMoreThanOneShotUnlessForced)
     game.SetShotsLeft(2, false);
     game.OnSwapTouched(false);
     EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), (BubbleType{1, 2, 0}));
+}
+
+// With the three bubbles of "Triple_Swap" a swap turns the ring on, as the bird turns what it
+// shows: the next bubble is loaded, the one after it comes next and the swapped one last; the
+// swap counts for the day.
+TEST_F(GameTurnsTest, ATripleSwapLoadsTheNextBubbleAndTurnsTheRingOn)
+{
+    LocalEventService::Find()->StartOrExtendEvent("Triple_Swap", 3600, 0);
+    Game& game = Play(kFiveEmptyTopCells);
+    PuzzleBoardManager& board = *game.GetBoardManager();
+    game.GetCannon()->RemoveLock(16384);
+    ASSERT_EQ(board.GetQueueEntries().size(), 3u);
+    const int32_t current = board.GetShotQueue().GetCurrentIndex();
+    const BubbleType ring[] = {{1, 2, 0}, {1, 3, 0}, {1, 4, 0}};
+    for (int32_t i = 0; i < 3; ++i)
+        board.SetEntry(ring[i], (current + i) % 3, false);
+    board.SetCurrentEntry(ring[0]);
+    game.GetCannon()->SetLoadedBubble(ring[0]);
+
+    game.OnSwapTouched(false);
+    EXPECT_EQ(game.GetCannon()->GetLoadedBubble(), ring[1]);
+    std::vector<BubbleType> coming;
+    board.CopyOtherEntries(coming);
+    EXPECT_EQ(coming, (std::vector<BubbleType>{ring[2], ring[0]}));
+    EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetDailyStat(DailyChallengesSaveData::kDaily_BubblesSwapped), 1);
+    LocalEventService::Find()->StopEvent("Triple_Swap");
 }
 
 TEST_F(GameTurnsTest, QuittingBeforeTheFirstShotEndsWithoutALoss)

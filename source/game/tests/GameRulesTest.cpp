@@ -10,6 +10,9 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
 #include "source/game/actors/ActorBucket.h"
+#include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/ScoreAnimationList.h"
+#include "source/game/base/ScoreAnimation.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/BucketModel.h"
 #include "source/game/base/ActorPackBubble.h"
@@ -215,6 +218,25 @@ TEST_F(GameRulesTest, AFatalBubbleEndsPlayWithItsLossReason)
     EXPECT_EQ(m_game->GetCurrentStateId(), Game::kStateCheckEnded);
 }
 
+// A flower's conversion flies to the bubble it changes: a gift (kind 51) in one flight, any
+// other new bubble rising out of the flower and then flying on, two chained flights.
+TEST_F(GameRulesTest, AConversionFliesFromTheFlowerToTheBubbleItChanges)
+{
+    CollectionAnimationManager& flights = *m_game->GetCollectionAnimations();
+    struct Case {
+        int32_t source;
+        uint32_t flights;
+    };
+    for (const Case c : {Case{51, 1}, Case{50, 2}}) {
+        SCOPED_TRACE(c.source);
+        ActorPackBubble* flower = BoardBubble(c.source);
+        ASSERT_NE(flower, nullptr);
+        const uint32_t before = flights.GetInFlightCount();
+        m_game->OnConversionLaunched(flower, Plain(3), flower->m_cell, Cell(3, 2), 600);
+        EXPECT_EQ(flights.GetInFlightCount(), before + c.flights);
+    }
+}
+
 TEST_F(GameRulesTest, AFireballBurnsEightDistinctCellsAndEndsAtTheNinth)
 {
     const int32_t placed = Rules().Board().CountBubbles();
@@ -288,6 +310,20 @@ TEST_F(GameRulesTest, TheSuperFireballEventSetsEveryPowerShotsBurnLimitAndAFinis
     events.RemoveAllEvents();
 }
 
+// The launcher empties as it fires: the pops of a fired bird power still count its level 6.
+TEST_F(GameRulesTest, PopsOfAFiredPowerShotCountTheirPowerLevel)
+{
+    Rules().Meter().ResetOnMiss();
+    ShotDescription shot;
+    shot.bubble = BubbleType{4, 0, 0};
+    shot.counted = true;
+    m_game->LaunchShot(shot, Vec2(320.0f, 850.0f), Vec2(0.0f, -1.0f), true, 1.0f);
+    Rules().Launcher().SetLoadedBubble(BubbleBase::kEmptyType);
+    const uint32_t before = Rules().GetScore().GetScore();
+    m_game->OnBubblePopped(ScoringPop(Cell(4, 3)));
+    EXPECT_EQ(Rules().GetScore().GetScore() - before, 40u);
+}
+
 TEST_F(GameRulesTest, BucketsScoreTheirValueCountBigCatchesAndCollectEventBubbles)
 {
     ASSERT_GT(m_game->GetBucketRow()->GetBucketCount(), 0);
@@ -311,6 +347,21 @@ TEST_F(GameRulesTest, BucketsScoreTheirValueCountBigCatchesAndCollectEventBubble
         EXPECT_EQ(m_game->GetScore()->GetScore() - before, c.points);
         EXPECT_EQ(Rules().GetBigCatches(), c.bigCatches);
         EXPECT_EQ(m_game->GetStats().GetStat(49), c.collected);
+    }
+}
+
+// A caught bubble's score rises as a pop-up above the bucket; a catch while it still shows adds to it.
+TEST_F(GameRulesTest, ACatchShowsItsScoreAboveTheBucketAndTheNextCatchAddsToIt)
+{
+    ActorBucket* bucket = m_game->GetBucketRow()->GetBucket(0);
+    bucket->GetModel()->SetPointValue(500);
+    const size_t shown = m_game->GetScoreAnimations()->GetAnimations().size();
+    for (int catchNumber = 1; catchNumber <= 2; ++catchNumber) {
+        m_game->OnSpawnFallingBubble(Vec2(320.0f, 600.0f), BubbleType{1, 2, 0}, Vec2(0.0f, 0.0f), 0.0f);
+        m_game->OnHitBucket(Rules().Falling().back(), bucket);
+        ASSERT_NE(bucket->GetScorePopup(), nullptr) << catchNumber;
+        EXPECT_EQ(bucket->GetScorePopup()->GetValue(), 500 * catchNumber);
+        EXPECT_EQ(m_game->GetScoreAnimations()->GetAnimations().size(), shown + 1) << "one pop-up per bucket";
     }
 }
 

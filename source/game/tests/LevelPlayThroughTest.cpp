@@ -116,6 +116,9 @@ constexpr const char* kBossLevel = "level_0951";
 constexpr int16_t kBossBoardRows = 12;
 // An endless level of three colours; the endless mode's shipped settings turn the AI after 5 shots.
 constexpr const char* kEndlessLevel = "level_0952";
+// The level's pigs at the start and those popped.
+constexpr uint32_t kStatPigsAtStart = 6;
+constexpr uint32_t kStatPigsPopped = 7;
 constexpr int32_t kEndlessTurnThreshold = 5;
 constexpr int16_t kEndlessBoardRows = 16;
 // The opponent's bubbles thrown in the level.
@@ -748,6 +751,11 @@ TEST_F(LevelPlayThroughTest, AnEndlessLevelsAITurnStartsAtItsThresholdAndThrowsA
         // At the lowest bubble of the board.
         ShootAt(*std::max_element(now.begin(), now.end(), [](Game::Cell _a, Game::Cell _b) { return _a.y < _b.y; }));
     }
+    // With every pig popped the opponent has no turn; with one left it takes its turn.
+    game.GetStats().SetStat(kStatPigsAtStart, 1);
+    game.GetStats().SetStat(kStatPigsPopped, 1);
+    EXPECT_FALSE(RunUntilState(Game::kStateInfiniteLevelAI, 120)) << "a turn with no pig left";
+    game.GetStats().SetStat(kStatPigsPopped, 0);
     ASSERT_TRUE(RunUntilState(Game::kStateInfiniteLevelAI, 600)) << ::testing::PrintToString(m_states);
     EXPECT_FALSE(bubbles().empty()) << "nothing on the board to throw at";
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 1500)) << "the AI turn did not end";

@@ -135,7 +135,7 @@ void LevelBalanceManager::OnRemoteSettingsChanged()
     const bool was = m_enabled;
     m_enabled = enabled.isBool() && enabled.asBool();
     if (was && !m_enabled) {
-        m_applied = false;
+        RevertBalance();
         m_status = eStatus_Idle;
     } else if (!was && m_enabled) {
         m_requestDue = true;
@@ -222,7 +222,20 @@ void LevelBalanceManager::ParseLevels(const Json::Value& _levels)
         }
         m_table[balance.id] = balance;
     }
+    ApplyBalance();
+}
+
+void LevelBalanceManager::ApplyBalance()
+{
     m_applied = true;
+    m_balanceChanged.Emit(true);
+}
+
+void LevelBalanceManager::RevertBalance()
+{
+    // The table is kept; the levels go back to their files' values.
+    m_applied = false;
+    m_balanceChanged.Emit(false);
 }
 
 const LevelBalance* LevelBalanceManager::GetLevelBalance(int32_t _level) const

@@ -1,6 +1,7 @@
 #pragma once
 #include "crosslane/HttpRequestService.h"
 #include "engine/Application/AppComponent.h"
+#include "engine/Signals/Signal.h"
 #include "engine/Signals/SignalListener.h"
 
 #include <json/value.h>
@@ -69,6 +70,10 @@ public:
     // Takes the session's access token and asks for the table at the next frame.
     void OnSessionChanged();
 
+    // Emitted when a received table is applied to the levels (true) and when switching the
+    // balance off takes it back (false): the levels loaded for play take their values again.
+    Crosslane_Legacy::Signal<bool> m_balanceChanged;
+
 private:
     struct Receiver;
 
@@ -76,6 +81,8 @@ private:
     void SendRequest();
     void OnResponse(const Crosslane_Legacy::HttpRequestService::Response& _response);
     void ParseLevels(const Json::Value& _levels);
+    void ApplyBalance();
+    void RevertBalance();
 
     std::string m_host;
     int32_t m_status = eStatus_Idle;

@@ -18,6 +18,12 @@ namespace {
 
 using Crosslane_Legacy::Hivelet::SessionServiceCpp;
 
+// What the levels loaded for play are told: applied (true) or taken back (false).
+struct BalanceWatcher : Crosslane_Legacy::SignalListener {
+    void OnChanged(bool _applied) { told.push_back(_applied); }
+    std::vector<bool> told;
+};
+
 class LevelBalanceManagerTest : public KitFixture {
 protected:
     void SetUp() override
@@ -81,6 +87,8 @@ TEST_F(LevelBalanceManagerTest, OnWithASessionTheLevelsTakeTheTablesCompleteEntr
         {"id": 16, "moves": 9, "scores": [1, 2.5, 3, 4]},
         null,
         {"id": 12, "moves": 31, "scores": [1100, 2100, 3100, 4100, 99]}]})");
+    BalanceWatcher loaded;
+    m_manager->m_balanceChanged.Connect({&loaded, &BalanceWatcher::OnChanged});
     m_manager->Update();
     EXPECT_EQ(Requests(), 0) << "off: nothing asked";
     Switch(true);
@@ -105,6 +113,7 @@ TEST_F(LevelBalanceManagerTest, OnWithASessionTheLevelsTakeTheTablesCompleteEntr
     ASSERT_TRUE(Answered());
     EXPECT_EQ(Values(12), (std::vector<int32_t>{40, 5, 6, 7, 8}));
     EXPECT_EQ(Requests(), 2);
+    EXPECT_EQ(loaded.told, (std::vector<bool>{true, false, true})) << "applied, taken back, applied";
 }
 
 TEST_F(LevelBalanceManagerTest, FailedAndMalformedAnswersKeepOrEmptyTheTableAsTheyShould)
