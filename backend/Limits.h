@@ -11,6 +11,22 @@ namespace backend::limits {
 // Bodies: what a route reads unless it asks for more (decoded or not).
 inline constexpr std::size_t kBodyBytes = 4u << 20;
 
+// Connections: each holds a thread, so an address keeps a bounded number of them and the server
+// a bounded number in all. A TLS handshake and a request head come whole within their seconds;
+// a body read or an answer written may stall a few seconds, and a second more for each share of
+// bytes it moved; a connection waits a while for its next request.
+inline constexpr std::size_t kConnectionsPerAddress = 64;
+inline constexpr std::size_t kConnections = 512;
+// Requests of an address served at once (each holds a request's memory); more wait their turn
+// a while, then are answered 503.
+inline constexpr int kServedPerAddress = 16;
+inline constexpr int kHandshakeSeconds = 10;
+inline constexpr int kRequestHeadSeconds = 10;
+inline constexpr int kStallSeconds = 10;
+inline constexpr int64_t kMovedBytesASecond = 64 << 10;
+inline constexpr int kIdleSeconds = 10;
+inline constexpr std::size_t kRequestsPerConnection = 100;
+
 // Key/value storage of one player: keys, values and encodings counted together.
 inline constexpr int64_t kStorageKeysPerPlayer = 64;
 inline constexpr int64_t kStorageBytesPerPlayer = int64_t(2) << 20;
