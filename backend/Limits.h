@@ -46,6 +46,27 @@ inline constexpr int64_t kMailboxPage = 100;
 inline constexpr int kMessagingLoggedRequests = 500;
 inline constexpr std::size_t kMessagingLoggedBodyBytes = 4096;
 
+// Players' network ids (and an account's password, hashed as it is kept) and the versions of the
+// consent documents they answered.
+inline constexpr std::size_t kNetworkIdBytes = 256;
+inline constexpr std::size_t kPasswordBytes = 256;
+inline constexpr std::size_t kConsentVersionBytes = 128;
+
+// Sessions of a player (each login or register makes one; the oldest past the count end, their
+// refresh tokens then answered as retired) and access tokens of a session (the newest kept, the
+// expired dropped at each refresh); new players, and the older service's new identities, from one
+// address (no token): a burst, then one every interval; the access tokens of an identity.
+inline constexpr int kSessionsPerPlayer = 8;
+inline constexpr int kAccessTokensPerSession = 4;
+inline constexpr int kRegisterBurst = 100;
+inline constexpr int64_t kRegisterIntervalMs = 1000;
+inline constexpr int kAccessTokensPerIdentity = 4;
+
+// Gifts one player receives a day, and the vouchers a wallet answer lists (oldest first: those
+// past it show as earlier ones are consumed).
+inline constexpr int kGiftsReceivedADay = 50;
+inline constexpr int kWalletPage = 100;
+
 // Push tokens: one a player in each application, in a few applications.
 inline constexpr std::size_t kPushTokenBytes = 4096;
 inline constexpr std::size_t kPushTypeBytes = 64;
