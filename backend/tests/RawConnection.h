@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +27,10 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(_port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // Reads wait this long at most: a test fails rather than hangs.
+        const timeval hangBound{60, 0};
+        if (m_socket >= 0)
+            setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &hangBound, sizeof hangBound);
         if (m_socket >= 0
             && (bind(m_socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0
                 || connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)) {
