@@ -98,6 +98,17 @@ TEST_F(BackendTest, FaultScriptsServeInOrderForTheirTimes)
     EXPECT_EQ(lastBody, "{\"scripted\":true}");
     EXPECT_EQ(backend().requestCount("/echo/f"), 4);
     EXPECT_EQ(backend().requestCount("/echo/other"), 0);
+
+    // The scripts of every path serve the paths without scripts of their own.
+    backend::Fault everywhere;
+    everywhere.status = 503;
+    everywhere.times = 0;
+    ASSERT_TRUE(backend().addFault(backend::FaultScripts::kEveryPath, everywhere));
+    ASSERT_TRUE(backend().addFault("/echo/own", scripted));
+    EXPECT_EQ(backend().client()->Get("/echo/any")->status, 503);
+    EXPECT_EQ(backend().client()->Get("/echo/own")->body, "{\"scripted\":true}");
+    EXPECT_EQ(backend().client()->Get("/echo/any/other")->status, 503);
+    ASSERT_TRUE(backend().clearFaults());
 }
 
 TEST_F(BackendTest, TheLatestArrivalsAreKeptOldestFirstAtTheTimesTheRequestsCame)
