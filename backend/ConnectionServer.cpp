@@ -406,6 +406,10 @@ ConnectionServer::~ConnectionServer()
         stop();
         m_libraryLoop.join();
     }
+    // The library's stop closes the pipe's end it idles on; a server that never served has it still.
+    const socket_t idle = svr_sock_.exchange(INVALID_SOCKET);
+    if (idle != INVALID_SOCKET)
+        ::close(idle);
     if (m_idle[1] >= 0)
         ::close(m_idle[1]);
     if (m_listener >= 0)
