@@ -32,6 +32,9 @@ constexpr std::size_t kAnswerHeadBytes = 8u << 10;
 // not reset the connection before the client has read the answer.
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 16u << 20;
+// A connection this young in its phase is never evicted: a client that just sent its next
+// request, or opened its next connection as the last one closes, is not the slow one.
+constexpr int64_t kYoungMs = 1000;
 
 int64_t millisecondsSince(Clock::time_point _start)
 {
@@ -58,7 +61,8 @@ SSL_CTX* newServerContext()
 
 // What the accept loop knows of a connection its thread serves.
 struct ConnectionServer::Connection {
-    enum class Phase { Waiting, Serving };
+    // Closing: answered, taking what the client still sends a while; counted in no cap.
+    enum class Phase { Waiting, Serving, Closing };
 
     int socket = -1;
     std::string address;
@@ -133,7 +137,6 @@ public:
         m_moved = 0;
         m_answerHead.clear();
         m_collectingHead = true;
-        m_answerStatus = 0;
         m_answerCloses = false;
     }
 
@@ -149,8 +152,9 @@ public:
     bool holdsPlace() const { return m_holdsPlace; }
     void setHoldsPlace(bool _holds) { m_holdsPlace = _holds; }
 
-    // The last answer said the connection ends, or answered a request it could not read.
-    bool answerEndsConnection() const { return m_answerCloses || m_answerStatus == 400 || m_answerStatus == 414; }
+    // The last answer said the connection ends, or the library answered a head it could not
+    // read (400, 414) without routing it: what follows on the connection cannot be trusted.
+    bool answerEndsConnection() const { return m_answerCloses || m_headPhase; }
 
     // Ends TLS, says the server is done sending and takes what the client still sends a while.
     void closeGracefully()
@@ -312,7 +316,7 @@ private:
         return ready > 0 && (watched.revents & POLLNVAL) == 0;
     }
 
-    // Keeps the head of the answer being written, to learn its status and whether it closes.
+    // Keeps the head of the answer being written, to learn whether it closes the connection.
     void noteAnswerHead(const char* _data, std::size_t _size)
     {
         if (!m_collectingHead)
@@ -329,7 +333,6 @@ private:
         if (status >= 100 && status < 200)
             return; // "100 Continue": the answer's own head follows
         m_collectingHead = false;
-        m_answerStatus = status;
         std::string lower = head;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char _c) { return std::tolower(_c); });
         m_answerCloses = lower.find("\r\nconnection: close") != std::string::npos;
@@ -351,7 +354,6 @@ private:
     Clock::time_point m_deadline = Clock::now();
     std::string m_answerHead;
     bool m_collectingHead = false;
-    int m_answerStatus = 0;
     bool m_answerCloses = false;
 };
 
@@ -516,8 +518,10 @@ void ConnectionServer::admit(int _socket, const std::string& _address, int _port
     std::size_t live = 0;
     std::size_t ofAddress = 0;
     for (const std::shared_ptr<Connection>& connection : m_connections) {
-        live += connection->evicted ? 0 : 1;
-        ofAddress += !connection->evicted && connection->address == _address ? 1 : 0;
+        const bool counted = !connection->evicted && connection->socket >= 0
+                             && connection->phase != Connection::Phase::Closing;
+        live += counted ? 1 : 0;
+        ofAddress += counted && connection->address == _address ? 1 : 0;
     }
     if ((ofAddress >= limits::kConnectionsPerAddress && !evictFor(_address))
         || (live >= limits::kConnections && !evictFor(""))) {
@@ -541,8 +545,10 @@ void ConnectionServer::admit(int _socket, const std::string& _address, int _port
 bool ConnectionServer::evictFor(const std::string& _address)
 {
     Connection* chosen = nullptr;
+    const int64_t youngSince = nowMs() - kYoungMs;
     for (const std::shared_ptr<Connection>& connection : m_connections) {
-        if (connection->evicted || connection->socket < 0 || (!_address.empty() && connection->address != _address))
+        if (connection->evicted || connection->socket < 0 || connection->phase == Connection::Phase::Closing
+            || connection->since > youngSince || (!_address.empty() && connection->address != _address))
             continue;
         const bool waiting = connection->phase == Connection::Phase::Waiting;
         const bool chosenWaiting = chosen != nullptr && chosen->phase == Connection::Phase::Waiting;
@@ -587,6 +593,7 @@ void ConnectionServer::run(const std::shared_ptr<Connection>& _connection)
                     break;
             }
         }
+        _connection->enter(Connection::Phase::Closing);
         stream.closeGracefully();
     }
     // Under the lock: an eviction must never shut a descriptor number reused meanwhile.

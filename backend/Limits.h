@@ -15,7 +15,7 @@ inline constexpr std::size_t kBodyBytes = 4u << 20;
 // a bounded number in all. A TLS handshake and a request head come whole within their seconds;
 // a body read or an answer written may stall a few seconds, and a second more for each share of
 // bytes it moved; a connection waits a while for its next request.
-inline constexpr std::size_t kConnectionsPerAddress = 64;
+inline constexpr std::size_t kConnectionsPerAddress = 128;
 inline constexpr std::size_t kConnections = 512;
 // Requests of an address served at once (each holds a request's memory); more wait their turn
 // a while, then are answered 503.
