@@ -86,9 +86,10 @@ struct ConnectionServer::Connection {
 class ConnectionServer::Stream : public httplib::Stream {
 public:
     Stream(Connection& _connection, SSL_CTX* _context, const std::string& _localAddress, int _localPort)
-        : m_connection(_connection), m_localAddress(_localAddress), m_localPort(_localPort)
+        : m_connection(_connection), m_secure(_context != nullptr), m_localAddress(_localAddress),
+          m_localPort(_localPort)
     {
-        if (_context != nullptr) {
+        if (m_secure) {
             m_ssl = SSL_new(_context);
             if (m_ssl != nullptr)
                 SSL_set_fd(m_ssl, m_connection.socket);
@@ -103,15 +104,19 @@ public:
     // The TLS handshake, whole within its deadline; true at once over plain HTTP.
     bool handshake()
     {
-        if (m_ssl == nullptr)
+        if (!m_secure)
             return true;
+        if (m_ssl == nullptr)
+            return false;
         m_deadline = Clock::now() + std::chrono::seconds(limits::kHandshakeSeconds);
         m_headPhase = true;
         for (;;) {
             ERR_clear_error();
             const int result = SSL_accept(m_ssl);
-            if (result == 1)
+            if (result == 1) {
+                m_handshook = true;
                 return true;
+            }
             const int error = SSL_get_error(m_ssl, result);
             if (!(error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
                 || !wait(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT))
@@ -179,8 +184,6 @@ public:
             drained += std::size_t(got);
         }
     }
-
-    void markHandshook() { m_handshook = m_ssl != nullptr; }
 
     bool is_readable() const override { return buffered() || wait(POLLIN); }
 
@@ -339,6 +342,7 @@ private:
     }
 
     Connection& m_connection;
+    bool m_secure = false;
     SSL* m_ssl = nullptr;
     bool m_handshook = false;
     bool m_holdsPlace = false;
@@ -574,7 +578,6 @@ void ConnectionServer::run(const std::shared_ptr<Connection>& _connection)
     {
         Stream stream(*_connection, m_context, m_localAddress, m_localPort);
         if (stream.handshake()) {
-            stream.markHandshook();
             for (std::size_t served = 0; served < limits::kRequestsPerConnection && !m_stopping; ++served) {
                 _connection->enter(Connection::Phase::Waiting);
                 if (!stream.awaitRequest())
