@@ -32,8 +32,8 @@ constexpr std::size_t kAnswerHeadBytes = 8u << 10;
 // not reset the connection before the client has read the answer.
 constexpr auto kLinger = std::chrono::seconds(2);
 constexpr std::size_t kLingerBytes = 16u << 20;
-// A connection this young in its phase is never evicted: a client that just sent its next
-// request, or opened its next connection as the last one closes, is not the slow one.
+// A request this young is never evicted: it may be the one answered as its client opens the
+// next connection, and it is not the slow one.
 constexpr int64_t kYoungMs = 1000;
 
 int64_t millisecondsSince(Clock::time_point _start)
@@ -153,9 +153,6 @@ public:
     }
 
     const std::string& address() const { return m_connection.address; }
-    // Whether the request being served holds a place among its address's; taken when true.
-    bool holdsPlace() const { return m_holdsPlace; }
-    void setHoldsPlace(bool _holds) { m_holdsPlace = _holds; }
 
     // The last answer said the connection ends, or the library answered a head it could not
     // read (400, 414) without routing it: what follows on the connection cannot be trusted.
@@ -345,7 +342,6 @@ private:
     bool m_secure = false;
     SSL* m_ssl = nullptr;
     bool m_handshook = false;
-    bool m_holdsPlace = false;
     std::string m_localAddress;
     int m_localPort = 0;
     // The library's reader takes a request head a byte at a time, and its reads are const.
@@ -363,27 +359,19 @@ private:
 
 namespace {
 
-// The stream of the request the calling connection thread is serving; the hook that learns a
-// head was read whole reaches it here.
+// The server and the stream of the request the calling connection thread is serving; the hook
+// that learns a head was read whole, and a route's serving place, reach them here.
+thread_local ConnectionServer* t_server = nullptr;
 thread_local httplib::Stream* t_serving = nullptr;
 
 } // namespace
 
 ConnectionServer::ConnectionServer()
 {
-    set_pre_routing_handler([this](const httplib::Request&, httplib::Response& _response) {
-        auto* stream = static_cast<Stream*>(t_serving);
-        if (stream == nullptr)
-            return HandlerResponse::Unhandled;
-        stream->headRead();
-        if (takeServingPlace(stream->address())) {
-            stream->setHoldsPlace(true);
-            return HandlerResponse::Unhandled;
-        }
-        _response.status = 503;
-        _response.set_header("Retry-After", "1");
-        _response.set_content(R"({"error":"too many requests of this address at once"})", "application/json");
-        return HandlerResponse::Handled;
+    set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        if (t_serving != nullptr)
+            static_cast<Stream*>(t_serving)->headRead();
+        return HandlerResponse::Unhandled;
     });
 }
 
@@ -552,7 +540,8 @@ bool ConnectionServer::evictFor(const std::string& _address)
     const int64_t youngSince = nowMs() - kYoungMs;
     for (const std::shared_ptr<Connection>& connection : m_connections) {
         if (connection->evicted || connection->socket < 0 || connection->phase == Connection::Phase::Closing
-            || connection->since > youngSince || (!_address.empty() && connection->address != _address))
+            || (connection->phase == Connection::Phase::Serving && connection->since > youngSince)
+            || (!_address.empty() && connection->address != _address))
             continue;
         const bool waiting = connection->phase == Connection::Phase::Waiting;
         const bool chosenWaiting = chosen != nullptr && chosen->phase == Connection::Phase::Waiting;
@@ -584,14 +573,12 @@ void ConnectionServer::run(const std::shared_ptr<Connection>& _connection)
                     break;
                 stream.beginRequest();
                 bool closed = false;
+                t_server = this;
                 t_serving = &stream;
                 const bool answered = process_request(
                     stream, served + 1 == limits::kRequestsPerConnection || m_stopping, closed, nullptr);
+                t_server = nullptr;
                 t_serving = nullptr;
-                if (stream.holdsPlace()) {
-                    leaveServingPlace(_connection->address);
-                    stream.setHoldsPlace(false);
-                }
                 if (!answered || closed || stream.answerEndsConnection())
                     break;
             }
@@ -604,6 +591,21 @@ void ConnectionServer::run(const std::shared_ptr<Connection>& _connection)
     ::close(_connection->socket);
     _connection->socket = -1;
     _connection->done = true;
+}
+
+ConnectionServer::ServingPlace::ServingPlace()
+{
+    if (t_server == nullptr || t_serving == nullptr)
+        return;
+    m_server = t_server;
+    m_address = static_cast<Stream*>(t_serving)->address();
+    m_taken = m_server->takeServingPlace(m_address);
+}
+
+ConnectionServer::ServingPlace::~ServingPlace()
+{
+    if (m_server != nullptr && m_taken)
+        m_server->leaveServingPlace(m_address);
 }
 
 bool ConnectionServer::takeServingPlace(const std::string& _address)

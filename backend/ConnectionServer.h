@@ -21,7 +21,8 @@ namespace backend {
 // every wait has a deadline: a TLS handshake and a request head whole, a body and an answer by
 // how little they moved. An address keeps a bounded number of connections and the server a
 // bounded number in all: a new one past a bound takes the place of the one waiting longest for
-// its request (else the oldest). A thread a connection rather than an event loop: the endpoints
+// its request (else the oldest), and an address a few requests whose routes run at once
+// (ServingPlace). A thread a connection rather than an event loop: the endpoints
 // are written against the library's blocking reader and writer, and the caps bound the threads.
 class ConnectionServer : public httplib::Server {
 public:
@@ -44,6 +45,25 @@ public:
     // Ends serving: the listener and every connection close, and serve returns once each
     // connection's thread has ended. Safe from any thread.
     void shutDown();
+
+    // While it lives, the request of the calling thread holds one of the places of its address's
+    // requests whose routes run at once, waiting a while for one; a request that no
+    // ConnectionServer serves holds none. Bodies are read and answers written outside it, so a
+    // client that sends or reads slowly holds no place.
+    class ServingPlace {
+    public:
+        ServingPlace();
+        ~ServingPlace();
+        ServingPlace(const ServingPlace&) = delete;
+        ServingPlace& operator=(const ServingPlace&) = delete;
+        // False when no place came in time: the request is to be answered 503.
+        bool taken() const { return m_server == nullptr || m_taken; }
+
+    private:
+        ConnectionServer* m_server = nullptr;
+        std::string m_address;
+        bool m_taken = false;
+    };
 
 private:
     struct Connection;

@@ -1,5 +1,6 @@
 #include "backend/Endpoints.h"
 
+#include "backend/ConnectionServer.h"
 #include "backend/LocalBackend.h"
 
 #include <zlib.h>
@@ -368,6 +369,13 @@ void Endpoints::serve(const httplib::Request& _request, httplib::Response& _resp
     }
     if (_reader != nullptr && !readBody(exchange, request, _request, *_reader, _bodyLimit))
         return;
+    // Each request of an address that runs holds memory: a few run at once, the body read first.
+    const ConnectionServer::ServingPlace place;
+    if (!place.taken()) {
+        _response.set_header("Retry-After", "1");
+        exchange.replyError(503, "too many requests of this address at once; try again later");
+        return;
+    }
     try {
         _route.handler(exchange);
     } catch (const std::exception& error) {

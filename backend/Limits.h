@@ -17,8 +17,8 @@ inline constexpr std::size_t kBodyBytes = 4u << 20;
 // bytes it moved; a connection waits a while for its next request.
 inline constexpr std::size_t kConnectionsPerAddress = 128;
 inline constexpr std::size_t kConnections = 512;
-// Requests of an address served at once (each holds a request's memory); more wait their turn
-// a while, then are answered 503.
+// Requests of an address whose routes run at once (each holds a request's memory; bodies are
+// read and answers written outside it); more wait their turn a while, then are answered 503.
 inline constexpr int kServedPerAddress = 16;
 inline constexpr int kHandshakeSeconds = 10;
 inline constexpr int kRequestHeadSeconds = 10;

@@ -89,6 +89,9 @@ TEST_P(SlowClientTest, HundredsOfSlowConnectionsHoldNoNewPlayerBack)
     const std::unique_ptr<httplib::Client> client = server.client();
     client->set_read_timeout(kHangBound);
     client->set_connection_timeout(kHangBound);
+    // Connections are taken in the order they came: once this one is answered, every slow one is
+    // held by the backend, and the register is timed beside them.
+    ASSERT_TRUE(client->Get("/session/1/apps/app/time"));
     const auto start = std::chrono::steady_clock::now();
     const httplib::Result registered =
         client->Post("/session/1/apps/app/sessions/register", backend::tests::signedBody(), "application/json");
@@ -100,10 +103,19 @@ TEST_P(SlowClientTest, HundredsOfSlowConnectionsHoldNoNewPlayerBack)
     std::printf("%s: a register beside %d slow connections answered after %lld ms\n", GetParam().label,
                 kSlowFromOne + kSlowFromOthers, static_cast<long long>(answeredMs));
 
+    if (!GetParam().mixed)
+        return;
+    // A player who shares the slow clients' address gets in too: its connection takes the place
+    // of one of theirs, and their stalled bodies and answers hold no place its route needs.
+    RawConnection sharing(port, "127.0.0.2");
+    const std::string body = backend::tests::signedBody();
+    ASSERT_TRUE(sharing.send("POST /session/1/apps/app/sessions/register HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\nContent-Length: "
+                             + std::to_string(body.size()) + "\r\n\r\n" + body));
+    EXPECT_EQ(sharing.readHead().rfind("HTTP/1.1 200", 0), 0u);
     // Every slow head, idle connection and stalled body is closed once its deadline passes.
-    if (GetParam().mixed)
-        for (std::size_t i = 0; i < closing.size(); ++i)
-            ASSERT_TRUE(closing[i]->closedWithin(kHangBound)) << i;
+    for (std::size_t i = 0; i < closing.size(); ++i)
+        ASSERT_TRUE(closing[i]->closedWithin(kHangBound)) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SlowClientTest,
