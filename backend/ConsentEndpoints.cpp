@@ -89,6 +89,10 @@ void addConsentEndpoints(Endpoints& _endpoints)
             _exchange.replyError(400, "an answer has texts id, version and answer (YES, NO, NOT_ANSWERED, OBSOLETE)");
             return;
         }
+        if (version.asString().size() > limits::kConsentVersionBytes) {
+            _exchange.replyError(400, "a version is at most " + std::to_string(limits::kConsentVersionBytes) + " bytes");
+            return;
+        }
         const auto known = std::find_if(std::begin(kDocuments), std::end(kDocuments),
                                         [&](const ConsentDocument& _document) { return id.asString() == _document.id; });
         if (known == std::end(kDocuments)) {

@@ -8,8 +8,9 @@ namespace {
 // A fault script from its JSON form; false with a reply when it is malformed.
 bool readFault(Exchange& _exchange, const Json::Value& _body, std::string& _path, Fault& _fault)
 {
-    if (!_body["path"].isString() || _body["path"].asString().empty() || _body["path"].asString()[0] != '/') {
-        _exchange.replyError(400, "\"path\" must be a text starting with \"/\"");
+    const std::string path = _body["path"].isString() ? _body["path"].asString() : "";
+    if ((path.empty() || path[0] != '/') && path != FaultScripts::kEveryPath) {
+        _exchange.replyError(400, "\"path\" must be a text starting with \"/\", or \"*\"");
         return false;
     }
     _path = _body["path"].asString();

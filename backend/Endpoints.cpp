@@ -1,5 +1,6 @@
 #include "backend/Endpoints.h"
 
+#include "backend/ConnectionServer.h"
 #include "backend/LocalBackend.h"
 
 #include <zlib.h>
@@ -58,16 +59,31 @@ void closeAfterAnswer(const httplib::Request& _request)
     const_cast<httplib::Request&>(_request).set_header("Connection", "close");
 }
 
+// The length the request announces, when it announces one that reads as a number.
+std::optional<std::size_t> announcedLength(const httplib::Request& _request)
+{
+    const std::string text = _request.get_header_value("Content-Length");
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 18)
+        return std::nullopt;
+    return std::size_t(std::stoull(text));
+}
+
 // Takes the body from the connection as it was sent, keeping its first _keep bytes
 // in _raw (_overKeep when there were more) and discarding the rest; true when the
-// body ended before the discard limit. The server's own request loses its
-// "Content-Encoding", which would have the reader undo it, unbounded.
+// body ended before the discard limit. A body announced past the limit is not read.
+// The server's own request loses its "Content-Encoding", which would have the reader
+// undo it, unbounded, and its "Content-Type", which would have it split a multipart
+// body into parts for a receiver no route gives.
 bool takeRawBody(const httplib::Request& _request, const httplib::ContentReader& _reader, std::size_t _keep,
                  std::string& _raw, bool& _overKeep)
 {
+    const std::optional<std::size_t> announced = announcedLength(_request);
+    _overKeep = announced && *announced > _keep;
+    if (announced && *announced > std::max(_keep, kDiscardLimit))
+        return false;
     const_cast<httplib::Request&>(_request).headers.erase("Content-Encoding");
+    const_cast<httplib::Request&>(_request).headers.erase("Content-Type");
     std::size_t received = 0;
-    _overKeep = false;
     return _reader([&](const char* _data, std::size_t _size) {
         received += _size;
         _overKeep = _overKeep || received > _keep;
@@ -128,7 +144,10 @@ bool readBody(Exchange& _exchange, httplib::Request& _request, const httplib::Re
     }
     std::string raw;
     bool tooLarge = false;
-    const bool ended = takeRawBody(_original, _reader, _limit, raw, tooLarge);
+    // A body announced past the limit is answered at once, unread, and its connection closed.
+    const std::optional<std::size_t> announced = announcedLength(_original);
+    const bool ended = !(announced && *announced > _limit) && takeRawBody(_original, _reader, _limit, raw, tooLarge);
+    tooLarge = tooLarge || (announced && *announced > _limit);
     if (!ended)
         closeAfterAnswer(_original);
     bool read = ended && !tooLarge;
@@ -350,6 +369,13 @@ void Endpoints::serve(const httplib::Request& _request, httplib::Response& _resp
     }
     if (_reader != nullptr && !readBody(exchange, request, _request, *_reader, _bodyLimit))
         return;
+    // Each request of an address that runs holds memory: a few run at once, the body read first.
+    const ConnectionServer::ServingPlace place;
+    if (!place.taken()) {
+        _response.set_header("Retry-After", "1");
+        exchange.replyError(503, "too many requests of this address at once; try again later");
+        return;
+    }
     try {
         _route.handler(exchange);
     } catch (const std::exception& error) {

@@ -20,7 +20,9 @@ void FaultScripts::clear(const std::string& _path)
 std::optional<Fault> FaultScripts::take(const std::string& _path, const std::string& _method)
 {
     std::lock_guard lock(m_mutex);
-    const auto found = m_scripts.find(_path);
+    auto found = m_scripts.find(_path);
+    if (found == m_scripts.end())
+        found = m_scripts.find(kEveryPath);
     if (found == m_scripts.end() || found->second.empty())
         return std::nullopt;
     if (!found->second.front().method.empty() && found->second.front().method != _method)

@@ -29,9 +29,12 @@ struct Fault {
     bool corrupt = false;      // change the last byte sent
 };
 
-// The scripts by request path ("/echo/1/apps/app/things"); thread-safe.
+// The scripts by request path ("/echo/1/apps/app/things"); thread-safe. The scripts of
+// kEveryPath serve the paths without scripts of their own (a backend that stalls throughout).
 class FaultScripts {
 public:
+    static constexpr const char* kEveryPath = "*";
+
     void add(const std::string& _path, const Fault& _fault);
     // Forgets the scripts of the path, or of every path when it is empty.
     void clear(const std::string& _path);

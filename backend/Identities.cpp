@@ -1,5 +1,7 @@
 #include "backend/Identities.h"
 
+#include "backend/Limits.h"
+
 #include "backend/Signing.h"
 #include "backend/Tokens.h"
 
@@ -64,8 +66,16 @@ Identities::Issued Identities::issue(const Identity& _identity, int _lifetime)
     issued.accessToken = randomHex(kTokenBytes);
     issued.refreshToken = _identity.refreshToken;
     issued.lifetime = _lifetime;
-    m_store.execute("INSERT INTO identity_access_tokens (token, identity, expires) VALUES (?, ?, ?)",
-                    {issued.accessToken, std::to_string(_identity.id), std::to_string(nowMillis() + int64_t(_lifetime) * 1000)});
+    const std::string identity = std::to_string(_identity.id);
+    const int64_t now = nowMillis();
+    m_store.transaction([&] {
+        m_store.execute("INSERT INTO identity_access_tokens (token, identity, expires) VALUES (?, ?, ?)",
+                        {issued.accessToken, identity, std::to_string(now + int64_t(_lifetime) * 1000)});
+        m_store.execute("DELETE FROM identity_access_tokens WHERE identity = ? AND (expires <= ? OR token NOT IN"
+                        " (SELECT token FROM identity_access_tokens WHERE identity = ?"
+                        " ORDER BY expires DESC, rowid DESC LIMIT ?))",
+                        {identity, std::to_string(now), identity, std::to_string(limits::kAccessTokensPerIdentity)});
+    });
     return issued;
 }
 

@@ -1,3 +1,4 @@
+#include "backend/AddressRate.h"
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 #include "backend/SessionRequests.h"
@@ -38,8 +39,8 @@ void replyTokens(Exchange& _exchange, const Identities::Identity& _identity)
                              _identity, _exchange.backend.settings().accessTokenLifetime)));
 }
 
-// The older service's registration (no refresh token) or restore (one).
-void registerOrRestore(Exchange& _exchange)
+// The older service's registration (no refresh token, at the address's rate) or restore (one).
+void registerOrRestore(Exchange& _exchange, AddressRate& _rate)
 {
     const std::optional<Json::Value> body = _exchange.jsonBody();
     if (!body)
@@ -61,6 +62,11 @@ void registerOrRestore(Exchange& _exchange)
     if (access["clientId"].asString() != _exchange.request.matches[1].str() || !signature ||
         !equalInConstantTime(*signature, access["clientSignature"].asString())) {
         _exchange.replyError(400, "Client credentials are not valid");
+        return;
+    }
+    if (token.isNull() && !_rate.take(_exchange.request.remote_addr)) {
+        _exchange.response.set_header("Retry-After", "1");
+        _exchange.replyError(429, "too many new identities from this address; try again later");
         return;
     }
     Identities& identities = _exchange.backend.identities();
@@ -124,7 +130,10 @@ void migrate(Exchange& _exchange)
 
 void addIdentityEndpoints(Endpoints& _endpoints)
 {
-    _endpoints.post("/session/1/apps/([^/]+)/sessions", registerOrRestore);
+    const auto rate = std::make_shared<AddressRate>(
+        limits::kRegisterBurst, std::chrono::milliseconds(limits::kRegisterIntervalMs), limits::kRatedAddresses);
+    _endpoints.post("/session/1/apps/([^/]+)/sessions",
+                    [rate](Exchange& _exchange) { registerOrRestore(_exchange, *rate); });
     _endpoints.post("/session/1/apps/([^/]+)/sessions/migrate", migrate);
     // E-mail and password (a form) of an account; 404 for an unknown address.
     _endpoints.post("/identity/3.0/vemid/login", [](Exchange& _exchange) {

@@ -152,24 +152,20 @@ void acceptScore(Exchange& _exchange)
     const int64_t now = currentWeek(_exchange);
     Store& store = _exchange.backend.store();
     Json::Value answer(Json::objectValue);
-    store.transaction([&] {
-        // A run ended just before the change of week still counts until its reward is claimed.
-        const bool open = week && (*week == now || (*week == now - 1 && store.query(
-            "SELECT 1 FROM weekly_claims WHERE board = ? AND player = ?", {board.asString(), std::to_string(*player)})
-                                                                      .empty()));
-        if (!open) {
-            answer["error"] = "closed";
-            return;
-        }
-        store.execute("INSERT INTO weekly_scores (board, player, name_seed, score, facebook_id, reached) "
-                      "VALUES (?, ?, ?, ?, ?, strftime('%s','now')) ON CONFLICT (board, player) DO UPDATE SET "
-                      "name_seed = excluded.name_seed, facebook_id = excluded.facebook_id, "
-                      "reached = CASE WHEN excluded.score > score THEN excluded.reached ELSE reached END, "
-                      "score = MAX(score, excluded.score)",
-                      {board.asString(), std::to_string(*player), std::to_string(*seed), std::to_string(*score),
-                       network.asString()});
-        answer["success"] = true;
-    });
+    // Only the current week's board takes scores: an ended one keeps the ranks it ended with,
+    // which are the ones its players claim.
+    if (!week || *week != now) {
+        answer["error"] = "closed";
+        return _exchange.reply(200, answer);
+    }
+    store.execute("INSERT INTO weekly_scores (board, player, name_seed, score, facebook_id, reached) "
+                  "VALUES (?, ?, ?, ?, ?, strftime('%s','now')) ON CONFLICT (board, player) DO UPDATE SET "
+                  "name_seed = excluded.name_seed, facebook_id = excluded.facebook_id, "
+                  "reached = CASE WHEN excluded.score > score THEN excluded.reached ELSE reached END, "
+                  "score = MAX(score, excluded.score)",
+                  {board.asString(), std::to_string(*player), std::to_string(*seed), std::to_string(*score),
+                   network.asString()});
+    answer["success"] = true;
     _exchange.reply(200, answer);
 }
 

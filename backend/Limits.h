@@ -11,6 +11,22 @@ namespace backend::limits {
 // Bodies: what a route reads unless it asks for more (decoded or not).
 inline constexpr std::size_t kBodyBytes = 4u << 20;
 
+// Connections: each holds a thread, so an address keeps a bounded number of them and the server
+// a bounded number in all. A TLS handshake and a request head come whole within their seconds;
+// a body read or an answer written may stall a few seconds, and a second more for each share of
+// bytes it moved; a connection waits a while for its next request.
+inline constexpr std::size_t kConnectionsPerAddress = 128;
+inline constexpr std::size_t kConnections = 512;
+// Requests of an address whose routes run at once (each holds a request's memory; bodies are
+// read and answers written outside it); more wait their turn a while, then are answered 503.
+inline constexpr int kServedPerAddress = 16;
+inline constexpr int kHandshakeSeconds = 10;
+inline constexpr int kRequestHeadSeconds = 10;
+inline constexpr int kStallSeconds = 10;
+inline constexpr int64_t kMovedBytesASecond = 64 << 10;
+inline constexpr int kIdleSeconds = 10;
+inline constexpr std::size_t kRequestsPerConnection = 100;
+
 // Key/value storage of one player: keys, values and encodings counted together.
 inline constexpr int64_t kStorageKeysPerPlayer = 64;
 inline constexpr int64_t kStorageBytesPerPlayer = int64_t(2) << 20;
@@ -29,6 +45,27 @@ inline constexpr int64_t kMailboxBytes = int64_t(1) << 20;
 inline constexpr int64_t kMailboxPage = 100;
 inline constexpr int kMessagingLoggedRequests = 500;
 inline constexpr std::size_t kMessagingLoggedBodyBytes = 4096;
+
+// Players' network ids (and an account's password, hashed as it is kept) and the versions of the
+// consent documents they answered.
+inline constexpr std::size_t kNetworkIdBytes = 256;
+inline constexpr std::size_t kPasswordBytes = 256;
+inline constexpr std::size_t kConsentVersionBytes = 128;
+
+// Sessions of a player (each login or register makes one; the oldest past the count end, their
+// refresh tokens then answered as retired) and access tokens of a session (the newest kept, the
+// expired dropped at each refresh); new players, and the older service's new identities, from one
+// address (no token): a burst, then one every interval; the access tokens of an identity.
+inline constexpr int kSessionsPerPlayer = 8;
+inline constexpr int kAccessTokensPerSession = 4;
+inline constexpr int kRegisterBurst = 100;
+inline constexpr int64_t kRegisterIntervalMs = 1000;
+inline constexpr int kAccessTokensPerIdentity = 4;
+
+// Gifts one player receives a day, and the vouchers a wallet answer lists (oldest first: those
+// past it show as earlier ones are consumed).
+inline constexpr int kGiftsReceivedADay = 50;
+inline constexpr int kWalletPage = 100;
 
 // Push tokens: one a player in each application, in a few applications.
 inline constexpr std::size_t kPushTokenBytes = 4096;

@@ -1,22 +1,12 @@
 #include "backend/LocalBackend.h"
 
 #include "backend/EndpointSets.h"
-#include "backend/PatientServer.h"
 
 namespace backend {
 
 namespace {
 
 const char* const kHost = "127.0.0.1";
-// How long a connection may wait for its next request, and for its first one too: the server
-// closes a connection whose first request comes later, unanswered, so a client starved of CPU
-// between its handshake and its request met a closed connection at one second. Stopping waits this
-// long for a connection a client still holds idle.
-constexpr time_t kKeepAliveSeconds = 10;
-// Each open connection holds a thread while it waits, so the pool outnumbers the connections a
-// game and its tests keep open (with the library's eight, idle ones kept new ones waiting), and no
-// more: each one busy holds a request's memory.
-constexpr std::size_t kConnectionThreads = 16;
 
 } // namespace
 
@@ -39,19 +29,15 @@ bool LocalBackend::start(std::string& _error)
         return false;
     }
     if (m_options.certificate != nullptr)
-        m_server = std::make_unique<httplib::SSLServer>(m_options.certificate, m_options.key);
+        m_server = std::make_unique<ConnectionServer>(m_options.certificate, m_options.key);
     else if (!m_options.certificateFile.empty())
-        m_server = std::make_unique<httplib::SSLServer>(m_options.certificateFile.c_str(), m_options.keyFile.c_str());
+        m_server = std::make_unique<ConnectionServer>(m_options.certificateFile, m_options.keyFile);
     else
-        m_server = std::make_unique<httplib::Server>();
+        m_server = std::make_unique<ConnectionServer>();
     if (!m_server->is_valid()) {
         _error = "cannot use the certificate " + m_options.certificateFile + " and key " + m_options.keyFile;
         return false;
     }
-    m_server->set_keep_alive_timeout(kKeepAliveSeconds);
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
-    // Head and body go out in separate writes: without this each answer waits for a delayed acknowledgement.
-    m_server->set_tcp_nodelay(true);
     try {
         m_tokens = std::make_unique<Tokens>(m_store);
         m_players = std::make_unique<Players>(m_store);
@@ -63,16 +49,14 @@ bool LocalBackend::start(std::string& _error)
         _error = error.what();
         return false;
     }
-    m_port = bindPatiently(*m_server, kHost, m_options.port);
+    m_port = m_server->bindTo(kHost, m_options.port);
     if (m_port <= 0) {
         _error = "cannot bind " + std::string(kHost) + " port " + std::to_string(m_options.port);
         return false;
     }
-    m_listener = std::thread([this] { m_server->listen_after_bind(); });
-    // A stop before the accept loop runs would be missed, so start returns only once it runs.
-    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return m_server->is_running();
+    // Connections queue from the bind on; the loop takes them once it runs.
+    m_listener = std::thread([this] { m_server->serve(); });
+    return true;
 }
 
 void LocalBackend::stop()
@@ -83,7 +67,7 @@ void LocalBackend::stop()
     }
     m_stoppedChanged.notify_all();
     if (m_listener.joinable()) {
-        m_server->stop();
+        m_server->shutDown();
         m_listener.join();
     }
     m_store.close();

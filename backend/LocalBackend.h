@@ -1,4 +1,5 @@
 #pragma once
+#include "backend/ConnectionServer.h"
 #include "backend/Endpoints.h"
 #include "backend/FaultScripts.h"
 #include "backend/Identities.h"
@@ -82,7 +83,7 @@ private:
     void registerEndpoints();
 
     Options m_options;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<ConnectionServer> m_server;
     Store m_store;
     std::unique_ptr<Tokens> m_tokens;
     std::unique_ptr<Players> m_players;

@@ -73,6 +73,10 @@ std::optional<Players::NetworkId> Players::networkIdOf(const std::string& _type,
     }
     if (!id)
         return std::nullopt;
+    if (id->size() > limits::kNetworkIdBytes || (password && password->size() > limits::kPasswordBytes)) {
+        _problem = CredentialsProblem::TooLong;
+        return std::nullopt;
+    }
     return NetworkId{_type, *id, password};
 }
 

@@ -23,14 +23,15 @@ public:
         std::optional<std::string> password;
     };
     // Why credentials give no network id.
-    enum class CredentialsProblem { Malformed, Unknown };
+    enum class CredentialsProblem { Malformed, Unknown, TooLong };
 
     explicit Players(Store& _store);
 
     // The network id of credentials {"type", "credentials"}: "facebook" tokens are
     // looked up among the social graph's users, "gamecenter" and "zumelaccount"
     // tokens are JSON texts ({"playerId"}, {"email", "password"}, both texts),
-    // "dummy" and "google" tokens are the ids themselves.
+    // "dummy" and "google" tokens are the ids themselves. An id or a password past its size
+    // (limits) is TooLong.
     std::optional<NetworkId> networkIdOf(const std::string& _type, const std::string& _credentials,
                                          CredentialsProblem& _problem);
     std::optional<int64_t> playerOfNetwork(const NetworkId& _networkId);

@@ -85,7 +85,8 @@ void addRewardEndpoints(Endpoints& _endpoints)
     store.ensureSchema("CREATE TABLE IF NOT EXISTS redeemed_codes (player INTEGER NOT NULL, code TEXT NOT NULL,"
                        " PRIMARY KEY (player, code));"
                        "CREATE TABLE IF NOT EXISTS gifts_sent (sender INTEGER NOT NULL, target INTEGER NOT NULL,"
-                       " reward TEXT NOT NULL, day INTEGER NOT NULL, PRIMARY KEY (sender, target, reward, day));");
+                       " reward TEXT NOT NULL, day INTEGER NOT NULL, PRIMARY KEY (sender, target, reward, day));"
+                       "CREATE INDEX IF NOT EXISTS gifts_received ON gifts_sent (target, day);");
 
     // {"result"} and, for "OK", the code's "productId".
     _endpoints.get("/codes/1.0/verify", forPlayer([](Exchange& _exchange, int64_t) {
@@ -163,14 +164,24 @@ void addRewardEndpoints(Endpoints& _endpoints)
             return;
         }
         const int64_t day = serverDay(_exchange.backend.settings());
-        // One statement, so two gifts sent at once cannot both pass.
+        // One transaction, so two gifts sent at once cannot both pass either limit.
         Store& store = _exchange.backend.store();
         const std::vector<Store::Value> sent{std::to_string(_player), std::to_string(*target), reward->id,
                                              std::to_string(day)};
-        if (store.query("INSERT OR IGNORE INTO gifts_sent (sender, target, reward, day) VALUES (?, ?, ?, ?)"
-                        " RETURNING 1",
-                        sent)
-                .empty()) {
+        bool given = false;
+        store.transaction([&] {
+            // Only the day's gifts are needed, and the one before for a clock set back.
+            store.execute("DELETE FROM gifts_sent WHERE day < ?", {std::to_string(day - 1)});
+            const auto received = store.query("SELECT COUNT(*) FROM gifts_sent WHERE target = ? AND day = ?",
+                                               {std::to_string(*target), std::to_string(day)});
+            if (std::stoll(received[0][0].value_or("0")) >= limits::kGiftsReceivedADay)
+                return;
+            given = !store.query("INSERT OR IGNORE INTO gifts_sent (sender, target, reward, day) VALUES (?, ?, ?, ?)"
+                                 " RETURNING 1",
+                                 sent)
+                         .empty();
+        });
+        if (!given) {
             _exchange.reply(200, result(kGiftLimited));
             return;
         }

@@ -1,3 +1,4 @@
+#include "backend/AddressRate.h"
 #include "backend/EndpointSets.h"
 #include "backend/LocalBackend.h"
 #include "backend/SessionRequests.h"
@@ -27,10 +28,17 @@ void addSessionEndpoints(Endpoints& _endpoints)
         answer["signature"] = signature;
         _exchange.reply(200, answer);
     });
-    // A new player with a new session.
-    _endpoints.post(std::string(kApp) + "/sessions/register", [](Exchange& _exchange) {
+    // A new player with a new session; each address at a rate, as a register keeps a player.
+    const auto rate = std::make_shared<AddressRate>(
+        limits::kRegisterBurst, std::chrono::milliseconds(limits::kRegisterIntervalMs), limits::kRatedAddresses);
+    _endpoints.post(std::string(kApp) + "/sessions/register", [rate](Exchange& _exchange) {
         if (!signedSessionBody(_exchange))
             return;
+        if (!rate->take(_exchange.request.remote_addr)) {
+            _exchange.response.set_header("Retry-After", "1");
+            _exchange.replyError(429, "too many new players from this address; try again later");
+            return;
+        }
         Tokens& tokens = _exchange.backend.tokens();
         _exchange.reply(200, sessionAnswer(_exchange, tokens.startSession(
                                                           tokens.createPlayer(),

@@ -43,6 +43,9 @@ std::optional<Players::NetworkId> networkIdOf(Exchange& _exchange, const Json::V
     if (!networkId) {
         if (problem == Players::CredentialsProblem::Unknown)
             _exchange.replyError(401, "the network does not know these credentials");
+        else if (problem == Players::CredentialsProblem::TooLong)
+            _exchange.replyError(400, "a network id is at most " + std::to_string(limits::kNetworkIdBytes)
+                                          + " bytes and a password " + std::to_string(limits::kPasswordBytes));
         else
             _exchange.replyError(400, "unknown network or malformed credentials");
     }

@@ -1,5 +1,6 @@
 #include "backend/Tokens.h"
 
+#include "backend/Limits.h"
 #include "backend/Signing.h"
 
 #include <chrono>
@@ -48,8 +49,17 @@ int64_t Tokens::playerCount()
 std::string Tokens::issueAccessToken(int64_t _session, int _lifetime)
 {
     const std::string token = randomHex(kTokenBytes);
-    m_store.execute("INSERT INTO access_tokens (token, session, expires) VALUES (?, ?, ?)",
-                    {token, std::to_string(_session), std::to_string(nowMillis() + int64_t(_lifetime) * 1000)});
+    const std::string session = std::to_string(_session);
+    const int64_t now = nowMillis();
+    m_store.transaction([&] {
+        m_store.execute("INSERT INTO access_tokens (token, session, expires) VALUES (?, ?, ?)",
+                        {token, session, std::to_string(now + int64_t(_lifetime) * 1000)});
+        // A client may still use the token it refreshed, so a few of the newest stay valid.
+        m_store.execute("DELETE FROM access_tokens WHERE session = ? AND (expires <= ? OR token NOT IN"
+                        " (SELECT token FROM access_tokens WHERE session = ? ORDER BY expires DESC, rowid DESC"
+                        " LIMIT ?))",
+                        {session, std::to_string(now), session, std::to_string(limits::kAccessTokensPerSession)});
+    });
     return token;
 }
 
@@ -58,8 +68,17 @@ Tokens::Issued Tokens::startSession(int64_t _player, int _lifetime)
     Issued issued;
     issued.player = _player;
     issued.refreshToken = randomHex(kTokenBytes);
-    issued.session =
-        m_store.execute("INSERT INTO sessions (player, refresh_token) VALUES (?, ?)", {std::to_string(_player), issued.refreshToken});
+    const std::string player = std::to_string(_player);
+    m_store.transaction([&] {
+        issued.session =
+            m_store.execute("INSERT INTO sessions (player, refresh_token) VALUES (?, ?)", {player, issued.refreshToken});
+        // The player's oldest sessions past the count end with their access tokens.
+        const std::string older = "SELECT id FROM sessions WHERE player = ? AND id NOT IN"
+                                  " (SELECT id FROM sessions WHERE player = ? ORDER BY id DESC LIMIT ?)";
+        const std::vector<Store::Value> values{player, player, std::to_string(limits::kSessionsPerPlayer)};
+        m_store.execute("DELETE FROM access_tokens WHERE session IN (" + older + ")", values);
+        m_store.execute("DELETE FROM sessions WHERE id IN (" + older + ")", values);
+    });
     issued.accessToken = issueAccessToken(issued.session, _lifetime);
     issued.lifetime = _lifetime;
     return issued;

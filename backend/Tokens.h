@@ -11,8 +11,9 @@ namespace backend {
 int64_t nowMillis();
 
 // Players, their sessions and the tokens the session endpoints hand out, kept in
-// the store. Refresh tokens last until retired; access tokens until their expiry
-// (to the millisecond).
+// the store. Refresh tokens last until retired, or until the player's newer sessions
+// pass their count; access tokens until their expiry (to the millisecond), or until
+// newer ones of their session pass their count.
 class Tokens {
 public:
     struct Issued {

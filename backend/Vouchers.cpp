@@ -41,8 +41,8 @@ Json::Value Vouchers::listFor(int64_t _player, const std::string& _provider)
     for (const Store::Row& row :
          m_store.query(std::string("SELECT id, product_id, consumable, source_type, source_id, client_data FROM"
                                    " wallet_vouchers WHERE ") +
-                           kForProvider + " ORDER BY row",
-                       {std::to_string(_player), _provider})) {
+                           kForProvider + " ORDER BY row LIMIT ?",
+                       {std::to_string(_player), _provider, std::to_string(limits::kWalletPage)})) {
         Json::Value voucher(Json::objectValue);
         voucher["id"] = row[0].value_or("");
         voucher["productId"] = row[1].value_or("");

@@ -1,5 +1,6 @@
 #include "backend/Endpoints.h"
 #include "backend/Signing.h"
+#include "backend/tests/RequestText.h"
 #include "zcs/analytics/EventLogCodec.h"
 #include "zcs/analytics/analyticsevents.pb.h"
 #include "testsupport/LocalBackendServer.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 using backend::compactJson;
+using backend::tests::signedBody;
 using testsupport::LocalBackendServer;
 
 namespace {
@@ -32,20 +34,6 @@ namespace {
 Json::Value parse(const std::string& _text)
 {
     return backend::parseJson(_text).value_or(Json::Value());
-}
-
-// A session request body of the application, its environment signed with the secret.
-std::string signedBody(Json::Value _members = Json::Value(Json::objectValue), const std::string& _app = "app",
-                       const std::string& _secret = backend::Settings().clientSecret)
-{
-    Json::Value environment(Json::objectValue);
-    environment["device"] = Json::Value(Json::objectValue);
-    environment["app"]["appId"] = _app;
-    backend::Settings settings;
-    settings.clientSecret = _secret;
-    _members["env"] = backend::base64Url(compactJson(environment));
-    _members["signature"] = backend::signatureOf(_members["env"].asString(), settings);
-    return compactJson(_members);
 }
 
 class BackendTest : public testing::Test {
@@ -110,6 +98,17 @@ TEST_F(BackendTest, FaultScriptsServeInOrderForTheirTimes)
     EXPECT_EQ(lastBody, "{\"scripted\":true}");
     EXPECT_EQ(backend().requestCount("/echo/f"), 4);
     EXPECT_EQ(backend().requestCount("/echo/other"), 0);
+
+    // The scripts of every path serve the paths without scripts of their own.
+    backend::Fault everywhere;
+    everywhere.status = 503;
+    everywhere.times = 0;
+    ASSERT_TRUE(backend().addFault(backend::FaultScripts::kEveryPath, everywhere));
+    ASSERT_TRUE(backend().addFault("/echo/own", scripted));
+    EXPECT_EQ(backend().client()->Get("/echo/any")->status, 503);
+    EXPECT_EQ(backend().client()->Get("/echo/own")->body, "{\"scripted\":true}");
+    EXPECT_EQ(backend().client()->Get("/echo/any/other")->status, 503);
+    ASSERT_TRUE(backend().clearFaults());
 }
 
 TEST_F(BackendTest, TheLatestArrivalsAreKeptOldestFirstAtTheTimesTheRequestsCame)
@@ -1058,9 +1057,11 @@ TEST_F(BackendTest, WeeklyBoardsRankStoredScoresAndAnswerClaimsFromTheirOwnRank)
     EXPECT_TRUE(claim(a, 2)["success"].asBool());
     EXPECT_TRUE(claim(a, 2)["success"].asBool()); // a claim whose answer was lost
     EXPECT_EQ(claim(c, 1)["error"].asString(), "no_participant");
-    // Last week's board takes a late score until its reward is claimed.
-    EXPECT_TRUE(parse(score(b, 22, 310, week)->body)["success"].asBool());
+    // An ended board takes no late score, however high, so the ranks claimed are those it ended with.
+    EXPECT_EQ(parse(score(c, 33, 1000000000, week)->body)["error"].asString(), "closed");
     EXPECT_EQ(parse(score(a, 11, 400, week)->body)["error"].asString(), "closed");
+    EXPECT_EQ(claim(c, 1)["error"].asString(), "no_participant");
+    EXPECT_TRUE(claim(b, 1)["success"].asBool());
     EXPECT_EQ(client->Get("/api/v1/leaderboard?id=weekly-x&" + query(a))->status, 400);
     skew(0);
 }

@@ -4,6 +4,7 @@
 // that says what is wrong, and the database grows by little. The backend runs as its program.
 #include "backend/Endpoints.h"
 #include "backend/tests/BackendProgramTest.h"
+#include "backend/tests/RawConnection.h"
 #include "backend/tests/RequestText.h"
 #include "backend/Limits.h"
 #include "platform/store/ReceiptSignature.h"
@@ -25,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+using backend::tests::RawConnection;
 using backend::tests::base64Of;
 using backend::tests::jsonOf;
 using testsupport::LocalBackendServer;
@@ -33,59 +35,6 @@ namespace {
 
 const char* const kPurchasePath = "/wallet/3.0/paymentBroker/purchase";
 const char* const kFormPost = "application/x-www-form-urlencoded";
-
-// A connection of our own, for requests a client leaves half read.
-class RawConnection {
-public:
-    explicit RawConnection(int _port)
-    {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(_port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(m_socket);
-            m_socket = -1;
-        }
-    }
-    ~RawConnection()
-    {
-        if (m_socket >= 0)
-            close(m_socket);
-    }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    // Sends a GET and reads until the head has come: the head, empty when the connection failed.
-    std::string get(const std::string& _target)
-    {
-        const std::string request = "GET " + _target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-        if (m_socket < 0 || send(m_socket, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
-            return "";
-        std::string received;
-        char buffer[4096];
-        while (received.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t got = recv(m_socket, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                return "";
-            received.append(buffer, std::size_t(got));
-        }
-        return received.substr(0, received.find("\r\n\r\n") + 2);
-    }
-
-    // Waits up to _window for the server to close the connection unasked; true when it did.
-    bool closedWithin(std::chrono::milliseconds _window)
-    {
-        pollfd watched{m_socket, POLLIN, 0};
-        char byte = 0;
-        return m_socket < 0
-               || (poll(&watched, 1, int(_window.count())) > 0 && recv(m_socket, &byte, 1, MSG_PEEK) <= 0);
-    }
-
-private:
-    int m_socket = -1;
-};
 
 class BoundedRequestTest : public backend::tests::BackendProgramTest {
 protected:
@@ -170,11 +119,38 @@ TEST_F(BoundedRequestTest, EveryKeptFieldHasASize)
         return statusOf(backend().client()->Post("/leaderboard/1.0/level-1/query", player.headers(),
                                                  backend::compactJson(body), "application/json"));
     };
+    const auto link = [&](const char* _type, const std::string& _credentials) {
+        Json::Value body(Json::objectValue);
+        body["type"] = _type;
+        body["credentials"] = _credentials;
+        return statusOf(backend().client()->Post("/session/1/apps/app/players/" + player.id + "/networks",
+                                                 player.headers(), backend::compactJson(body), "application/json"));
+    };
+    const auto account = [](const std::string& _email, const std::string& _password) {
+        Json::Value credentials(Json::objectValue);
+        credentials["email"] = _email;
+        credentials["password"] = _password;
+        return backend::compactJson(credentials);
+    };
+    const auto consent = [&](const std::string& _version) {
+        return statusOf(backend().client()->Post("/consent/1/apps/app/player/consents", player.headers(),
+                                                 R"({"answer":"YES","id":"tos","version":")" + _version + "\"}",
+                                                 "application/json"));
+    };
+    const std::string longestId(backend::limits::kNetworkIdBytes, 'i');
     const struct {
         const char* label;
         int status;
         int expected;
     } cases[] = {
+        {"a dummy network id", link("dummy", huge), 400},
+        {"a google network id", link("google", huge), 400},
+        {"a game center network id", link("gamecenter", R"({"playerId":")" + huge + "\"}"), 400},
+        {"an account's address", link("zumelaccount", account(huge, "secret")), 400},
+        {"an account's password", link("zumelaccount", account("a@b.c", huge)), 400},
+        {"a network id within its size", link("dummy", longestId), 200},
+        {"a consent version", consent(huge), 400},
+        {"a consent version within its size", consent(std::string(backend::limits::kConsentVersionBytes, 'v')), 204},
         {"a purchase's product token",
          statusOf(backend().client()->Post(kPurchasePath, player.headers(),
                                            R"({"productToken":")" + huge + R"(","provider":"GooglePlay","providerReceipt":{}})",
@@ -213,6 +189,117 @@ TEST_F(BoundedRequestTest, EveryKeptFieldHasASize)
     EXPECT_EQ(store("k", "", ""), 200) << "the earlier value and encoding make way";
     EXPECT_EQ(store("fill", filling, encoding), 507);
     EXPECT_EQ(store("fill", filling, ""), 200);
+}
+
+// What a player or an address makes by asking again and again: tokens and sessions, players,
+// gifts received, and the wallet's answer, each bounded.
+TEST_F(BoundedRequestTest, WhatOnePlayerOrAddressMakesIsBounded)
+{
+    const auto session = [](const char* _route, Json::Value _members) {
+        return backend().client()->Post(std::string("/session/1/apps/app/sessions/") + _route,
+                                        backend::tests::signedBody(std::move(_members)), "application/json");
+    };
+    // Each refresh issues an access token; the session keeps only its newest few, the one
+    // refreshed from still valid.
+    const Json::Value made = jsonOf(backend().controlPost("/_control/players", "{}").value_or(""));
+    Json::Value refreshing(Json::objectValue);
+    refreshing["refreshToken"] = made["refreshToken"];
+    std::vector<std::string> issued;
+    for (int i = 0; i < 3 * backend::limits::kAccessTokensPerSession; ++i) {
+        const httplib::Result refreshed = session("refresh", refreshing);
+        ASSERT_EQ(statusOf(refreshed), 200) << i;
+        issued.push_back(jsonOf(refreshed->body)["accessToken"].asString());
+    }
+    const std::string player = made["playerId"].asString();
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM access_tokens JOIN sessions ON sessions.id = access_tokens.session"
+                      " WHERE sessions.player = " + player),
+              backend::limits::kAccessTokensPerSession);
+    const auto valid = [](const std::string& _token) {
+        return statusOf(backend().client()->Get("/wallet/3.0/state?provider=p",
+                                                {{backend::kAccessTokenHeader, _token}})) == 200;
+    };
+    EXPECT_TRUE(valid(issued.back()));
+    EXPECT_TRUE(valid(issued[issued.size() - 2]));
+    EXPECT_FALSE(valid(issued.front()));
+
+    // Each login makes a session; the player keeps its newest few, the oldest then retired.
+    ASSERT_EQ(statusOf(backend().client()->Post("/session/1/apps/app/players/" + player + "/networks",
+                                                {{backend::kAccessTokenHeader, issued.back()}},
+                                                R"({"type":"dummy","credentials":"device-bounded"})",
+                                                "application/json")),
+              200);
+    Json::Value login(Json::objectValue);
+    login["network"]["type"] = "dummy";
+    login["network"]["credentials"] = "device-bounded";
+    for (int i = 0; i < 2 * backend::limits::kSessionsPerPlayer; ++i)
+        ASSERT_EQ(statusOf(session("login", login)), 200) << i;
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM sessions WHERE player = " + player), backend::limits::kSessionsPerPlayer);
+    EXPECT_EQ(statusOf(session("refresh", refreshing)), 410);
+    EXPECT_LE(countOf("SELECT COUNT(*) FROM access_tokens JOIN sessions ON sessions.id = access_tokens.session"
+                      " WHERE sessions.player = " + player),
+              backend::limits::kSessionsPerPlayer * backend::limits::kAccessTokensPerSession);
+
+    // New players come from an address at a rate; another address is not held back by it.
+    const auto registerFrom = [](const char* _address) {
+        RawConnection connection(port(), _address);
+        const std::string body = backend::tests::signedBody();
+        connection.send("POST /session/1/apps/app/sessions/register HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                        "Content-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                        + std::to_string(body.size()) + "\r\n\r\n" + body);
+        const std::string head = connection.readHead();
+        return head.size() > 12 ? std::atoi(head.c_str() + 9) : -1;
+    };
+    const int64_t before = countOf("SELECT COUNT(*) FROM players");
+    const auto start = std::chrono::steady_clock::now();
+    int status = 200;
+    for (int i = 0; i < 3 * backend::limits::kRegisterBurst && status == 200; ++i)
+        status = registerFrom("127.0.0.7");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(status, 429);
+    EXPECT_LE(countOf("SELECT COUNT(*) FROM players") - before,
+              backend::limits::kRegisterBurst + 1
+                  + elapsed / std::chrono::milliseconds(backend::limits::kRegisterIntervalMs));
+    EXPECT_EQ(registerFrom("127.0.0.8"), 200);
+
+    // A player receives a bounded number of gifts a day, whoever sends them.
+    const Player target = newPlayer();
+    int received = 0;
+    for (int i = 0; i < backend::limits::kGiftsReceivedADay + 5; ++i) {
+        const httplib::Result gift = backend().client()->Post(
+            "/reward/1.0/deliverGift", newPlayer().headers(),
+            R"({"id":"reward.rainbowbubble","targetAccountId":")" + target.id + "\"}", "application/json");
+        ASSERT_EQ(statusOf(gift), 200);
+        const std::string result = jsonOf(gift->body)["result"].asString();
+        received += result == "OK" ? 1 : 0;
+        EXPECT_TRUE(result == "OK" || result == "LIMIT_EXCEEDED") << result;
+    }
+    EXPECT_EQ(received, backend::limits::kGiftsReceivedADay);
+
+    // The wallet answers a page, oldest first; consuming shows the next.
+    for (int i = received; i < backend::limits::kWalletPage + 10; ++i)
+        ASSERT_TRUE(backend().controlPost("/_control/vouchers",
+                                          R"({"player":)" + target.id + R"(,"productId":"p)" + std::to_string(i) + "\"}"));
+    const Json::Value page =
+        jsonOf(backend().client()->Get("/wallet/3.0/state?provider=p", target.headers())->body)["vouchers"];
+    ASSERT_EQ(page.size(), std::size_t(backend::limits::kWalletPage));
+    EXPECT_EQ(page[0]["sourceType"].asString(), "donation") << "the oldest first";
+    const httplib::Result consumed = backend().client()->Post(
+        "/wallet/3.0/consume", target.headers(),
+        R"({"id":")" + page[0]["id"].asString() + R"(","provider":"p"})", "application/json");
+    ASSERT_EQ(statusOf(consumed), 200);
+    const Json::Value next = jsonOf(consumed->body)["vouchers"];
+    ASSERT_EQ(next.size(), std::size_t(backend::limits::kWalletPage));
+    EXPECT_EQ(next[next.size() - 1]["productId"].asString(), "p" + std::to_string(backend::limits::kWalletPage));
+}
+
+// A multipart body is a kind no route takes: 415 on each, the player's routes and the tokenless.
+TEST_F(BoundedRequestTest, AMultipartBodyIsAnUnsupportedType)
+{
+    const Player player = newPlayer();
+    const httplib::MultipartFormDataItems parts{{"code", "KELVANE-GOLD", "", ""}};
+    for (const char* path : {"/codes/1.0/redeem", "/storage/1.0/state", "/session/1/apps/app/sessions/register",
+                             "/crash/1/reports"})
+        EXPECT_EQ(statusOf(backend().client()->Post(path, player.headers(), parts)), 415) << path;
 }
 
 TEST_F(BoundedRequestTest, EveryListKeepsABoundedCount)

@@ -366,7 +366,8 @@ TEST(LocalBackendProgram, AnswersAFloodOfMixedRequestsWithinBoundedMemory)
     EXPECT_EQ(failed, 0) << failures;
     const long peak = server.peakMemoryKb();
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 160 * 1024) << "about 130 MiB under the sanitizers, sixteen requests at a time";
+    EXPECT_LT(peak, 192 * 1024) << "about 165 MiB under the sanitizers: a thread for each of the fifty connections,"
+                                   " sixteen routes running at a time";
     RecordProperty("flood_peak_memory_kb", std::to_string(peak));
 }
 

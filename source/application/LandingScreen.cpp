@@ -3,6 +3,7 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
 #include "source/application/FGApplication.h"
 #include "source/gui/ScreenIds.h"
@@ -26,6 +27,11 @@ namespace {
 using Crosslane_Legacy::ConnectivityService;
 using Crosslane_Legacy::RemoteSettingsService;
 using Crosslane_Legacy::ServiceManager;
+
+// How long the screen waits online for the remote settings and the consent state: a backend
+// that takes the game's connections and answers nothing must not hold the player here. Past it
+// the screen decides as offline, as long as the title waits for its start-up.
+constexpr float kOnlineWaitMs = 15000.0f;
 
 // The centre of the 640 x 960 design.
 const Engine::Vec2 kLandingSpinnerAt{320.0f, 480.0f};
@@ -66,12 +72,14 @@ void LandingScreen::OnTransitionInDone()
 {
     Screen::OnTransitionInDone();
     m_Decided = 0;
+    m_WaitedMs = 0.0f;
 }
 
 void LandingScreen::GainFocus()
 {
     Screen::GainFocus();
     m_Decided = 0;
+    m_WaitedMs = 0.0f;
 }
 
 void LandingScreen::Decide()
@@ -81,19 +89,24 @@ void LandingScreen::Decide()
     // Without a backend address nothing can arrive: the device counts as offline.
     const FGApplication* application = FGApplication::GetInstance();
     const bool backend = application == nullptr || application->HasBackend();
-    const bool online = backend && (connectivity == nullptr || connectivity->IsConnected());
+    const bool online =
+        backend && (connectivity == nullptr || connectivity->IsConnected()) && m_WaitedMs < kOnlineWaitMs;
     if (online) {
         const auto* settings = services->GetService<RemoteSettingsService>();
-        if (settings != nullptr && !settings->HasSettings())
+        if (settings != nullptr && !settings->HasSettings()) {
+            m_WaitedMs += Engine::GetFrameDelta();
             return;
+        }
     }
     Hud& hud = Hud::GetInstance();
     if (!hud.CanShowScreen())
         return;
     GDPRManager* privacy = GDPRManager::Find();
     if (GetAppToggles().gdpr && privacy != nullptr) {
-        if (online && !privacy->IsReady())
+        if (online && !privacy->IsReady()) {
+            m_WaitedMs += Engine::GetFrameDelta();
             return;
+        }
         if (privacy->IsErasureRequested()) {
             m_Decided = 1;
             hud.ShowPopup<ErasureScreen>();

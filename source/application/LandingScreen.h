@@ -11,7 +11,8 @@ class SpinnerGraphics;
 // The full screen that decides, once per showing, where the privacy flow goes:
 // the erasure popup when an erasure of the player's data is pending, the terms
 // popup when the terms must be accepted (online only), else on to the title
-// screen. It waits for the remote settings and the consent state while online.
+// screen. It waits for the remote settings and the consent state while online, for a
+// bounded time: past it the device counts as offline for this decision.
 // It has no layout: the login wallpaper with a spinner shows while it waits.
 class LandingScreen : public Engine::Screen {
     KELVANE_CLASS(LandingScreen, Screen)
@@ -33,6 +34,8 @@ private:
     // A child of the screen.
     SpinnerGraphics* m_Spinner = nullptr;
     int32_t m_Decided = -1;
+    // Of the game's frame clock, waited online since the screen showed.
+    float m_WaitedMs = 0.0f;
 };
 
 } // namespace Kelvane::Fizzgrove
