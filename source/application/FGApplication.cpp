@@ -95,6 +95,7 @@
 #include "source/sales/Settings.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/network/Leaderboards/GameServiceViewScreen.h"
 #include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
@@ -187,6 +188,8 @@ FGApplication::FGApplication(LevelRunOptions _levelRun, std::string _screen)
     Engine::SeedRandom(uint32_t(Engine::GetTimeMs()));
     FillAnimatedDecorationTable();
     auto* gameCenter = new Engine::GameCenter::GameCenterComponent();
+    m_serviceViewPresenter = std::make_unique<GameServiceViewPresenter>();
+    gameCenter->SetViewPresenter(m_serviceViewPresenter.get());
     AddComponent(gameCenter);
     GameServicesManager::GetInstance().Attach(gameCenter);
     LeaderboardScreenImage::CreateImageList();
