@@ -63,6 +63,7 @@
 #include "crosslane/ServiceManager.h"
 #include "source/application/GameGlobals.h"
 #include "source/application/VersionCleanup.h"
+#include "source/audio/AudioManager.h"
 #include "source/audio/AudioManagerComponent.h"
 #include "source/game/base/GameHelper.h"
 #include "source/game/hud/HudLeaderBoardList.h"
@@ -225,6 +226,8 @@ FGApplication::~FGApplication()
     GameSettings::SetPriceDependentsRefresh(nullptr);
     LeaderboardScreenImage::DestroyImageList();
     HiveletLeaderBoardManager::DestroyInstance();
+    // Its sounds hold the audio output: it closes once they and the music kit have gone.
+    AudioManager::DestroyInstance();
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
     GameServicesManager::GetInstance().Attach(nullptr);
