@@ -10,6 +10,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -60,7 +61,13 @@ std::vector<std::pair<std::string, std::string>> GameServiceViewScreen::RowTexts
                                                                                  const std::vector<Entry>& _entries)
 {
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const Entry& entry : _entries) {
+    // The boards in the game's order (their ids count up from "0001"), whatever the service's.
+    std::vector<Entry> entries = _entries;
+    if (!_achievements)
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& _a, const Entry& _b) {
+            return std::string(_a.identifier.CStr()) < std::string(_b.identifier.CStr());
+        });
+    for (const Entry& entry : entries) {
         if (_achievements) {
             const int64_t percent = entry.value < 0 ? 0 : entry.value > 100 ? 100 : entry.value;
             rows.emplace_back(AchievementTable::GetTitle(entry.identifier).CStr(),
