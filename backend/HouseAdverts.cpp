@@ -17,7 +17,8 @@ namespace backend {
 namespace {
 
 const char* const kInterstitialPlacement = "LevelStartInterstitial.Default";
-const char* const kLivesPlacement = "RewardVideo.ExtraLives";
+// Every rewarded placement (lives, a continue, a voucher...) plays the house video.
+const char* const kRewardedPrefix = "RewardVideo.";
 const char* const kNewsFeedPrefix = "NewsFeed.";
 const char* const kPageNewsFeed = "NewsFeed.pause";
 // Long enough to be seen, short enough not to keep a player waiting.
@@ -93,11 +94,12 @@ std::optional<Json::Value> houseAdvert(const std::string& _placement, const std:
     answer["type"] = "ad";
     answer["adId"] = "house-" + _placement;
     answer["track"] = "true";
-    if (_placement == kInterstitialPlacement || _placement == kLivesPlacement) {
+    const bool rewarded = _placement.rfind(kRewardedPrefix, 0) == 0;
+    if (_placement == kInterstitialPlacement || rewarded) {
         answer["adType"] = "interstitial";
         answer["contentType"] = "vast";
         answer["content"] = vast(_placement, _base);
-        if (_placement == kLivesPlacement)
+        if (rewarded)
             answer["rewardable"] = "true";
         return answer;
     }

@@ -1215,7 +1215,12 @@ TEST(LocalBackendProgram, ServesTheFilesAndTheConfigurationDocumentItIsStartedWi
         EXPECT_EQ(interstitial["contentType"].asString(), "vast");
         EXPECT_FALSE(interstitial.isMember("rewardable"));
         EXPECT_NE(interstitial["content"].asString().find(server.baseUrl() + "/ads/house/clip.mp4"), std::string::npos);
-        EXPECT_EQ(adFor(server, "RewardVideo.ExtraLives")["rewardable"].asString(), "true");
+        // Each rewarded placement plays the video: a continue's too, not a reward with nothing shown.
+        for (const char* rewarded : {"RewardVideo.ExtraLives", "RewardVideo.PlayOnOffer", "RewardVideo.HappyHour"}) {
+            const Json::Value video = adFor(server, rewarded);
+            EXPECT_EQ(video["rewardable"].asString(), "true") << rewarded;
+            EXPECT_EQ(video["contentType"].asString(), "vast") << rewarded;
+        }
         const Json::Value page = adFor(server, "NewsFeed.pause");
         EXPECT_EQ(page["contentType"].asString(), "rich-media");
         EXPECT_EQ(page["content"].asString(), server.baseUrl() + "/ads/house/page.html");

@@ -134,6 +134,10 @@ void GameCenterComponent::FollowServiceView()
 {
     const std::optional<GameService::Service::ViewState> shown =
         m_pService != nullptr ? m_pService->GetPresentedView() : std::nullopt;
+    if (m_presenter != nullptr) {
+        FollowWithPresenter(shown);
+        return;
+    }
     if (!shown) {
         if (m_view) {
             m_view->RemoveFromParent();
@@ -167,6 +171,36 @@ void GameCenterComponent::FollowServiceView()
     Window::s_instance->GetRoot().AddChild(m_view.Get());
     // The back key closes the panel, as its Close does, not the screen hidden behind it.
     Window::s_instance->SetOverlayBack([service] { service->FinishView(); });
+}
+
+void GameCenterComponent::FollowWithPresenter(const std::optional<GameService::Service::ViewState>& _shown)
+{
+    if (!_shown) {
+        if (m_presented)
+            m_presenter->DismissServiceView();
+        m_presented = false;
+        return;
+    }
+    if (m_presented)
+        return;
+    const bool achievements = *_shown == GameService::Service::ViewState::Achievements;
+    std::vector<IServiceViewPresenter::Entry> entries;
+    if (achievements) {
+        for (const GameService::Service::AchievementRow& row : m_pService->GetAchievementRows())
+            entries.push_back({String(row.identifier.c_str()), int64_t(row.percentComplete), 0});
+    } else {
+        for (const GameService::Service::LeaderboardRow& row : m_pService->GetLeaderboardRows())
+            entries.push_back({String(row.leaderboard.c_str()), row.bestScore, row.rank});
+    }
+    m_presented = m_presenter->PresentServiceView(achievements, entries);
+}
+
+bool GameCenterComponent::FinishView()
+{
+    if (m_pService == nullptr || !m_pService->GetPresentedView())
+        return false;
+    m_pService->FinishView();
+    return true;
 }
 
 void GameCenterComponent::QueueAchievement(const String& _identifier, uint32_t _percentComplete)

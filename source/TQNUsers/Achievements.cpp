@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 #include <utility>
 
 namespace Kelvane::Fizzgrove {
@@ -39,6 +40,14 @@ constexpr Entry kCompletion[] = {
     {"60", "CompleteTwentyeight"}, {"62", "CompleteTwentynine"},   {"64", "CompleteThirty"}};
 constexpr Entry kOthers[] = {
     {"011", "Squeal"}, {"012", "SpinPig"}, {"013", "Brindle"}, {"014", "Smash"}, {"015", "Boost"}};
+// What each of the others asks of the player (TQNPlayer and the level count them).
+constexpr Entry kOtherTitles[] = {{"011", "Drop 3 pigs"},
+                                  {"012", "Roll a pig a full turn"},
+                                  {"013", "Drop 1,000 pigs"},
+                                  {"014", "Break 1,000 blocks"},
+                                  {"015", "Use a bird's power"}};
+constexpr const char* kLeaderboardTitles[] = {"", "Stars", "Pigs dropped", "Karro's feathers", "Skeen's feathers",
+                                              "Flitz's feathers"};
 constexpr const char* kLeaderboardNames[] = {"", "stars", "pigs", "karro_feathers", "skeen_feathers",
                                              "flitz_feathers"};
 
@@ -96,6 +105,21 @@ Engine::String GetCompletionId(int32_t _index)
     return _index >= 1 && _index <= int32_t(std::size(kCompletion)) ? kCompletion[_index - 1].first : "";
 }
 
+Engine::String GetTitle(const Engine::String& _id)
+{
+    // Stage k is achievement index k: the first half of area 1, then area 1, then area k - 1.
+    for (size_t index = 0; index < std::size(kThreeStar); ++index)
+        if (_id == kThreeStar[index].first)
+            return ("Three stars: stage " + std::to_string(index + 1)).c_str();
+    for (size_t index = 0; index < std::size(kCompletion); ++index)
+        if (_id == kCompletion[index].first)
+            return ("Stage " + std::to_string(index + 1) + " complete").c_str();
+    for (const Entry& other : kOtherTitles)
+        if (_id == other.first)
+            return other.second;
+    return _id;
+}
+
 } // namespace AchievementTable
 
 bool Achievements::Complete(const Engine::String& _id)
@@ -145,6 +169,14 @@ Engine::String AchievementLeaderboards::GetLeaderboardId(int32_t _key)
 {
     static const char* const ids[] = {"", "0001", "0002", "0003", "0004", "0005"};
     return _key >= 0 && _key <= 5 ? ids[_key] : "";
+}
+
+Engine::String AchievementLeaderboards::GetLeaderboardTitle(const Engine::String& _id)
+{
+    for (int32_t key = 1; key <= 5; ++key)
+        if (_id == GetLeaderboardId(key))
+            return kLeaderboardTitles[key];
+    return _id;
 }
 
 void AchievementLeaderboards::Reset()

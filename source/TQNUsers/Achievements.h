@@ -24,6 +24,8 @@ Engine::String GetId(const Engine::String& _name);
 // Empty for an index without an entry.
 Engine::String GetThreeStarId(int32_t _index);
 Engine::String GetCompletionId(int32_t _index);
+// What a player reads for an id ("Three stars: stage 2"); the id itself for an unknown one.
+Engine::String GetTitle(const Engine::String& _id);
 } // namespace AchievementTable
 
 // The completed achievement ids, in order of completion, each once. Saved as
@@ -57,6 +59,8 @@ public:
     const std::map<int32_t, int64_t>& GetValues() const { return m_values; }
     // "0001" to "0005" for keys 1-5; empty otherwise.
     static Engine::String GetLeaderboardId(int32_t _key);
+    // What a player reads for a leaderboard id ("Stars"); the id itself for an unknown one.
+    static Engine::String GetLeaderboardTitle(const Engine::String& _id);
 
     // Keys 1-5 at 0.
     void Reset() override;

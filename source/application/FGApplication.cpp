@@ -65,6 +65,7 @@
 #include "crosslane/ServiceManager.h"
 #include "source/application/GameGlobals.h"
 #include "source/application/VersionCleanup.h"
+#include "source/audio/AudioManager.h"
 #include "source/audio/AudioManagerComponent.h"
 #include "source/game/base/GameHelper.h"
 #include "source/game/hud/HudLeaderBoardList.h"
@@ -97,6 +98,7 @@
 #include "source/sales/Settings.h"
 #include "source/network/Leaderboards/HiveletLeaderBoardManager.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/network/Leaderboards/GameServiceViewScreen.h"
 #include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/state/AppToggles.h"
 #include "source/screens/Map/MapScreen.h"
@@ -194,6 +196,8 @@ FGApplication::FGApplication(LevelRunOptions _levelRun, std::string _screen)
     Engine::SeedRandom(uint32_t(Engine::GetTimeMs()));
     FillAnimatedDecorationTable();
     auto* gameCenter = new Engine::GameCenter::GameCenterComponent();
+    m_serviceViewPresenter = std::make_unique<GameServiceViewPresenter>();
+    gameCenter->SetViewPresenter(m_serviceViewPresenter.get());
     AddComponent(gameCenter);
     GameServicesManager::GetInstance().Attach(gameCenter);
     LeaderboardScreenImage::CreateImageList();
@@ -232,6 +236,8 @@ FGApplication::~FGApplication()
     GameSettings::SetPriceDependentsRefresh(nullptr);
     LeaderboardScreenImage::DestroyImageList();
     HiveletLeaderBoardManager::DestroyInstance();
+    // Its sounds hold the audio output: it closes once they and the music kit have gone.
+    AudioManager::DestroyInstance();
     if (EventService* events = EventService::Find())
         events->SetSaveData(nullptr);
     GameServicesManager::GetInstance().Attach(nullptr);

@@ -34,6 +34,7 @@ class Service;
 
 namespace Kelvane::Fizzgrove {
 
+class GameServiceViewPresenter;
 class MapDescriptionLevel;
 class TQNNotifications;
 class DownloadInfo;
@@ -193,6 +194,8 @@ private:
     // Outlives every payment service: it goes after the services at teardown.
     std::unique_ptr<Kelvane::Store::Store> m_store;
     std::unique_ptr<GameService::Service> m_gameService;
+    // Draws the game service's views as the game's popups.
+    std::unique_ptr<GameServiceViewPresenter> m_serviceViewPresenter;
     std::shared_ptr<Crosslane_Legacy::Hivelet::SessionService> m_session;
     std::unique_ptr<Crosslane_Legacy::Hivelet::ServiceConfig> m_config;
     LevelRun m_levelRun;

@@ -65,6 +65,11 @@ void SalesHost::EnableSalePack(int32_t _kind)
     GameHelper::SetSalePackEnabled(_kind, true);
 }
 
+bool SalesHost::IsSalePackAvailable(int32_t _kind)
+{
+    return GameHelper::IsSalePackListed(_kind);
+}
+
 void SalesHost::LoadSalePack(int32_t _kind)
 {
     GameHelper::LoadSaleResourcePack(_kind);

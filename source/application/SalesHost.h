@@ -21,6 +21,7 @@ public:
     void SavePlayer() override;
     bool IsSalePackLoaded(int32_t _kind) override;
     void EnableSalePack(int32_t _kind) override;
+    bool IsSalePackAvailable(int32_t _kind) override;
     void LoadSalePack(int32_t _kind) override;
     void UnloadSalePack(int32_t _kind) override;
 

@@ -44,13 +44,21 @@ void SoundSwitched(bool _on)
 // The store below tells the manager of its sound switch from the start, making it if need be.
 [[maybe_unused]] const bool s_soundSwitchedSet = (LocalDataStore::s_soundSwitched = &SoundSwitched, true);
 
+AudioManager* s_instance = nullptr;
+
 } // namespace
 
 AudioManager& AudioManager::GetInstance()
 {
-    // Never destroyed: screens and levels may play sounds until the process ends.
-    static AudioManager* s_instance = new AudioManager();
+    if (s_instance == nullptr)
+        s_instance = new AudioManager();
     return *s_instance;
+}
+
+void AudioManager::DestroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
 }
 
 AudioManager::AudioManager()

@@ -26,9 +26,11 @@ enum SoundFx : int32_t {};
 // Update, which the application calls once a frame after its components. Main thread only.
 class AudioManager : public IGameComponent {
 public:
-    // The process's manager, made on first use with the default sounds and groups and
-    // kept for the process's life.
+    // The process's manager, made on first use with the default sounds and groups.
     static AudioManager& GetInstance();
+    // Destroys the manager and its sounds, which hold the audio output open; the application
+    // does it as it ends, and a later GetInstance makes a new one.
+    static void DestroyInstance();
 
     // Registers the default effects and groups; a manager of one's own is for tests.
     AudioManager();

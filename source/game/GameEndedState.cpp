@@ -257,6 +257,8 @@ void GameEndedState::OnEnter(Game* _game)
         }
         return;
     }
+    // What is recorded now is what every screen shows from here on.
+    _game->GetScore()->Freeze();
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     if (_game->GetLevelMode() == Game::kModeEndless)
         RecordEndlessRun(_game, player);

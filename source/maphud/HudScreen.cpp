@@ -11,6 +11,7 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/LiveshudSection.h"
 #include "source/maphud/LocalEventHudButton.h"
+#include "source/state/SignInFlow.h"
 
 #include <string>
 
@@ -374,6 +375,8 @@ void Hud::UpdateSignInIncentive()
     if (m_callbacks == nullptr || !m_callbacks->HasPlayer())
         return;
     const bool show = !m_callbacks->IsConnectedToSocialNetwork();
+    if (auto* amount = dynamic_cast<TextLabel*>(m_signInIncentive[1]))
+        amount->SetText(Engine::String(("+" + std::to_string(SignInFlow::GetSignInGoldAmount())).c_str()), false);
     for (Engine::Node* widget : m_signInIncentive) {
         if (widget != nullptr)
             widget->SetVisible(show);

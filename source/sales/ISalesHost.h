@@ -23,6 +23,9 @@ public:
     virtual void EnableSalePack(int32_t _kind) = 0;
     virtual void LoadSalePack(int32_t _kind) = 0;
     virtual void UnloadSalePack(int32_t _kind) = 0;
+    // Whether the kind's content pack can arrive at all (the content list names it); a sale
+    // whose pack cannot shows with the shop's own art instead of waiting for it.
+    virtual bool IsSalePackAvailable(int32_t /*_kind*/) { return true; }
 
     static ISalesHost* Get() { return s_host; }
     static void Set(ISalesHost* _host) { s_host = _host; }

@@ -327,6 +327,12 @@ void SalesManager::RequestSaleAssets(SaleEvent& _sale)
     ISalesHost* host = ISalesHost::Get();
     if (host == nullptr || host->IsSalePackLoaded(_sale.GetSalePack()))
         return;
+    // Asked for again it would never come: the sale shows with the shop's own art.
+    if (!host->IsSalePackAvailable(_sale.GetSalePack())) {
+        if (m_unlistedPacks.insert(_sale.GetSalePack()).second)
+            LogSale("the content list has no art pack for the sale", _sale);
+        return;
+    }
     host->EnableSalePack(_sale.GetSalePack());
     host->LoadSalePack(_sale.GetSalePack());
     if (host->IsSalePackLoaded(_sale.GetSalePack()))
@@ -339,7 +345,9 @@ bool SalesManager::AreSaleAssetsLoaded() const
     for (const SaleEvent* sale :
          {(const SaleEvent*)m_storeWideSale.Get(), (const SaleEvent*)m_targetedSale.Get(),
           (const SaleEvent*)m_segmentedOffer.Get()})
-        if (sale != nullptr && (host == nullptr || !host->IsSalePackLoaded(sale->GetSalePack())))
+        if (sale != nullptr
+            && (host == nullptr
+                || (!host->IsSalePackLoaded(sale->GetSalePack()) && host->IsSalePackAvailable(sale->GetSalePack()))))
             return false;
     return true;
 }

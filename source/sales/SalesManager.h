@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace Kelvane::Fizzgrove {
@@ -105,6 +106,8 @@ private:
     SaleSignal m_saleEnded;
     SaleSignal m_saleAssetsReady;
     std::map<uint8_t, int32_t> m_packReferences;
+    // Pack kinds the content list does not name, each told in the log once.
+    std::set<uint8_t> m_unlistedPacks;
     std::array<SaleAssets, eSalePack_Count> m_saleAssets;
     bool m_initialised = false;
     bool m_listening = false;

@@ -44,9 +44,11 @@ void SetWindowInput(bool _enabled)
         window->SetInputEnabled(_enabled);
 }
 
+} // namespace
+
 // "incentivisation"."signInGold": a number (or a boolean) gives the amount, a
 // negative one nothing; anything else the default.
-int32_t SignInGoldAmount()
+int32_t SignInFlow::GetSignInGoldAmount()
 {
     const Json::Value& value = RemoteSettingAt({"incentivisation", "signInGold"});
     if (value.isBool())
@@ -58,8 +60,6 @@ int32_t SignInGoldAmount()
         return 0;
     return amount >= double(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(amount);
 }
-
-} // namespace
 
 SignInFlow::SignInFlow()
 {
@@ -231,7 +231,7 @@ void SignInFlow::GrantSignInGold()
 {
     if (m_profile == nullptr || m_profile->IsConnectedToFacebook())
         return;
-    const int32_t amount = SignInGoldAmount();
+    const int32_t amount = GetSignInGoldAmount();
     m_profile->SetConnectedToFacebook(true);
     if (amount != 0)
         m_profile->AddTokens("social_signin_reward", amount);

@@ -35,6 +35,9 @@ public:
 
     // The running application's flow, or null.
     static SignInFlow* Find();
+    // The gold the first sign-in grants, from the remote settings; every screen that offers
+    // the reward shows this amount.
+    static int32_t GetSignInGoldAmount();
 
     // The player leaves the game for the sign-in screens (false) or enters it (true); the
     // remote events check the player's progress on each read only while in the game.

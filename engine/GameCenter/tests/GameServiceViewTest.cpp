@@ -214,3 +214,64 @@ TEST_F(GameServiceViewTest, TheBackKeyClosesThePanelBeforeThePopupBehindIt)
 
 } // namespace
 } // namespace Kelvane::Engine::GameCenter
+
+namespace Kelvane::Engine::GameCenter {
+namespace {
+
+// A presenter that records what it was asked to show.
+struct RecordingPresenter : IServiceViewPresenter {
+    bool PresentServiceView(bool _achievements, const std::vector<Entry>& _entries) override
+    {
+        ++presented;
+        achievements = _achievements;
+        entries = _entries;
+        return accept;
+    }
+    void DismissServiceView() override { ++dismissed; }
+
+    bool accept = true;
+    int presented = 0;
+    int dismissed = 0;
+    bool achievements = false;
+    std::vector<Entry> entries;
+};
+
+TEST_F(GameServiceViewTest, APresenterDrawsTheViewInsteadOfThePlainPanel)
+{
+    RecordingPresenter presenter;
+    m_component->SetViewPresenter(&presenter);
+
+    // Refused at first (the game cannot show a popup now): asked again on the next frame.
+    presenter.accept = false;
+    m_component->ShowLeaderboards();
+    m_component->Update();
+    presenter.accept = true;
+    m_component->Update();
+    m_component->Update();
+    EXPECT_EQ(presenter.presented, 2);
+    EXPECT_FALSE(presenter.achievements);
+    EXPECT_EQ(ShownView(), nullptr) << "no plain panel beside the game's popup";
+    ASSERT_EQ(presenter.entries.size(), 2u);
+    bool stars = false;
+    for (const IServiceViewPresenter::Entry& entry : presenter.entries)
+        stars = stars || (entry.identifier == "stars" && entry.value == 1200 && entry.rank >= 1);
+    EXPECT_TRUE(stars) << "the reported score reaches the presenter with its rank";
+
+    // The player's close finishes the service's view, and the presenter is told once.
+    m_component->FinishView();
+    EXPECT_FALSE(m_service->GetPresentedView().has_value());
+    m_component->Update();
+    m_component->Update();
+    EXPECT_EQ(presenter.dismissed, 1);
+
+    m_component->ShowAchievements();
+    m_component->Update();
+    EXPECT_TRUE(presenter.achievements);
+    ASSERT_EQ(presenter.entries.size(), 1u);
+    EXPECT_EQ(presenter.entries[0].identifier, "first_win");
+    EXPECT_EQ(presenter.entries[0].value, 50);
+    m_component->SetViewPresenter(nullptr);
+}
+
+} // namespace
+} // namespace Kelvane::Engine::GameCenter

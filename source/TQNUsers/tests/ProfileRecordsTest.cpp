@@ -358,6 +358,27 @@ TEST_F(ProfileRecords, AchievementsUnlockOnceAndReadByName)
     EXPECT_EQ(values.GetValue(1), 0);
 }
 
+// The service's views show what a player reads, never the ids the service is sent.
+TEST(AchievementTitles, EveryIdTheServiceIsSentHasAPlayersTitle)
+{
+    const auto readable = [](const Engine::String& _title, const Engine::String& _id) {
+        return !_title.IsEmpty() && _title != _id && std::string(_title.CStr()).find_first_not_of("0123456789") != std::string::npos;
+    };
+    for (int32_t index = 1; index <= 30; ++index)
+        for (const Engine::String& id : {AchievementTable::GetThreeStarId(index), AchievementTable::GetCompletionId(index)})
+            if (!id.IsEmpty())
+                EXPECT_TRUE(readable(AchievementTable::GetTitle(id), id)) << id.CStr();
+    for (const char* id : {"011", "012", "013", "014", "015"})
+        EXPECT_TRUE(readable(AchievementTable::GetTitle(id), id)) << id;
+    EXPECT_EQ(AchievementTable::GetTitle("17"), "Three stars: stage 6");
+    EXPECT_EQ(AchievementTable::GetTitle("007"), "Stage 2 complete");
+    for (int32_t key = 1; key <= 5; ++key) {
+        const Engine::String id = AchievementLeaderboards::GetLeaderboardId(key);
+        EXPECT_TRUE(readable(AchievementLeaderboards::GetLeaderboardTitle(id), id)) << id.CStr();
+    }
+    EXPECT_EQ(AchievementLeaderboards::GetLeaderboardTitle("0001"), "Stars");
+}
+
 TEST_F(ProfileRecords, ALoadCatchesUpOnTheAreasCompleted)
 {
     WorldProgress& world = player->GetWorldProgress();

@@ -32,6 +32,8 @@
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "backend/Settings.h"
 #include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/ScreenFaults.h"
+#include "source/network/Leaderboards/GameServiceViewScreen.h"
 #include "testsupport/LocalBackendServer.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/Button.h"
@@ -370,8 +372,26 @@ TEST_F(OnlineStartTest, TheTitlesGameServicesButtonOpensThePopupAndTheServicesVi
                                      std::pair{"leaderboards_button", View::Leaderboards}}) {
         click(popup->GetLayout()->FindDescendant(name));
         EXPECT_EQ(service->GetPresentedView(), view) << name;
-        service->FinishView();
-        ASSERT_TRUE(Frames([&] { return Hud::GetInstance().CanShowScreen(); }));
+        // Drawn as the game's own popup, with what a player reads and not the service's ids.
+        GameServiceViewScreen* shown = nullptr;
+        ASSERT_TRUE(Frames([&] {
+            shown = dynamic_cast<GameServiceViewScreen*>(Hud::GetInstance().GetTopScreen());
+            return shown != nullptr && shown->IsLayoutBound() && Hud::GetInstance().CanShowScreen();
+        })) << name;
+        for (const std::string& fault : Testing::TextFaults(*shown))
+            ADD_FAILURE() << name << ": " << fault;
+        if (view == View::Leaderboards) {
+            auto* first = dynamic_cast<TextLabel*>(shown->GetLayout()->FindDescendant("text_name_0"));
+            auto* value = dynamic_cast<TextLabel*>(shown->GetLayout()->FindDescendant("text_value_0"));
+            ASSERT_TRUE(first != nullptr && value != nullptr);
+            EXPECT_EQ(std::string(first->GetShownText().CStr()), "Stars");
+            EXPECT_EQ(std::string(value->GetShownText().CStr()), "No score yet") << "a board never played";
+        }
+        // The X finishes the service's view and the popup that opened it comes back.
+        click(shown->GetLayout()->FindDescendant("button_close"));
+        EXPECT_FALSE(service->GetPresentedView().has_value()) << name;
+        ASSERT_TRUE(Frames([&] { return Hud::GetInstance().CanShowScreen() && Hud::GetInstance().GetTopScreen() == popup; }))
+            << name;
     }
     m_app.reset();
     EXPECT_EQ(GameService::Service::GetShared(), nullptr) << "the application's own went with it";

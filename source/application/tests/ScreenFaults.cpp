@@ -18,12 +18,14 @@
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/spine/SpineText.h"
+#include "source/state/SignInFlow.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 
 #include <fcntl.h>
@@ -523,6 +525,40 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
         if (HasArea(picture.box) && !Overlap(picture.box, canvas))
             faults.push_back(Named(picture.widget) + " at " + Describe(picture.box) + " is off the screen");
     }
+    return faults;
+}
+
+namespace {
+
+void CollectTextFaults(Engine::Node& _node, const std::string& _reward, std::vector<std::string>& _faults)
+{
+    // A number led by a zero, a snake_case or hexadecimal name: how ids look, never a player's text.
+    static const std::regex kIdLike(R"((^|\s)(0[0-9]{2,}|[a-z][a-z0-9]*(_[a-z0-9]+)+|0x[0-9A-Fa-f]{4,})($|\s))");
+    static const std::regex kMoney(R"([0-9]+[.,][0-9]{2}($|[^0-9]))");
+    static const std::regex kCurrency(R"([$€£¥]|USD|EUR|GBP)");
+    for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (!child->IsVisible() || child->GetAlpha() <= 0.0f)
+            continue;
+        if (auto* label = dynamic_cast<TextLabel*>(child); label != nullptr && !label->GetShownText().IsEmpty()) {
+            const std::string text = label->GetShownText().CStr();
+            const std::string name = label->GetName().CStr();
+            if (std::regex_search(text, kIdLike))
+                _faults.push_back(name + " shows the id-like text \"" + text + "\"");
+            if (std::regex_search(text, kMoney) && !std::regex_search(text, kCurrency))
+                _faults.push_back(name + " shows the price \"" + text + "\" without its currency");
+            if (name == "incentive_amount" && text != _reward && text != "+" + _reward)
+                _faults.push_back(name + " offers \"" + text + "\" for signing in, which grants " + _reward);
+        }
+        CollectTextFaults(*child, _reward, _faults);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> TextFaults(Engine::Node& _root)
+{
+    std::vector<std::string> faults;
+    CollectTextFaults(_root, std::to_string(SignInFlow::GetSignInGoldAmount()), faults);
     return faults;
 }
 

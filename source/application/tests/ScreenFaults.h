@@ -47,6 +47,11 @@ std::string MissingPictures(const std::string& _log);
 // button without words).
 std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std::string>& _touchAreas = {});
 
+// One line for each visible text under _root that a player should never read: an internal id
+// ("0001", "dlc_sale_summer", "0x5A0C0001"), a price in money without its currency ("49.99"),
+// or a sign-in reward ("incentive_amount") that is not the one amount the sign-in grants.
+std::vector<std::string> TextFaults(Engine::Node& _root);
+
 // One line for each visible label, button or picture under _root (a page shown on a popup) that
 // is not wholly on _panel, the popup's panel picture; and one when the panel is not wholly on the
 // canvas.

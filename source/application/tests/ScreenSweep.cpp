@@ -58,6 +58,9 @@ const char* ExceptionReason(const std::string& _name, const SweepException (&_ta
     return nullptr;
 }
 
+// The region of the settings' home button: a popup closes with the X, never a house.
+constexpr const char* kHomeIconRow = "0x3C51A905";
+
 // Screens the sweep does not open over the map, each with its reason.
 constexpr SweepException kNotOpened[] = {
     {"MapScreen", "the screen every case opens over; its own start is checked by each sweep's map case"},
@@ -258,6 +261,8 @@ void IdleCountdowns(Engine::Node& _node, std::vector<std::string>& _faults)
 std::vector<std::string> PictureFaults(Engine::Node& _root)
 {
     std::vector<std::string> faults = StandInFaults(_root);
+    for (const std::string& fault : TextFaults(_root))
+        faults.push_back(fault);
     for (const Content::Testing::StretchedPicture& picture :
          Content::Testing::StretchedPicturesUnder(_root, kStretchLimit)) {
         const bool allowed = std::any_of(std::begin(kStretchedOnPurpose), std::end(kStretchedOnPurpose),
@@ -614,8 +619,12 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
         Draw(kSweepDrawnFrames);
     }
     std::vector<std::string> faults;
-    if (settled && IsShown(_name))
+    if (settled && IsShown(_name)) {
         faults = PictureFaults(*screen);
+        for (const std::string& row : Content::Testing::RowsShownUnder(*screen).drawn)
+            if (row.rfind(kHomeIconRow, 0) == 0)
+                faults.push_back("shows the house icon, where a popup closes with the X");
+    }
     else if (settled && ExceptionReason(_name, kClosesItself) == nullptr)
         faults.push_back("closed itself before it could be checked; in front: " + Front());
     // A screen drawn by a skeleton has no layout: its texts are checked on it directly.

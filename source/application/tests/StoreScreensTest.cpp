@@ -105,7 +105,8 @@ TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTh
     ASSERT_TRUE(shop->IsLayoutBound());
     Settle();
 
-    // The shipped layout: packs 5 and 6 at the top, 1 to 4 in the standard list.
+    // The shipped layout: pack 4 in the six-item offer, packs 5 and 6 at the top, 1 to 3 in the
+    // standard list; pack 4, which the layout also lists there, is not sold twice.
     const std::map<std::string, int32_t> ranks = {{"gold_pack_1", 0}, {"gold_pack_2", 1}, {"gold_pack_3", 2},
                                                   {"gold_pack_4", 3}, {"gold_pack_5", 4}, {"gold_pack_6", 4}};
     ASSERT_EQ(shop->GetProductData().size(), ranks.size());
@@ -118,8 +119,10 @@ TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTh
     std::vector<std::string> names;
     for (const auto& widget : shop->GetOfferWidgets())
         names.push_back(widget->GetName().CStr());
-    EXPECT_EQ(names, (std::vector<std::string>{"six_item_offer", "leftRightContainer", "slotStandard0", "slotStandard1", "slotStandard2",
-                                               "slotStandard3"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"six_item_offer", "leftRightContainer", "slotStandard0", "slotStandard1",
+                                               "slotStandard2"}));
+    EXPECT_EQ(static_cast<Widget*>(shop->GetProductData().at("gold_pack_4")->m_widget), shop->GetOfferWidgets()[0].Get())
+        << "pack 4 is the six-item offer's";
     EXPECT_EQ(shop->GetLayout()->FindWidget("error")->IsVisible(), false) << "offers were made";
     // Stacked down the scroll view 10 units apart; the standard offers as large as "button_03".
     float bottom = 0.0f;

@@ -70,6 +70,9 @@ public:
     // Enables (priority 1) or disables the content pack of a sale pack kind with the
     // general content manager; nothing without one.
     static void SetSalePackEnabled(int32_t _saleKind, bool _enable);
+    // Whether the content list names the kind's content pack: one it does not name never
+    // arrives, however often it is asked for. True while there is no content manager yet.
+    static bool IsSalePackListed(int32_t _saleKind);
     // 1, doing nothing, while the kind's content pack is not queued or present; else
     // loads the kind's resource pack unless loaded, and 2.
     static int32_t LoadSaleResourcePack(int32_t _saleKind);

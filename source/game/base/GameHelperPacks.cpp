@@ -361,6 +361,12 @@ void GameHelper::SetSalePackEnabled(int32_t _saleKind, bool _enable)
         packs->DisablePack(name);
 }
 
+bool GameHelper::IsSalePackListed(int32_t _saleKind)
+{
+    const DLCManager* packs = GeneralContentManager();
+    return packs == nullptr || packs->FindPackId(SaleEvent::GetSalePackName(_saleKind)) != nullptr;
+}
+
 int32_t GameHelper::LoadSaleResourcePack(int32_t _saleKind)
 {
     const DLCManager* packs = GeneralContentManager();

@@ -25,6 +25,8 @@ void Score::Update(uint32_t) {}
 
 void Score::Add(uint32_t _points, int32_t _multiplier)
 {
+    if (m_frozen)
+        return;
     const uint32_t added = _points * static_cast<uint32_t>(_multiplier);
     m_scoreMasked = MaskValue(GetScore() + added);
 }
@@ -56,6 +58,7 @@ void Score::Reset()
     m_scoreMasked = MaskValue(0);
     m_consecutiveMatches = 0;
     m_consecutiveMisses = 0;
+    m_frozen = false;
     SetThresholds(0, 0, 0, 0);
 }
 

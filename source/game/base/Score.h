@@ -15,13 +15,18 @@ public:
 
     void Update(uint32_t _dtMs) override;
 
-    // Adds points × multiplier with 32-bit wrap-around.
+    // Adds points × multiplier with 32-bit wrap-around; nothing once frozen.
     void Add(uint32_t _points, int32_t _multiplier);
+    // The level's result has been taken: points that still land (a bubble falling into a
+    // bucket under the summary) no longer count, so every screen shows the recorded score.
+    void Freeze() { m_frozen = true; }
+    bool IsFrozen() const { return m_frozen; }
     void SetThresholds(uint32_t _bronze, uint32_t _silver, uint32_t _gold, uint32_t _feather);
     // 3, 2, 1 or 0, tested gold first, so unordered thresholds give the first reached.
     int32_t GetStars() const;
     bool HasFeatherScore() const;
-    // Score and counters 0, thresholds 0 (reached by any score) until SetThresholds.
+    // Score and counters 0, thresholds 0 (reached by any score) until SetThresholds; no
+    // longer frozen.
     void Reset();
 
     uint32_t GetScore() const;
@@ -41,6 +46,7 @@ private:
     uint32_t m_silver;
     uint32_t m_gold;
     uint32_t m_feather;
+    bool m_frozen = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -516,6 +516,21 @@ TEST_F(GameEndedEventsTest, AWonMapLevelCountsForItsBirdAndTheDayAndLeavesThePen
     }
 }
 
+// Points that land once the level has ended (a bubble falling into a bucket, a peg dragon
+// under the summary) do not count: the top bar, the summary and the map keep the one score.
+TEST_F(GameEndedEventsTest, PointsThatLandAfterTheEndLeaveTheRecordedScore)
+{
+    Game& game = Start(LoadDetails("level_0002", 2), kMainMapId);
+    PlayIntro();
+    FireOneShot();
+    game.AddPegDragonScore(9530);
+    End(true);
+    const uint32_t recorded = Player().GetWorldProgress().GetScore(kMainMapId, 2);
+    EXPECT_EQ(recorded, game.GetScore()->GetScore());
+    game.AddPegDragonScore(5);
+    EXPECT_EQ(game.GetScore()->GetScore(), recorded);
+}
+
 // Killed during the celebration, a won map level still counts for its bird and the day
 // and has left the pending list: the save made as the win is decided holds them, and the
 // level's end does not count them again.

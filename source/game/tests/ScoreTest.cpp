@@ -78,5 +78,17 @@ TEST(Score, AddWrapsAroundAtThirtyTwoBits)
     EXPECT_EQ(score.GetScore(), 1u);
 }
 
+TEST(Score, AFrozenScoreTakesNoPointsUntilReset)
+{
+    Score score;
+    score.Add(40, 1);
+    score.Freeze();
+    score.Add(5, 2);
+    EXPECT_EQ(score.GetScore(), 40u);
+    score.Reset();
+    score.Add(5, 1);
+    EXPECT_EQ(score.GetScore(), 5u);
+}
+
 } // namespace
 } // namespace Kelvane::Fizzgrove

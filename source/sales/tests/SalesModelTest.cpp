@@ -43,6 +43,7 @@ struct TestHost : ISalesHost {
             loaded.insert(_kind);
     }
     void UnloadSalePack(int32_t _kind) override { loaded.erase(_kind); }
+    bool IsSalePackAvailable(int32_t _kind) override { return !unlisted.contains(_kind); }
 
     uint32_t now = 1'000'000;
     SalesSaveData* record = nullptr;
@@ -51,6 +52,7 @@ struct TestHost : ISalesHost {
     std::set<int32_t> loaded;
     std::set<int32_t> enabled;
     std::set<int32_t> notDownloaded;
+    std::set<int32_t> unlisted;
 };
 
 // The sale names each signal announced, in order.
@@ -360,6 +362,19 @@ TEST_F(Sales, ArtThatIsNotDownloadedIsAskedForAgain)
     EXPECT_TRUE(manager->AreSaleAssetsLoaded());
     ASSERT_EQ(listener.sales.size(), 1u);
     EXPECT_EQ(manager->GetSaleAssets(*listener.sales[0]).hudBadge, 0x4CF417D7u);
+}
+
+// A pack the content list does not name never arrives: the sale is not left waiting for it
+// (the map's content spinner would turn for good) and it is not asked for again.
+TEST_F(Sales, ArtThatTheContentListLacksIsNeitherAwaitedNorAskedForAgain)
+{
+    host.unlisted.insert(14);
+    UseSales(R"({"Sales_SegmentedOffer": [{"SaleName": "summer", "DLCPack": "Summer"}]})");
+    manager->Initialise();
+    EXPECT_TRUE(manager->AreSaleAssetsLoaded()) << "nothing is awaited";
+    manager->RetrySaleAssets();
+    EXPECT_FALSE(host.enabled.contains(14));
+    EXPECT_FALSE(host.loaded.contains(14));
 }
 
 TEST_F(Sales, SalesChangeTheStoreProductsByItemType)

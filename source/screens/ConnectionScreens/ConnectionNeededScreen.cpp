@@ -5,10 +5,12 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/ConnectionScreens/TabFormSize.h"
 #include "source/state/ConnectionManager.h"
+#include "source/state/SignInFlow.h"
 
 #include <string>
 
@@ -63,6 +65,8 @@ void ConnectionNeededScreen::OnLayoutLoaded()
     if (!progress.HasPlayer())
         return;
     const bool offered = !progress.GetPlayer()->IsConnectedToFacebook();
+    if (auto* amount = dynamic_cast<TextLabel*>(m_IncentiveAmount))
+        amount->SetText(Engine::String(std::to_string(SignInFlow::GetSignInGoldAmount()).c_str()), false);
     for (Widget* widget : {m_IncentiveCoins, m_IncentiveAmount, m_IncentiveFree}) {
         if (widget != nullptr)
             widget->SetVisible(offered);

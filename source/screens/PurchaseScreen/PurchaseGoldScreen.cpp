@@ -381,9 +381,12 @@ bool PurchaseGoldScreen::CreateOfferWidgets()
     const Engine::Rect content =
         standard != nullptr ? standard->GetContentRect() : Engine::Rect{0.0f, 0.0f, 0.0f, 0.0f};
     const Engine::Vec2 standardSize(content.maxX - content.minX, content.maxY - content.minY);
+    // A pack the layout features above is not listed again below: the shop would sell it twice.
+    const std::string featured[] = {layout.m_specialOffer, layout.m_topLeft, layout.m_topRight, layout.m_singleOffer,
+                                    layout.m_newSaleOffer, layout.m_fourItemOffer, layout.m_sixItemOffer};
     for (size_t i = 0; i < layout.m_standard.size(); ++i) {
         const std::string& id = layout.m_standard[i];
-        if (FindRecord(id) == nullptr)
+        if (FindRecord(id) == nullptr || std::find(std::begin(featured), std::end(featured), id) != std::end(featured))
             continue;
         Widget* widget = CreateOfferWidget("slot_standard", Engine::String(("slotStandard" + std::to_string(i)).c_str()),
                                            Engine::Vec2(0.0f, 0.0f), standardSize);

@@ -5,6 +5,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/SettingsMenuScreen.h"
 #include "source/state/ConnectionManager.h"
@@ -18,6 +19,13 @@ KELVANE_REGISTER_CLASS(SettingsLogoutMenuScreen);
 KELVANE_REGISTER_CLASS(QuitGameScreen);
 
 namespace {
+
+// How a button that cannot be used now is drawn.
+constexpr float kUnavailableAlpha = 0.5f;
+// The layout's font for the button's words, and a smaller one for the longer state text, which
+// keeps clear of the icon beside it.
+constexpr uint32_t kLabelFont = 0x39BB1F2A;
+constexpr uint32_t kSmallLabelFont = 0x39BA1EE6;
 
 Button* FindButton(GUIScreen& _screen, const char* _layout, const char* _dialog, const char* _name)
 {
@@ -84,6 +92,13 @@ void SettingsLogoutMenuScreen::RefreshLogoutButton()
     if (Widget* blue = m_LogoutButton->FindWidget("fb_blue", true))
         blue->SetVisible(connected);
     m_LogoutButton->SetTouchEnabled(connected);
+    // A player who is not signed in has nothing to log out of: the button says so and looks
+    // disabled rather than offering an action that does nothing.
+    if (auto* label = dynamic_cast<TextLabel*>(m_LogoutButton->FindWidget("text_label", true))) {
+        label->SetFont(connected ? kLabelFont : kSmallLabelFont);
+        label->SetText(connected ? "Log out" : "Signed out", false);
+    }
+    m_LogoutButton->SetAlpha(connected ? 1.0f : kUnavailableAlpha);
 }
 
 void SettingsLogoutMenuScreen::OnTransitionOutStarted()

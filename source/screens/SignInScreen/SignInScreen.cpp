@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -438,6 +439,8 @@ void SignInScreen::UpdateIncentive()
     if (!progress.HasPlayer())
         return;
     const bool offered = !progress.GetPlayer()->IsConnectedToFacebook();
+    if (auto* amount = dynamic_cast<TextLabel*>(m_IncentiveAmount))
+        amount->SetText(Engine::String(std::to_string(SignInFlow::GetSignInGoldAmount()).c_str()), false);
     for (Widget* widget : {m_IncentiveCoins, m_IncentiveAmount, m_IncentiveFree})
         ShowWidget(widget, offered);
 }

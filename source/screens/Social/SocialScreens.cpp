@@ -13,6 +13,7 @@
 #include "source/gui/HudSection.h"
 #include "source/gui/ImageFileIcon.h"
 #include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/maphud/Hud.h"
@@ -36,6 +37,8 @@ namespace {
 constexpr uint32_t kPulsePauseMs = 1000;
 // The recipients a game request offers: people who do not play yet.
 constexpr int32_t kNonPlayersFilter = 2;
+// The invitation popup's offer, shown again each time it opens.
+constexpr const char* kInviteOffer = "Ask your friends to\njoin you on the map.";
 constexpr float kBannerWidth = 500.0f;
 constexpr float kBannerHeight = 321.0f;
 // The social service's state once it is logged in to the network.
@@ -270,6 +273,15 @@ void InviteFriendsScreen::OnLayoutLoaded()
         if (button != nullptr)
             button->m_clickSignal.Connect({this, &InviteFriendsScreen::OnClicked});
     }
+    m_Body = dynamic_cast<TextLabel*>(GetLayout()->FindDescendant("text_body"));
+    if (m_Body != nullptr)
+        m_Body->SetText(kInviteOffer, false);
+}
+
+void InviteFriendsScreen::ShowOutcome(const char* _text)
+{
+    if (m_Body != nullptr)
+        m_Body->SetText(Engine::Localization::GetText(_text), false);
 }
 
 void InviteFriendsScreen::OnLayoutUnloaded()
@@ -280,6 +292,7 @@ void InviteFriendsScreen::OnLayoutUnloaded()
     }
     m_Connect = nullptr;
     m_Close = nullptr;
+    m_Body = nullptr;
 }
 
 void InviteFriendsScreen::OnClicked(const Engine::String& _button)
@@ -291,6 +304,7 @@ void InviteFriendsScreen::OnClicked(const Engine::String& _button)
     auto* social = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::SocialService>();
     if (social == nullptr) {
         Engine::LogInfo("invite: no social service; nothing is sent");
+        ShowOutcome("Inviting needs a connection\nto the social network.");
         return;
     }
     Crosslane_Legacy::SocialDialogContent request;
@@ -305,6 +319,13 @@ void InviteFriendsScreen::OnClicked(const Engine::String& _button)
 void InviteFriendsScreen::OnInviteResult(bool _cancelled, const std::string& _result)
 {
     Engine::LogInfo((std::string("invite: ") + (_cancelled ? "cancelled" : "answered")).c_str());
+    // The popup stays for more invitations: it says what became of this one.
+    if (_cancelled)
+        ShowOutcome("No invitation was sent.");
+    else if (_result.find("request") != std::string::npos)
+        ShowOutcome("Invitation sent!\nInvite more, or close.");
+    else
+        ShowOutcome("The invitation could\nnot be sent.");
     // The mailbox side records each friend invited, once per its waiting time.
     Hud::GetInstance().OnInviteRequestSent(_cancelled, _result);
 }

@@ -9,6 +9,7 @@ namespace Kelvane::Fizzgrove {
 
 class Button;
 class Scene;
+class TextLabel;
 
 // The popups that invite the player to the social network, shown by the map's special
 // screens; each closes through the router, so its buttons and the back key take one road.
@@ -132,8 +133,11 @@ public:
 private:
     void OnClicked(const Engine::String& _button);
     void OnInviteResult(bool _cancelled, const std::string& _result);
+    // What became of the invitation, in place of the offer's words.
+    void ShowOutcome(const char* _text);
     Button* m_Connect = nullptr;
     Button* m_Close = nullptr;
+    TextLabel* m_Body = nullptr;
 };
 
 } // namespace Kelvane::Fizzgrove

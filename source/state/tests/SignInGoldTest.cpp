@@ -72,6 +72,7 @@ TEST(SignInGold, TheFirstCloudStoreGrantsTheSettingsAmountOnce)
         flow.ListenForSignInGold();
         profile.stored.Emit();
         profile.stored.Emit();
+        EXPECT_EQ(SignInFlow::GetSignInGoldAmount(), c.gold) << c.settings;
         EXPECT_TRUE(profile.connected) << c.settings;
         EXPECT_EQ(profile.gold, c.gold) << c.settings;
         EXPECT_EQ(profile.saves, 1) << c.settings;
