@@ -203,6 +203,9 @@ void HostApplication::PumpEvents(double _timeoutSeconds)
         return;
     do
     {
+        // Presents show only what changed: a window uncovered is shown whole again.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            m_view->NoteWindowExposed();
         Dispatch(TranslateSdlEvent(event, metrics));
         if (event.type == SDL_DROPTEXT || event.type == SDL_DROPFILE)
             SDL_free(event.drop.file);
