@@ -37,8 +37,8 @@ public:
     int AddPump(std::function<void()> _pump);
     void RemovePump(int _pump);
 
-    // Posted calls, then due timers, then the pumps.
-    void Drain();
+    // Posted calls, then due timers, then the pumps; true when a posted call or a timer ran.
+    bool Drain();
 
     // Seconds on the loop's clock.
     double Now() const;
