@@ -8,9 +8,11 @@
 // cost cancels out. `fps` is frames a second; `cpu_ms` the game's CPU a frame over all its threads
 // (the GL rasteriser's included) and `cpu_ms_s` the same a second; `x_ms` and `x_ms_s` the X
 // server's CPU a frame and a second; `pixels` the pixels presented a frame; `peak_mb` the long
-// run's peak resident memory against 125 MB. The game plays with sound on an audio output as a
-// player's desktop has one (OpenAL's null output, which mixes as a sound card's would), whether
-// or not the machine has one. Run it pinned to two cores as scripts/window-benchmark does.
+// run's peak resident memory against 125 MB. The shares hold the busy level against 3.9 ms of
+// the process and 0.2 ms of the X server a frame, a still screen against 5 ms and 1 ms a second.
+// The game plays with sound on an audio output as a player's desktop has one (OpenAL's null
+// output, which mixes as a sound card's would), whether or not the machine has one. Run it
+// pinned to two cores as scripts/window-benchmark does.
 #include "benchmarks/GameProcess.h"
 #include "benchmarks/QuickRun.h"
 #include "testsupport/XvfbDisplay.h"
@@ -31,8 +33,13 @@ namespace {
 
 constexpr const char* kScreen = "640x1040x24";
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
-constexpr double kCpuBudgetMs = 8.0;
-constexpr double kServerBudgetMs = 4.0;
+// A busy frame's CPU, the process's (all threads) and the X server's: what the frame costs a
+// window pixel in the peer's figures, at 640 x 1040.
+constexpr double kCpuBudgetMs = 3.9;
+constexpr double kServerBudgetMs = 0.2;
+// A still screen's CPU a second.
+constexpr double kStillCpuBudgetMs = 5.0;
+constexpr double kStillServerBudgetMs = 1.0;
 constexpr double kMemoryBudgetMb = 125.0;
 
 // The frames timed: the short run's limit is past the case's opening, the long run's this much
@@ -108,8 +115,11 @@ Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
     return run;
 }
 
-// Runs the case to _opening frames and to _opening + the timed frames, and reports the difference.
-void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int _opening)
+enum class Screen { Busy, Still };
+
+// Runs the case to _opening frames and to _opening + the timed frames, and reports the difference:
+// the shares are a frame's for a busy screen, a second's for a still one.
+void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> _arguments, int _opening)
 {
     testsupport::XvfbDisplay display(kScreen);
     if (!display.started()) {
@@ -156,33 +166,35 @@ void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int 
     _state.counters["pixels"] = pixels / timed;
     _state.counters["peak_mb"] = peak;
     _state.counters["frame_share"] = wall * 1000.0 / timed / kFrameBudgetMs;
-    _state.counters["cpu_share"] = cpu * 1000.0 / timed / kCpuBudgetMs;
-    _state.counters["x_share"] = server * 1000.0 / timed / kServerBudgetMs;
+    const bool busy = _screen == Screen::Busy;
+    _state.counters["cpu_share"] = busy ? cpu * 1000.0 / timed / kCpuBudgetMs : cpu * 1000.0 / wall / kStillCpuBudgetMs;
+    _state.counters["x_share"] =
+        busy ? server * 1000.0 / timed / kServerBudgetMs : server * 1000.0 / wall / kStillServerBudgetMs;
     _state.counters["memory_share"] = peak / kMemoryBudgetMb;
 }
 
 void BM_WindowBusyLevel(benchmark::State& _state)
 {
     // The first shot flies at frame 120; by 300 the board is moving.
-    Measure(_state, {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS}, 300);
+    Measure(_state, Screen::Busy, {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS}, 300);
 }
 
 void BM_WindowTitle(benchmark::State& _state)
 {
     // The title's buttons are in by frame 250.
-    Measure(_state, {}, 300);
+    Measure(_state, Screen::Still, {}, 300);
 }
 
 void BM_WindowPopup(benchmark::State& _state)
 {
     // Play offline at frame 260 opens the "No connection" popup, settled by 400.
-    Measure(_state, {"--touches", KELVANE_TITLE_POPUP}, 400);
+    Measure(_state, Screen::Still, {"--touches", KELVANE_TITLE_POPUP}, 400);
 }
 
 void BM_WindowMap(benchmark::State& _state)
 {
     // The map opens about frame 490 and has settled by 700.
-    Measure(_state, {"--touches", KELVANE_TITLE_TO_MAP}, 700);
+    Measure(_state, Screen::Still, {"--touches", KELVANE_TITLE_TO_MAP}, 700);
 }
 
 BENCHMARK(BM_WindowBusyLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
