@@ -93,7 +93,7 @@ bool RunLoop::Drain()
         pump();
         it = m_pumps.upper_bound(id);
     }
-    return !posted.empty() || fired > 0;
+    return !posted.empty() || fired > 0 || !m_pumps.empty();
 }
 
 double RunLoop::Now() const
