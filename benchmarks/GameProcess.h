@@ -34,9 +34,11 @@ inline std::string BenchmarkGame(const char* _built)
 }
 
 // Runs _arguments (the program first) to its end. The environment is the benchmark's without
-// HOME, XDG_* and KELVANE_*, plus _variables ("NAME=value"), whose names it also drops.
+// HOME, XDG_* and KELVANE_*, plus _variables ("NAME=value"), whose names it also drops. Its
+// standard output goes to _output when one is named.
 inline GameProcessRun RunGameProcess(const std::vector<std::string>& _arguments,
-                                     const std::vector<std::string>& _variables = {})
+                                     const std::vector<std::string>& _variables = {},
+                                     const std::string& _output = std::string())
 {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("game_process_" + std::to_string(getpid()));
@@ -72,7 +74,8 @@ inline GameProcessRun RunGameProcess(const std::vector<std::string>& _arguments,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, _output.empty() ? "/dev/null" : _output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     GameProcessRun run;
     const auto start = std::chrono::steady_clock::now();

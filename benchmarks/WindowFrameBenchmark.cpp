@@ -1,14 +1,18 @@
 // The game as a player runs it: the built game exec'd in a 640 x 1040 window on an X server of
-// the benchmark's own (Xvfb, so GL is Mesa's software renderer and every frame is copied to the
-// server), frames paced by the display link at 60 a second. Two cases: level 9 with a shot every
-// 72 frames (benchmarks/level_shots.touches), and the map a new player reaches from the title
-// (benchmarks/title_to_map.touches) left idle. Each case runs the game twice, to a short and to a
-// long frame limit, and takes the difference: what start-up and the first frames cost cancels
-// out. `fps` is frames a second, `cpu_ms` the game's CPU a frame over all its threads (the GL
-// rasteriser's included), `x_ms` the X server's CPU a frame, `peak_mb` the long run's peak
-// resident memory against 150 MB. The game plays with sound on an audio output as a player's
-// desktop has one (OpenAL's null output, which mixes as a sound card's would), whether or not the
-// machine has one. Run it pinned to two cores as scripts/window-benchmark does.
+// the benchmark's own (Xvfb, so GL is Mesa's software renderer and every frame presented is
+// copied to the server), frames paced by the display link at 60 a second. Four cases: level 9
+// with a shot every 72 frames (benchmarks/level_shots.touches); the title left idle; the "No
+// connection" popup over it (benchmarks/title_popup.touches); and the map a new player reaches
+// from the title (benchmarks/title_to_map.touches) left idle. Each case runs the game twice, to a
+// short and to a long frame limit, and takes the difference: what start-up and the first frames
+// cost cancels out. `fps` is frames a second; `cpu_ms` the game's CPU a frame over all its threads
+// (the GL rasteriser's included) and `cpu_ms_s` the same a second; `x_ms` and `x_ms_s` the X
+// server's CPU a frame and a second; `pixels` the pixels presented a frame; `peak_mb` the long
+// run's peak resident memory against 125 MB. The shares hold the busy level against 3.9 ms of
+// the process and 0.2 ms of the X server a frame, a still screen against 5 ms and 1 ms a second.
+// The game plays with sound on an audio output as a player's desktop has one (OpenAL's null
+// output, which mixes as a sound card's would), whether or not the machine has one. Run it
+// pinned to two cores as scripts/window-benchmark does.
 #include "benchmarks/GameProcess.h"
 #include "benchmarks/QuickRun.h"
 #include "testsupport/XvfbDisplay.h"
@@ -18,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -28,9 +33,14 @@ namespace {
 
 constexpr const char* kScreen = "640x1040x24";
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
-constexpr double kCpuBudgetMs = 8.0;
-constexpr double kServerBudgetMs = 4.0;
-constexpr double kMemoryBudgetMb = 150.0;
+// A busy frame's CPU, the process's (all threads) and the X server's: what the frame costs a
+// window pixel in the peer's figures, at 640 x 1040.
+constexpr double kCpuBudgetMs = 3.9;
+constexpr double kServerBudgetMs = 0.2;
+// A still screen's CPU a second.
+constexpr double kStillCpuBudgetMs = 5.0;
+constexpr double kStillServerBudgetMs = 1.0;
+constexpr double kMemoryBudgetMb = 125.0;
 
 // The frames timed: the short run's limit is past the case's opening, the long run's this much
 // further (a few in the quick run).
@@ -42,7 +52,24 @@ int TimedFrames()
 struct Run : GameProcessRun
 {
     double serverSeconds = 0.0; // the X server's CPU over the run
+    double pixels = 0.0;        // presented over the run, as the game's last line gives them
 };
+
+// The pixels the game says it presented ("game: presented P of F frames, N pixels"); 0 when
+// it says nothing.
+double PresentedPixels(const std::string& _output)
+{
+    std::ifstream file(_output);
+    std::string line;
+    unsigned long long presents = 0, frames = 0, pixels = 0;
+    while (std::getline(file, line)) {
+        if (std::sscanf(line.c_str(), "game: presented %llu of %llu frames, %llu pixels", &presents, &frames,
+                        &pixels)
+            == 3)
+            return double(pixels);
+    }
+    return 0.0;
+}
 
 // The process's user and system CPU so far, from /proc; 0 when it cannot be read.
 double ProcessCpuSeconds(pid_t _pid)
@@ -79,14 +106,20 @@ Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
 {
     std::vector<std::string> arguments = {BenchmarkGame(KELVANE_GAME)};
     arguments.insert(arguments.end(), _arguments.begin(), _arguments.end());
+    const std::string output = "/tmp/window_frame_benchmark_" + std::to_string(getpid()) + ".out";
     const double serverBefore = ProcessCpuSeconds(_server);
-    Run run{RunGameProcess(arguments, {SanitizerOptions(), "ALSOFT_DRIVERS=null"})};
+    Run run{RunGameProcess(arguments, {SanitizerOptions(), "ALSOFT_DRIVERS=null"}, output)};
     run.serverSeconds = ProcessCpuSeconds(_server) - serverBefore;
+    run.pixels = PresentedPixels(output);
+    std::remove(output.c_str());
     return run;
 }
 
-// Runs the case to _opening frames and to _opening + the timed frames, and reports the difference.
-void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int _opening)
+enum class Screen { Busy, Still };
+
+// Runs the case to _opening frames and to _opening + the timed frames, and reports the difference:
+// the shares are a frame's for a busy screen, a second's for a still one.
+void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> _arguments, int _opening)
 {
     testsupport::XvfbDisplay display(kScreen);
     if (!display.started()) {
@@ -107,7 +140,7 @@ void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int 
         _state.SkipWithError(warm.failure.c_str());
         return;
     }
-    double wall = 0.0, cpu = 0.0, server = 0.0, peak = 0.0;
+    double wall = 0.0, cpu = 0.0, server = 0.0, pixels = 0.0, peak = 0.0;
     for (auto _ : _state) {
         const Run opening = RunGame(shortRun, display.pid());
         const Run whole = RunGame(longRun, display.pid());
@@ -121,32 +154,52 @@ void Measure(benchmark::State& _state, std::vector<std::string> _arguments, int 
         wall += seconds;
         cpu += whole.cpuSeconds - opening.cpuSeconds;
         server += whole.serverSeconds - opening.serverSeconds;
+        pixels += whole.pixels - opening.pixels;
         peak = std::max(peak, whole.peakMb);
     }
     const double timed = double(frames) * double(_state.iterations());
     _state.counters["fps"] = timed / wall;
     _state.counters["cpu_ms"] = cpu * 1000.0 / timed;
+    _state.counters["cpu_ms_s"] = cpu * 1000.0 / wall;
     _state.counters["x_ms"] = server * 1000.0 / timed;
+    _state.counters["x_ms_s"] = server * 1000.0 / wall;
+    _state.counters["pixels"] = pixels / timed;
     _state.counters["peak_mb"] = peak;
     _state.counters["frame_share"] = wall * 1000.0 / timed / kFrameBudgetMs;
-    _state.counters["cpu_share"] = cpu * 1000.0 / timed / kCpuBudgetMs;
-    _state.counters["x_share"] = server * 1000.0 / timed / kServerBudgetMs;
+    const bool busy = _screen == Screen::Busy;
+    _state.counters["cpu_share"] = busy ? cpu * 1000.0 / timed / kCpuBudgetMs : cpu * 1000.0 / wall / kStillCpuBudgetMs;
+    _state.counters["x_share"] =
+        busy ? server * 1000.0 / timed / kServerBudgetMs : server * 1000.0 / wall / kStillServerBudgetMs;
     _state.counters["memory_share"] = peak / kMemoryBudgetMb;
 }
 
 void BM_WindowBusyLevel(benchmark::State& _state)
 {
     // The first shot flies at frame 120; by 300 the board is moving.
-    Measure(_state, {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS}, 300);
+    Measure(_state, Screen::Busy, {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS}, 300);
+}
+
+void BM_WindowTitle(benchmark::State& _state)
+{
+    // The title's buttons are in by frame 250.
+    Measure(_state, Screen::Still, {}, 300);
+}
+
+void BM_WindowPopup(benchmark::State& _state)
+{
+    // Play offline at frame 260 opens the "No connection" popup, settled by 400.
+    Measure(_state, Screen::Still, {"--touches", KELVANE_TITLE_POPUP}, 400);
 }
 
 void BM_WindowMap(benchmark::State& _state)
 {
     // The map opens about frame 490 and has settled by 700.
-    Measure(_state, {"--touches", KELVANE_TITLE_TO_MAP}, 700);
+    Measure(_state, Screen::Still, {"--touches", KELVANE_TITLE_TO_MAP}, 700);
 }
 
 BENCHMARK(BM_WindowBusyLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowPopup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WindowMap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

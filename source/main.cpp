@@ -193,6 +193,11 @@ int main(int _argc, char** _argv)
     const int result = host.Run(app);
     Engine::SetLogListener(nullptr);
     s_listeningHost = nullptr;
+    // What reached the screen, for the window benchmark's figures.
+    std::printf("game: presented %llu of %llu frames, %llu pixels\n",
+                static_cast<unsigned long long>(host.GetView().GetPresentCount()),
+                static_cast<unsigned long long>(host.GetFrameNumber()),
+                static_cast<unsigned long long>(host.GetView().GetPresentedPixels()));
     if (recorder.IsOpen() && !recorder.Close(error))
     {
         Report(error);

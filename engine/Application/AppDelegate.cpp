@@ -167,9 +167,15 @@ void AppDelegate::Tick(const Host::DisplayLinkTime& _time)
     m_activeTick = true;
     StepLinkClock(_time.timestamp);
     const float frameTime = Engine::Tick();
-    // Network changes reach their listeners through the frame loop, once a second.
-    if (m_ticks++ % Host::DisplayLink::kFramesPerSecond == 0)
+    // Network changes reach their listeners through the frame loop, once a second: by the clock
+    // in a window, whose still screens sit frames out; by the frames offscreen.
+    const bool pollDue = m_host.GetView().IsHeadless() ? m_ticks % Host::DisplayLink::kFramesPerSecond == 0
+                                                       : _time.timestamp >= m_nextReachabilityPoll;
+    ++m_ticks;
+    if (pollDue) {
         Kelvane::Platform::Reachability::PollNotifiers();
+        m_nextReachabilityPoll = _time.timestamp + 1.0;
+    }
     s_application->Update(frameTime);
     if (m_host.DrawsFrame())
         s_application->Render();

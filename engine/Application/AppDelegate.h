@@ -51,6 +51,7 @@ private:
     bool m_activeTick = false;
     bool m_gameLoopActiveBeforeSuspend = true;
     uint64_t m_ticks = 0;
+    double m_nextReachabilityPoll = 0.0; // in a window, on the display link's clock
 
     static Application* s_application;
 };

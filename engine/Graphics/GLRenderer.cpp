@@ -116,6 +116,8 @@ struct Renderer {
     // Draws outside it are left out and the scissor keeps within it while culling.
     PixelRect cull{0, 0, 0, 0};
     bool culling = false;
+    // Where the last held frame changed the view: all the window is shown anew.
+    std::vector<Host::ViewRect> changed;
     // 0 while held frames are drawn in the view.
     GLuint target = 0;
     GLuint targetTexture = 0;
@@ -592,10 +594,17 @@ void PresentHeldFrame()
     r.recording = false;
     r.cache.BindFramebuffer(HeldFramebuffer());
     const uint32_t count = r.frame.GetCommandCount();
+    r.changed.assign(1, Host::ViewRect{0, 0, r.targetWidth, r.targetHeight});
     if (r.wholeFrame) {
         Replay(r.replayed, count);
     } else {
         const std::vector<PixelRect> damage = r.frame.DamageSince(r.last);
+        // The view shows the last frame outside the damage; a target is copied whole.
+        if (r.target == 0) {
+            r.changed.clear();
+            for (const PixelRect& rect : damage)
+                r.changed.push_back(Host::ViewRect{rect.x0, rect.y0, rect.x1, rect.y1});
+        }
         // Each pass starts from the state the frame started with, as a whole frame would.
         const BlendFunc func = r.cache.GetBlendFunc();
         const bool blend = r.cache.IsBlendOn();
@@ -814,10 +823,13 @@ void Present()
 {
     if (!s_renderer.initialised)
         return;
-    if (s_renderer.recording)
-        PresentHeldFrame();
     s_renderer.cache.BindRenderbuffer(s_renderer.view->GetViewRenderbuffer());
-    s_renderer.view->Present();
+    if (!s_renderer.recording) {
+        s_renderer.view->Present();
+        return;
+    }
+    PresentHeldFrame();
+    s_renderer.view->PresentRegions(s_renderer.changed);
 }
 
 Colour GetClearColour()

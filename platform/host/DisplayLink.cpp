@@ -22,13 +22,18 @@ double DisplayLink::SecondsUntilDue(double _now) const
     return m_nextDue - _now;
 }
 
+void DisplayLink::Pass(double _now)
+{
+    const double due = m_firstFramePending ? _now : m_nextDue;
+    m_firstFramePending = false;
+    m_nextDue = _now - due >= kFrameSeconds ? _now + kFrameSeconds : due + kFrameSeconds;
+}
+
 void DisplayLink::Fire(double _now)
 {
     if (m_target == nullptr)
         return;
-    const double due = m_firstFramePending ? _now : m_nextDue;
-    m_firstFramePending = false;
-    m_nextDue = _now - due >= kFrameSeconds ? _now + kFrameSeconds : due + kFrameSeconds;
+    Pass(_now);
     ++m_frameCount;
     // The target may stop (or stop and restart) the link from inside its frame.
     m_target->Tick(DisplayLinkTime{_now, kFrameSeconds});

@@ -40,6 +40,9 @@ public:
     // period from now when the loop fell behind by a whole frame (a stall costs frames, never
     // a burst of catch-up frames), then calls the target.
     void Fire(double _now);
+    // A frame at _now that the target sits out (it has nothing new to show): scheduled as Fire
+    // schedules, without the call.
+    void Pass(double _now);
     std::uint64_t GetFrameCount() const { return m_frameCount; }
 
 private:

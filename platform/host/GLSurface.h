@@ -12,6 +12,9 @@ public:
     virtual bool MakeCurrent() = 0;
     // Shows the frame drawn since the last swap.
     virtual void SwapBuffers() = 0;
+    // Shows the pixels from _x, _y (down from the top left) _width by _height of the frame, where
+    // the frame is kept and the rest of the window already shows it; the whole frame elsewhere.
+    virtual void SwapRegion(int /*_x*/, int /*_y*/, int /*_width*/, int /*_height*/) { SwapBuffers(); }
     // Whether the frame shown stays in the colour buffer through SwapBuffers, so that the next
     // frame may be drawn over it where it changed; false where a swap may leave it undefined.
     virtual bool KeepsFrame() const = 0;

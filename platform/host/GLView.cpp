@@ -3,6 +3,7 @@
 #include "platform/host/HeadlessSurface.h"
 #include "platform/host/WindowSurface.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Kelvane::Host {
@@ -50,13 +51,45 @@ std::string GLView::Describe() const
 
 void GLView::Present()
 {
+    PresentRegions({ViewRect{0, 0, GetWidth(), GetHeight()}});
+}
+
+void GLView::PresentRegions(const std::vector<ViewRect>& _regions)
+{
+    const int width = GetWidth();
+    const int height = GetHeight();
+    const bool whole = !m_keepsFrame || m_exposed || m_captureRequested;
+    m_exposed = false;
     if (m_captureRequested)
     {
-        m_capture = ReadFrame(GetWidth(), GetHeight());
+        m_capture = ReadFrame(width, height);
         m_captureRequested = false;
         m_captured = true;
     }
-    m_surface->SwapBuffers();
+    std::uint64_t pixels = 0;
+    for (const ViewRect& region : _regions)
+    {
+        const int x0 = std::clamp(region.x0, 0, width);
+        const int y0 = std::clamp(region.y0, 0, height);
+        const int x1 = std::clamp(region.x1, x0, width);
+        const int y1 = std::clamp(region.y1, y0, height);
+        if (whole || x1 == x0 || y1 == y0)
+            continue;
+        pixels += std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0);
+        if (x1 - x0 == width && y1 - y0 == height)
+            m_surface->SwapBuffers();
+        else
+            m_surface->SwapRegion(x0, y0, x1 - x0, y1 - y0);
+    }
+    if (whole)
+    {
+        pixels = std::uint64_t(width) * std::uint64_t(height);
+        m_surface->SwapBuffers();
+    }
+    if (pixels == 0)
+        return;
+    ++m_presents;
+    m_presentedPixels += pixels;
     if (m_extensions.discardFramebuffer && !m_keepsFrame)
     {
         const GLenum colour = GL_COLOR_EXT;

@@ -8,11 +8,22 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Host {
+
+// Pixels from x0, y0 up to but not including x1, y1, y down from the view's top.
+struct ViewRect
+{
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+};
 
 struct ViewConfig
 {
@@ -64,6 +75,15 @@ public:
     // Shows the frame; unless the frame is kept, then tells GL the colour buffer's contents need
     // not be kept. A capture asked for is read first, while the frame is still there.
     void Present();
+    // Shows only _regions of the frame where the frame is kept, since the window shows the rest
+    // of it already: no region shows nothing, unless a capture waits or the window lost what it
+    // showed. Elsewhere the whole frame.
+    void PresentRegions(const std::vector<ViewRect>& _regions);
+    // The window lost what it showed (it was uncovered): the next present shows the whole frame.
+    void NoteWindowExposed() { m_exposed = true; }
+    // Presents that showed something, and the pixels they showed, since the view was made.
+    std::uint64_t GetPresentCount() const { return m_presents; }
+    std::uint64_t GetPresentedPixels() const { return m_presentedPixels; }
     // Reads the next presented frame.
     void RequestCapture() { m_captureRequested = true; }
     bool IsCaptureRequested() const { return m_captureRequested; }
@@ -96,6 +116,9 @@ private:
     bool m_keepsFrame = false;
     bool m_captureRequested = false;
     bool m_captured = false;
+    bool m_exposed = false;
+    std::uint64_t m_presents = 0;
+    std::uint64_t m_presentedPixels = 0;
     Image m_capture;
 };
 

@@ -15,10 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace Kelvane::Host {
 
 namespace {
+
+// A still screen's app frames: one in this many, so that the clock of its timers and tweens steps
+// by no more than the frame clock's largest step (100 ms).
+constexpr std::uint64_t kStillFrameStride = 5;
 
 // The system's answer to a remote registration, from KELVANE_PUSH_TOKEN: hex digits
 // (whole bytes) succeed with the token in the system's description form, grouped in
@@ -96,6 +101,7 @@ int HostApplication::Run(IAppDelegate& _delegate)
 
 void HostApplication::Dispatch(const HostEvent& _event)
 {
+    m_woken = true;
     switch (_event.kind)
     {
     case HostEvent::Kind::None:
@@ -203,6 +209,9 @@ void HostApplication::PumpEvents(double _timeoutSeconds)
         return;
     do
     {
+        // Presents show only what changed: a window uncovered is shown whole again.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            m_view->NoteWindowExposed();
         Dispatch(TranslateSdlEvent(event, metrics));
         if (event.type == SDL_DROPTEXT || event.type == SDL_DROPFILE)
             SDL_free(event.drop.file);
@@ -278,7 +287,8 @@ void HostApplication::FireFrame()
             Dispatch(HostEvent::Touched(TouchId{kScriptTouchDevice, _event.finger}, _event.phase, _event.x, _event.y));
     });
     // Posted calls, timers and the web view's events run once a frame, before the app's frame.
-    Platform::RunLoop::Main().Drain();
+    const bool ranWork = Platform::RunLoop::Main().Drain();
+    const bool woken = std::exchange(m_woken, false) || ranWork;
     // The web view's toolkit may have bound a GL context of its own meanwhile.
     const bool bound = m_view->MakeCurrent();
     if (!bound && !m_contextLost)
@@ -289,9 +299,26 @@ void HostApplication::FireFrame()
     if (lastFrame && m_captureLastFrame)
         m_view->RequestCapture();
     ++m_frameNumber;
-    m_displayLink.Fire(now);
+    if (AppRunsFrame(woken || lastFrame))
+    {
+        const std::uint64_t presents = m_view->GetPresentCount();
+        m_framesSatOut = 0;
+        m_displayLink.Fire(now);
+        m_stillFrame = m_view->GetPresentCount() == presents;
+    }
+    else
+    {
+        ++m_framesSatOut;
+        m_displayLink.Pass(now);
+    }
     if (lastFrame)
         m_quitRequested = true;
+}
+
+bool HostApplication::AppRunsFrame(bool _woken) const
+{
+    return m_view->IsHeadless() || _woken || !m_stillFrame || m_view->IsCaptureRequested()
+           || m_framesSatOut + 1 >= kStillFrameStride;
 }
 
 } // namespace Kelvane::Host

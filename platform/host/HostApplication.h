@@ -127,6 +127,10 @@ private:
     double ElapsedMs() const;
     void HandleTouch(const HostEvent& _event);
     void FireFrame();
+    // In a window, whether the app runs this frame: not when its last frame presented nothing
+    // and nothing (an event, a touch, posted work, a timer, a capture) reached it since, unless
+    // it sat out the most frames its clock may skip.
+    bool AppRunsFrame(bool _woken) const;
     // Hands the lines logged since the last frame to the script; true when one holds the end line.
     bool HearLogLines();
     // Sleeps until the real clock reaches the time of the frame about to fire.
@@ -155,6 +159,11 @@ private:
     bool m_active = false;
     bool m_quitRequested = false;
     bool m_contextLost = false; // reported once until it is bound again
+    // In a window: an event reached the app since its last frame, that frame presented nothing,
+    // and the frames it sat out since.
+    bool m_woken = true;
+    bool m_stillFrame = false;
+    std::uint64_t m_framesSatOut = 0;
 };
 
 } // namespace Kelvane::Host

@@ -189,11 +189,16 @@ void WindowSurface::FindCopyPresent()
 
 void WindowSurface::SwapBuffers()
 {
+    SwapRegion(0, 0, m_width, m_height);
+}
+
+void WindowSurface::SwapRegion(int _x, int _y, int _width, int _height)
+{
     // The copy needs this context current (made so at every frame's start); without it the frame
-    // drew nothing and goes as a swap.
+    // drew nothing and goes as a swap. GLX counts the copy's rows up from the bottom.
     const CurrentContextQuery current = GlxCurrentContext();
     if (m_copyToWindow != nullptr && current != nullptr && current() == m_context)
-        m_copyToWindow(m_xDisplay, m_xWindow, 0, 0, m_width, m_height);
+        m_copyToWindow(m_xDisplay, m_xWindow, _x, m_height - _y - _height, _width, _height);
     else
         SDL_GL_SwapWindow(m_window);
 }

@@ -28,6 +28,8 @@ public:
     // web view's toolkit) took the binding since; true when it is bound or there is none.
     static bool RestoreCurrent();
     void SwapBuffers() override;
+    // Copies only the region where the present copies the back buffer; a swap elsewhere.
+    void SwapRegion(int _x, int _y, int _width, int _height) override;
     // True where the present copies the back buffer to the window (GLX on a software renderer).
     bool KeepsFrame() const override { return m_copyToWindow != nullptr; }
     int GetWidth() const override { return m_width; }

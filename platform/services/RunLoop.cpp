@@ -72,7 +72,7 @@ bool RunLoop::FireNextTimer(double _until)
     return true;
 }
 
-void RunLoop::Drain()
+bool RunLoop::Drain()
 {
     std::vector<std::function<void()>> posted;
     {
@@ -84,14 +84,16 @@ void RunLoop::Drain()
     const double now = Now();
     // A timer that keeps falling due within this pass (a tiny repeating interval) waits for the
     // next one instead of holding the frame.
-    for (std::size_t fired = 0; fired < 1000 && FireNextTimer(now); ++fired) {
-    }
+    std::size_t fired = 0;
+    while (fired < 1000 && FireNextTimer(now))
+        ++fired;
     for (auto it = m_pumps.begin(); it != m_pumps.end();) {
         const int id = it->first;
         std::function<void()> pump = it->second;
         pump();
         it = m_pumps.upper_bound(id);
     }
+    return !posted.empty() || fired > 0 || !m_pumps.empty();
 }
 
 double RunLoop::Now() const

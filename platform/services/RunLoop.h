@@ -37,8 +37,9 @@ public:
     int AddPump(std::function<void()> _pump);
     void RemovePump(int _pump);
 
-    // Posted calls, then due timers, then the pumps.
-    void Drain();
+    // Posted calls, then due timers, then the pumps; true when a posted call, a timer or a pump
+    // ran (a pump's loop, a movie's or a web view's, may have work at any pass).
+    bool Drain();
 
     // Seconds on the loop's clock.
     double Now() const;

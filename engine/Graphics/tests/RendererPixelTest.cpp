@@ -573,6 +573,30 @@ TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
         const Host::Image back = frame(30);
         EXPECT_EQ(back.rgba, first.rgba);
 
+        // Where the view keeps the frame, only the changed pixels reach the window: none for a
+        // still frame, the bar's two places for a moved one. A target is shown whole.
+        const auto presented = [&](float _greenX) {
+            const std::uint64_t before = view->GetPresentedPixels();
+            Platform::BeginFrame();
+            Platform::Clear(true, false);
+            AddQuads(m_materials.Get(1), {{4, 4, 20, 20, kRed}, {_greenX, 10, _greenX + 10, 40, kGreen}});
+            AddQuads(m_materials.Get(1), {{0, 30, 64, 34, halfBlue}});
+            AddQuads(picture.GetMaterial(1), {{56, 0, 64, 8, Colour::White()}});
+            m_queue.Flush();
+            DrawCall::ResetScratch();
+            Platform::Present();
+            return view->GetPresentedPixels() - before;
+        };
+        const std::uint64_t whole = std::uint64_t(view->GetWidth()) * std::uint64_t(view->GetHeight());
+        EXPECT_EQ(presented(30), view->KeepsFrame() ? 0u : whole);
+        const std::uint64_t moved30To46 = presented(46);
+        if (view->KeepsFrame()) {
+            EXPECT_GT(moved30To46, 0u);
+            EXPECT_LT(moved30To46, whole / 3) << "more than round the bar's old and new places";
+        } else {
+            EXPECT_EQ(moved30To46, whole);
+        }
+
         // The same draws of a picture uploaded again show the new picture.
         const uint8_t green[4] = {0, 255, 0, 255};
         picture.UploadRGBA(1, 1, green);

@@ -2,11 +2,14 @@
 
 #include "platform/host/SdlEvents.h"
 #include "platform/host/tests/TouchRecorder.h"
+#include "platform/services/RunLoop.h"
+#include "testsupport/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -403,6 +406,73 @@ TEST_F(HostApplicationTest, OffscreenTheRealTimeFramesFireNoSoonerThanTheirTime)
     host.Run(delegate);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_EQ(host.GetFrameNumber(), 13u);
+}
+
+// A window's app that presents only when something asked it to redraw, writing down the frames
+// it ran.
+class StillDelegate : public IAppDelegate, public IDisplayLinkTarget
+{
+public:
+    explicit StillDelegate(HostApplication& _host) : m_host(_host) {}
+
+    bool DidFinishLaunching() override { return true; }
+    void DidBecomeActive() override { m_host.GetDisplayLink().Start(*this); }
+    void WillResignActive() override { m_host.GetDisplayLink().Stop(); }
+    void WillTerminate() override {}
+    void Tick(const DisplayLinkTime& /*_time*/) override
+    {
+        // The frame in progress, counted from 0.
+        ran.push_back(m_host.GetFrameNumber() - 1);
+        if (!redraw)
+            return;
+        redraw = false;
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_host.GetView().Present();
+    }
+
+    bool redraw = true;
+    std::vector<std::uint64_t> ran;
+
+private:
+    HostApplication& m_host;
+};
+
+// A still window runs its app's frames only now and then, yet a timer, a touch and the last frame
+// each run it in the frame they come in, and what they redraw ends the stillness.
+TEST(HostApplicationWindow, AStillScreenSitsOutFramesUntilATimerOrATouchWakesIt)
+{
+    testsupport::XvfbDisplay display("320x240x24");
+    ASSERT_TRUE(display.started()) << display.error();
+    HostApplication host;
+    std::string error;
+    ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Still"}, error)) << error;
+    StillDelegate delegate(host);
+    constexpr std::uint64_t kFrames = 90;
+    constexpr std::uint64_t kTouchFrame = 70;
+    std::vector<std::string> errors;
+    host.SetTouchScript(TouchScript::Parse(std::to_string(kTouchFrame) + "f began 0 5 5\n", "test", errors));
+    ASSERT_TRUE(errors.empty());
+    host.SetFrameLimit(kFrames);
+    std::uint64_t timerFrame = 0;
+    Platform::RunLoop& loop = Platform::RunLoop::Main();
+    const Platform::RunLoop::TimerId timer = loop.AddTimer(0.4, false, [&] {
+        timerFrame = host.GetFrameNumber();
+        delegate.redraw = true;
+    });
+    EXPECT_EQ(host.Run(delegate), 0);
+    loop.CancelTimer(timer);
+
+    const auto ran = [&](std::uint64_t _frame) {
+        return std::find(delegate.ran.begin(), delegate.ran.end(), _frame) != delegate.ran.end();
+    };
+    EXPECT_LT(delegate.ran.size(), kFrames / 2) << "a still screen ran most frames";
+    ASSERT_GT(timerFrame, 0u) << "the timer never fired";
+    EXPECT_TRUE(ran(timerFrame)) << "the timer's frame " << timerFrame;
+    EXPECT_TRUE(ran(timerFrame + 1)) << "the frame after a redraw";
+    EXPECT_TRUE(ran(kTouchFrame));
+    EXPECT_TRUE(ran(kFrames - 1));
+    EXPECT_EQ(host.GetView().GetPresentCount(), 2u);
 }
 
 } // namespace

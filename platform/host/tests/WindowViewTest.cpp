@@ -61,5 +61,47 @@ TEST(WindowView, KeepsTheFrameItPresentsOnASoftwareRenderer)
     EXPECT_EQ(grab.at(kWindowWidth - 1, kWindowHeight - 1), kShownRed);
 }
 
+// A frame presented in part reaches the window in that part only, rows counted down from the top;
+// a frame that changed nothing presents nothing.
+TEST(WindowView, PresentsOnlyTheRegionsGiven)
+{
+    testsupport::XvfbDisplay display("320x240x24");
+    ASSERT_TRUE(display.started()) << display.error();
+    testsupport::ScreenChanges changes;
+    ASSERT_EQ(changes.error(), "");
+    std::string error;
+    std::unique_ptr<GLView> view =
+        GLView::Create(ViewConfig{.width = kWindowWidth, .height = kWindowHeight, .title = "Regions"}, error);
+    ASSERT_NE(view, nullptr) << error;
+    ASSERT_TRUE(view->KeepsFrame()) << view->Describe();
+
+    glViewport(0, 0, kWindowWidth, kWindowHeight);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->Present();
+    // The whole back buffer turns green, but only a band near the top is presented.
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    view->PresentRegions({ViewRect{4, 2, 20, 10}});
+    EXPECT_EQ(view->GetPresentCount(), 2u);
+    EXPECT_EQ(view->GetPresentedPixels(), std::uint64_t(kWindowWidth * kWindowHeight + 16 * 8));
+    view->PresentRegions({});
+    EXPECT_EQ(view->GetPresentCount(), 2u) << "nothing changed, nothing presented";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    testsupport::ScreenGrab grab;
+    bool shown = false;
+    do
+    {
+        changes.forget();
+        shown = testsupport::grabWindow("Regions", grab, error) && grab.at(10, 5) == kShownGreen;
+    } while (!shown && changes.waitUntil(deadline));
+    ASSERT_TRUE(shown) << error << (grab.pixels.empty() ? "" : ", the region never reached the window");
+    EXPECT_EQ(grab.at(2, 5), kShownRed);
+    EXPECT_EQ(grab.at(10, 12), kShownRed);
+    EXPECT_EQ(grab.at(10, kWindowHeight - 5), kShownRed) << "the region's rows run down from the top";
+    EXPECT_EQ(grab.at(kWindowWidth - 1, kWindowHeight - 1), kShownRed);
+}
+
 } // namespace
 } // namespace Kelvane::Host

@@ -74,5 +74,22 @@ TEST_F(RunLoopTest, DrainFiresDueTimersThenPumps)
     EXPECT_EQ(order, "ctp");
 }
 
+// A still window's host sits frames out only while a pass ran nothing.
+TEST_F(RunLoopTest, DrainSaysWhetherAnythingRan)
+{
+    m_loop.Drain();
+    EXPECT_FALSE(m_loop.Drain());
+    m_loop.Post([] {});
+    EXPECT_TRUE(m_loop.Drain());
+    m_loop.AddTimer(1.0, false, [] {});
+    EXPECT_FALSE(m_loop.Drain()) << "a timer not yet due";
+    m_loop.UseManualClock(101.0);
+    EXPECT_TRUE(m_loop.Drain());
+    const int pump = m_loop.AddPump([] {});
+    EXPECT_TRUE(m_loop.Drain());
+    m_loop.RemovePump(pump);
+    EXPECT_FALSE(m_loop.Drain());
+}
+
 } // namespace
 } // namespace Kelvane::Platform
