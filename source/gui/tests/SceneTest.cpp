@@ -347,7 +347,7 @@ TEST(GUIScreen, TheBackKeyPressesTheShownCloseOrOkButton)
         const std::string layout = R"({"id": "popup", "dialogs": [{"id": "main", "weburl": "", "buttons": [)" + buttons
                                    + "]}]}";
         Kelvane::Engine::Testing::TempFolders folders;
-        folders.Put(folders.Bundle() / "screen_demo.json", layout);
+        folders.Put(folders.Bundle() / "screen_counting.json", layout);
         SharedPtr<CountingScreen> screen(new CountingScreen());
         screen->OnTransitionInStarted();
         screen->Update();
