@@ -339,6 +339,27 @@ TEST_F(SettingsScreensTest, TheTitlesSettingsButtonStaysAwayUntilTheAccountPopup
     EXPECT_TRUE(settings->IsShown());
 }
 
+// A map kept from an earlier visit has run its pending action; Play on the title starts it
+// afresh, as a first showing would, rather than with nothing to do.
+TEST_F(SettingsScreensTest, PlayOnTheTitleStartsAKeptMapAfresh)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    hud.Enable();
+    auto* map = dynamic_cast<MapScreen*>(hud.ShowScreenByClassName("MapScreen"));
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return map->GetMapManager() != nullptr && !map->IsStartingUp() && hud.CanShowScreen(); }));
+    ASSERT_EQ(map->GetPendingAction(), MapScreen::eAction_None);
+    hud.ShowSignIn();
+    SignInScreen* title = nullptr;
+    ASSERT_TRUE(Until([&] {
+        title = dynamic_cast<SignInScreen*>(hud.GetTopScreen());
+        return title != nullptr && title->IsPlayShown() && hud.CanShowScreen();
+    }));
+    title->OnPlayPressed("");
+    EXPECT_EQ(map->GetPendingAction(), MapScreen::eAction_Initial);
+}
+
 struct Rgb {
     int r, g, b;
 };
