@@ -6,6 +6,7 @@
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/gui/ScreenIds.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 
@@ -22,7 +23,7 @@ const char* const kContentsDialog = "contents";
 } // namespace
 
 SamsungOfferScreen::SamsungOfferScreen(int32_t /*_variant*/)
-    : GUIScreen(kLayoutName, 0, 0)
+    : GUIScreen(kLayoutName, ScreenId::kSignIn, 0)
 {
 }
 

@@ -24,6 +24,8 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 const char* const kContentDialog = "content";
+// The pause between two pulses of the button that leads on.
+constexpr uint32_t kPulsePauseMs = 1000;
 
 // The widget _name of type T in the root's "content" dialog; null, logged, when
 // the layout lacks it.
@@ -56,8 +58,10 @@ void GDPRtosScreen::OnLayoutLoaded()
     m_Layout->privacyButton = FindContentWidget<Button>(m_Layout->root, kLayoutName, "button_privacy");
     m_Layout->fullScreenDialog =
         m_Layout->root != nullptr ? dynamic_cast<Dialog*>(m_Layout->root->FindWidget("fullScreenDialog")) : nullptr;
-    if (m_Layout->okButton != nullptr)
+    if (m_Layout->okButton != nullptr) {
         m_Layout->okButton->m_clickSignal.Connect({this, &GDPRtosScreen::OnAccept});
+        Hud::AttachSquashPulse(m_Layout->okButton, kPulsePauseMs);
+    }
     if (m_Layout->privacyButton != nullptr)
         m_Layout->privacyButton->m_clickSignal.Connect({this, &GDPRtosScreen::OnPrivacy});
     m_View = std::make_unique<GDPRtosScreenView>();
@@ -127,8 +131,10 @@ void ErasureScreen::OnLayoutLoaded()
     m_Layout->root = GetLayout();
     m_Layout->connectButton = FindContentWidget<Button>(m_Layout->root, kLayoutName, "connect_button");
     m_Layout->cancelTimeLabel = FindContentWidget<TextLabel>(m_Layout->root, kLayoutName, "cancel_time_label");
-    if (m_Layout->connectButton != nullptr)
+    if (m_Layout->connectButton != nullptr) {
         m_Layout->connectButton->m_clickSignal.Connect({this, &ErasureScreen::OnCancelErasure});
+        Hud::AttachSquashPulse(m_Layout->connectButton, kPulsePauseMs);
+    }
     m_View = std::make_unique<ErasureScreenView>();
     m_View->Setup(*m_Layout);
 }

@@ -26,6 +26,8 @@
 #include "source/screens/Settings/CreditsScreen.h"
 #include "source/screens/SettingsMenuScreen.h"
 #include "source/screens/SettingsTabView.h"
+#include "source/screens/SignInScreen/LoginScreenSettings.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Social/SocialScreens.h"
 #include "source/state/LocalDataStore.h"
 #include "source/TQNUsers/GameServicesManager.h"
@@ -291,6 +293,71 @@ TEST_F(SettingsScreensTest, TheAccountPopupLogsOutOnlyWhenConnectedAndTellsItsOp
     Frames(60);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(account->IsLayoutBound());
+}
+
+// The title's settings button stays away while the account popup, or the credits it opened,
+// cover the title, and the account popup's Credits still opens them the second time.
+TEST_F(SettingsScreensTest, TheTitlesSettingsButtonStaysAwayUntilTheAccountPopupOpenedOverTheCreditsHasGone)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    SignInScreen* title = nullptr;
+    ASSERT_TRUE(Until([&] {
+        title = dynamic_cast<SignInScreen*>(hud.GetTopScreen());
+        return title != nullptr && title->IsPlayShown() && hud.CanShowScreen();
+    }));
+    LoginScreenSettings* settings = title->GetSettingsController();
+    ASSERT_NE(settings, nullptr);
+    settings->OnFourthButton();
+    SettingsLogoutMenuScreen* account = nullptr;
+    const auto accountInFront = [&] {
+        account = dynamic_cast<SettingsLogoutMenuScreen*>(hud.GetTopScreen());
+        return account != nullptr && account->IsLayoutBound() && hud.CanShowScreen();
+    };
+    const auto pressCredits = [&] {
+        auto* main = dynamic_cast<Dialog*>(account->GetLayout()->FindWidget("main"));
+        Click(dynamic_cast<Button*>(main->FindWidget("button_credits")));
+        return Until([&] {
+            auto* credits = dynamic_cast<CreditsScreen*>(hud.GetTopScreen());
+            return credits != nullptr && credits->IsLayoutBound() && hud.CanShowScreen();
+        });
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(Until(accountInFront)) << "round " << round;
+        ASSERT_TRUE(pressCredits()) << "round " << round;
+        EXPECT_EQ(settings->GetOpenedPopup(), Engine::String(LoginScreenSettings::kCreditsScreen));
+        ASSERT_NE(hud.PopScreen(true), nullptr);
+        ASSERT_TRUE(Until(accountInFront)) << "round " << round;
+        m_app->Update(16.0f);
+        EXPECT_FALSE(settings->IsShown()) << "round " << round << ": the account popup is back in front";
+        EXPECT_EQ(settings->GetOpenedPopup(), Engine::String(LoginScreenSettings::kAccountScreen));
+    }
+    account->OnBack(Engine::String::Empty);
+    ASSERT_TRUE(Until([&] {
+        return settings->GetOpenedPopup().IsEmpty() && hud.GetTopScreen() == title && !account->IsLayoutBound();
+    }));
+    EXPECT_TRUE(settings->IsShown());
+}
+
+// A map kept from an earlier visit has run its pending action; Play on the title starts it
+// afresh, as a first showing would, rather than with nothing to do.
+TEST_F(SettingsScreensTest, PlayOnTheTitleStartsAKeptMapAfresh)
+{
+    Start("none");
+    Hud& hud = Hud::GetInstance();
+    hud.Enable();
+    auto* map = dynamic_cast<MapScreen*>(hud.ShowScreenByClassName("MapScreen"));
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(Until([&] { return map->GetMapManager() != nullptr && !map->IsStartingUp() && hud.CanShowScreen(); }));
+    ASSERT_EQ(map->GetPendingAction(), MapScreen::eAction_None);
+    hud.ShowSignIn();
+    SignInScreen* title = nullptr;
+    ASSERT_TRUE(Until([&] {
+        title = dynamic_cast<SignInScreen*>(hud.GetTopScreen());
+        return title != nullptr && title->IsPlayShown() && hud.CanShowScreen();
+    }));
+    title->OnPlayPressed("");
+    EXPECT_EQ(map->GetPendingAction(), MapScreen::eAction_Initial);
 }
 
 struct Rgb {

@@ -1,5 +1,6 @@
 #include "source/screens/Chapters/ChaptersScreen.h"
 
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/NodeTransform.h"
@@ -13,6 +14,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
 #include "source/gui/ScreenIds.h"
@@ -78,6 +80,9 @@ float ChaptersScreen::VisiblePaneHeight(int32_t _layoutHeight, bool _withConnect
 void ChaptersScreen::OnLayoutLoaded()
 {
     Scene* root = GetLayout();
+    // The chapters name every area: the map's packs still missing are asked for now.
+    if (auto* areas = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<MapDLCManager>())
+        areas->QueuePendingPacks();
     HidePageWidget(root->FindDescendant("area_comingsoon"));
     m_pane = dynamic_cast<ScrollPane*>(root->FindDescendant("challenges_scroll_pane"));
     if (m_pane == nullptr) {

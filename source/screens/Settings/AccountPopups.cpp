@@ -40,6 +40,11 @@ Button* FindButton(GUIScreen& _screen, const char* _layout, const char* _dialog,
 
 SettingsLogoutMenuScreen::SettingsLogoutMenuScreen() : GUIScreen(kLayoutName, uint32_t(kScreenId), 0) {}
 
+SettingsLogoutMenuScreen::~SettingsLogoutMenuScreen()
+{
+    ConnectionManager::GetInstance().onStateChanged.Disconnect({this, &SettingsLogoutMenuScreen::OnConnectionChanged});
+}
+
 void SettingsLogoutMenuScreen::OnLayoutLoaded()
 {
     for (auto [dialog, name] : {std::pair{"background", "button_back"}, std::pair{"main", "button_credits"},
@@ -61,11 +66,11 @@ void SettingsLogoutMenuScreen::OnButtonClicked(const Engine::String& _button)
         OnBack(_button);
     } else if (_button == "button_credits") {
         // Brought back after a popup set it aside, it has lost its opener's callback: the
-        // credits open all the same.
+        // credits open all the same, setting this popup aside until they close.
         if (m_OnCreditsRequested)
             m_OnCreditsRequested();
         else
-            Hud::GetInstance().ShowScreenByClassName("CreditsScreen");
+            Hud::GetInstance().ShowScreenByClassName("CreditsScreen", 1);
     } else if (_button == "button_logout") {
         if (ConnectionManager::GetInstance().IsConnected()) {
             if (SignInFlow* flow = SignInFlow::Find())

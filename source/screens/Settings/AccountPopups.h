@@ -20,6 +20,9 @@ public:
     static constexpr int32_t kScreenId = ScreenId::kInfoPopup;
 
     SettingsLogoutMenuScreen();
+    // The connection manager outlives the window's screens: a popup dropped with its layout
+    // still up must not stay on its signal.
+    ~SettingsLogoutMenuScreen() override;
 
     // Run when the popup starts closing.
     void SetOnClosed(std::function<void()> _callback) { m_OnClosed = std::move(_callback); }

@@ -42,6 +42,13 @@ void LoginScreenSettings::Update(uint32_t _dtMs)
     const Hud& hud = Hud::GetInstance();
     if (IsListed(hud.GetShownNames(), m_opened) || IsListed(hud.GetSetAsideNames(), m_opened))
         return;
+    // The credits opened from the account popup have closed and the account popup is back:
+    // the button stays away until that one goes too, and its Credits asks this menu again.
+    if (m_opened == kCreditsScreen && IsListed(hud.GetShownNames(), kAccountScreen)) {
+        m_opened = Engine::String(kAccountScreen);
+        AttachAccountPopup();
+        return;
+    }
     // The popup's closing: the button comes back.
     m_opened = Engine::String();
     ShowButton();
@@ -61,8 +68,12 @@ void LoginScreenSettings::OnMenuButton()
 
 void LoginScreenSettings::OnFourthButton()
 {
-    if (!OpenPopup(kAccountScreen))
-        return;
+    if (OpenPopup(kAccountScreen))
+        AttachAccountPopup();
+}
+
+void LoginScreenSettings::AttachAccountPopup()
+{
     // The account popup's Credits asks this menu to show them; unset, the button did nothing.
     if (auto* account = dynamic_cast<SettingsLogoutMenuScreen*>(Hud::GetInstance().GetTopScreen()))
         account->SetOnCreditsRequested([this] { ShowCredits(); });
@@ -70,7 +81,8 @@ void LoginScreenSettings::OnFourthButton()
 
 void LoginScreenSettings::ShowCredits()
 {
-    OpenPopup(kCreditsScreen);
+    // The account popup is set aside and comes back when the credits close.
+    OpenPopup(kCreditsScreen, kSetAside);
 }
 
 void LoginScreenSettings::ShowQuitPopup()
@@ -78,10 +90,10 @@ void LoginScreenSettings::ShowQuitPopup()
     OpenPopup(kQuitScreen);
 }
 
-bool LoginScreenSettings::OpenPopup(const char* _name)
+bool LoginScreenSettings::OpenPopup(const char* _name, int32_t _queueMode)
 {
     // The router logs a class it cannot make.
-    if (Hud::GetInstance().ShowScreenByClassName(_name) == nullptr)
+    if (Hud::GetInstance().ShowScreenByClassName(_name, _queueMode) == nullptr)
         return false;
     m_opened = Engine::String(_name);
     HideButton();

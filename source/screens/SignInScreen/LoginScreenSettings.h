@@ -18,6 +18,8 @@ public:
     static constexpr const char* kQuitScreen = "QuitGameScreen";
     static constexpr int32_t kFourButtons = 3;
     static constexpr int32_t kFiveButtons = 4;
+    // The router's queue mode that sets the popups in front aside until the new one closes.
+    static constexpr int32_t kSetAside = 1;
 
     // The layout kind on the store platform _platform: four buttons on platform 1, else five.
     static int32_t KindFor(int32_t _platform) { return _platform == 1 ? kFourButtons : kFiveButtons; }
@@ -38,14 +40,16 @@ public:
     int32_t GetKind() const { return m_kind; }
     // The popup class shown from here and not yet gone; empty when none.
     const Engine::String& GetOpenedPopup() const { return m_opened; }
-    // Asks the router for the popup class _name; the button slides away when it shows.
-    // False, with the button left as it is, when the router refuses.
-    bool OpenPopup(const char* _name);
+    // Asks the router for the popup class _name in queue mode _queueMode; the button slides
+    // away when it shows. False, with the button left as it is, when the router refuses.
+    bool OpenPopup(const char* _name, int32_t _queueMode = 0);
 
 private:
     void OnMenuClicked(const Engine::String&) { OnMenuButton(); }
     void OnFourthClicked(const Engine::String&) { OnFourthButton(); }
     void OnQuitClicked(const Engine::String&) { ShowQuitPopup(); }
+    // The account popup in front: its Credits opens them through this menu.
+    void AttachAccountPopup();
 
     int32_t m_kind;
     Engine::String m_opened;

@@ -32,6 +32,7 @@
 #include "source/map/model/MapDLCRequestor.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/screens/ConnectionScreens/NoConnectionScreen.h"
 #include "source/screens/ContentScreens/ForceUpdateScreen.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
@@ -502,6 +503,9 @@ void SignInScreen::OnPlayPressed(const Engine::String& /*_button*/)
     m_EntryMode = eEntry_Leaving;
     m_ExitPrepared = true;
     m_ExitPending = true;
+    // The map kept from an earlier visit starts afresh, at the player's furthest level.
+    if (auto* map = dynamic_cast<MapScreen*>(Hud::GetInstance().FindCachedScreen("MapScreen")))
+        map->SetMap(MapScreen::eAction_Initial);
 }
 
 void SignInScreen::OnOfferPressed(const Engine::String& _button)
