@@ -123,7 +123,10 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
 
 GameBottomHudSection::~GameBottomHudSection()
 {
-    if (m_purchases != nullptr)
+    // At the application's end its components go before the window's screens, this one's level
+    // among them: the purchases' signal is gone with its component by then.
+    const Engine::Application* application = Engine::Application::s_current;
+    if (m_purchases != nullptr && application != nullptr && application->GetComponent<InAppPurchase>() == m_purchases)
         m_purchases->m_onProductPurchased.Disconnect({this, &GameBottomHudSection::OnProductPurchased});
     if (m_purchasePopup)
         m_purchasePopup->SetPurchaseHandler({});
