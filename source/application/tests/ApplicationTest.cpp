@@ -18,6 +18,7 @@
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "platform/store/Store.h"
+#include "platform/services/RunLoop.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/GDPRManager.h"
@@ -794,9 +795,15 @@ TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayRetu
         // Pressed once, the like button stays hidden on every later showing.
         EXPECT_EQ(like->IsVisible(), firstShowing);
         if (firstShowing) {
+            // The page opens: the like counts once the browser has taken it.
+            setenv("KELVANE_OPENER", "true", 1);
             like->m_clickSignal.Emit(like->GetName());
             EXPECT_FALSE(like->IsVisible());
-            EXPECT_TRUE(ProgressLogic::GetInstance().GetPlayer()->GetSendToFacebook().hasClickedLike);
+            EXPECT_TRUE(Frames([] {
+                Platform::RunLoop::Main().Drain();
+                return ProgressLogic::GetInstance().GetPlayer()->GetSendToFacebook().hasClickedLike;
+            }));
+            unsetenv("KELVANE_OPENER");
         }
         PlayFromTitle();
         ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetTopScreen() == level; }));

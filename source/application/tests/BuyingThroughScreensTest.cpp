@@ -431,6 +431,13 @@ TEST_F(BuyingOfflineTest, TheStoresConfirmationIsTheGamesPopupAndTheBackKeyCance
         const std::vector<Store::Transaction> queue = store.GetTransactions();
         return queue.size() == 1 && queue[0].state == Store::TransactionState::Purchased;
     })) << "Buy pays";
+    SuccessErrorPopUp* notice = nullptr;
+    EXPECT_TRUE(Until(frame, [&] {
+        notice = dynamic_cast<SuccessErrorPopUp*>(Hud::GetInstance().GetTopScreen());
+        return notice != nullptr && notice->IsLayoutBound() && Hud::GetInstance().CanShowScreen();
+    })) << "the shop says the purchase waits; in front " << Hud::GetInstance().GetShownNames().back().CStr();
+    if (notice != nullptr)
+        EXPECT_EQ(notice->GetResult(), SuccessErrorPopUp::kWaiting);
     EXPECT_FALSE(Platform::AlertView::IsAnyVisible());
 }
 

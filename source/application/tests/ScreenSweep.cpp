@@ -90,6 +90,7 @@ constexpr SweepException kCutRows[] = {
 // Screens that close themselves at once when opened by name with nothing to show, each with its
 // reason; any other that does is a fault, as nothing of it was checked.
 constexpr SweepException kClosesItself[] = {
+    {"AlertPopup", "shows only while a platform alert waits (the buying tests answer the store's in it)"},
     {"ChallengeTowerLevelInfoScreen", "the tower's level information needs the tower event running"},
     {"EventCompleteScreen", "an event's end needs an event that ran"},
     {"EventHubScreen", "the event hub needs an event running"},

@@ -167,6 +167,9 @@ TEST_F(NewsScreensTest, EachFeedGetsItsScreensFrameAsFractionsOfTheScreen)
     EXPECT_FLOAT_EQ(rect[2] - rect[0], 1000.0f);
     EXPECT_FLOAT_EQ(rect[3] - rect[1], 1120.0f);
     EXPECT_FLOAT_EQ((rect[0] + rect[2]) / 2.0f, 640.0f);
+    // On the screen, where the popup rests, not where its panel slides in from.
+    EXPECT_GE(rect[1], 0.0f);
+    EXPECT_LE(rect[3], 2080.0f);
 
     int asked = 0;
     adverts.SetNewsRectSource(AdHelper::eNewsFeedPause, [&](float (&_rect)[4]) {

@@ -74,7 +74,8 @@ void AlertPopup::ShowWhenPossible()
 {
     if (s_queue.empty() || Shown() != nullptr)
         return;
-    if (Hud::GetInstance().ShowPopup<AlertPopup>(1, false, true, true, false) != nullptr || s_retrying)
+    // Over the popups open, which stay as they are: the shop that asked still waits for its answer.
+    if (Hud::GetInstance().ShowPopup<AlertPopup>(2, true, true, true, false) != nullptr || s_retrying)
         return;
     // A transition runs: the next frame tries again.
     s_retrying = true;
@@ -167,8 +168,18 @@ void AlertPopup::Press(int32_t _index)
         return;
     const std::shared_ptr<Platform::AlertView> pressed = m_shown;
     s_queue.erase(std::remove(s_queue.begin(), s_queue.end(), pressed), s_queue.end());
-    pressed->DismissWithButton(_index);
     ShowFront();
+    AnswerWhenSettled(pressed, _index);
+}
+
+void AlertPopup::AnswerWhenSettled(std::shared_ptr<Platform::AlertView> _alert, int32_t _index)
+{
+    if (Hud::GetInstance().CanShowScreen()) {
+        _alert->DismissWithButton(_index);
+        return;
+    }
+    Platform::RunLoop::Main().Post(
+        [alert = std::move(_alert), _index]() mutable { AnswerWhenSettled(std::move(alert), _index); });
 }
 
 void AlertPopup::OnBack(const Engine::String& /*_source*/)

@@ -28,7 +28,7 @@ public:
     AlertPopup();
 
     // The presenter the application hands the platform's alerts: queues _alert and shows the
-    // popup over the ones open, which come back when it closes.
+    // popup over the ones open, which stay open behind it.
     static void Present(std::shared_ptr<Platform::AlertView> _alert);
     // Forgets the queued alerts unanswered (the game ends).
     static void Clear() { s_queue.clear(); }
@@ -48,6 +48,9 @@ private:
     // The labels and buttons of the first queued alert still visible; closes the popup when none is.
     void ShowFront();
     void Press(int32_t _index);
+    // The answer reaches the alert's owner once the popup has gone and the screens have settled,
+    // so what it shows next (the shop's notice) is not refused by a running transition.
+    static void AnswerWhenSettled(std::shared_ptr<Platform::AlertView> _alert, int32_t _index);
     void OnFirst(const Engine::String&) { Press(0); }
     void OnSecond(const Engine::String&) { Press(1); }
     void OnThird(const Engine::String&) { Press(2); }

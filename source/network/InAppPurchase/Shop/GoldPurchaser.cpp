@@ -91,16 +91,13 @@ void GoldPurchaser::OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int3
 {
     ClientSideAnalytics::GetInstance().PurchaseFailed(GetOrigin(_product), _product->m_storeId);
     // A failed catalogue product is shown at once, over the screen that bought it, and claimed
-    // either way, so the HUD's queue does not tell it a second time. The close asked for right
-    // after is refused while the popup slides in, so the popup stays.
+    // either way, so the HUD's queue does not tell it a second time. The popup stays: closing
+    // the front screen after it would close the failure popup itself.
     const InAppPurchaseHelper* catalogue = Catalogue();
     if (_stage == _product->m_creditStage && catalogue != nullptr && _product->m_index >= 0
         && uint32_t(_product->m_index) < catalogue->GetCount()) {
-        Hud& hud = Hud::GetInstance();
-        if (auto* popup = hud.ShowPopup<SuccessErrorPopUp>(1, false, true, true, false)) {
+        if (auto* popup = Hud::GetInstance().ShowPopup<SuccessErrorPopUp>(1, false, true, true, false))
             popup->SetResult(SuccessErrorPopUp::kFailed);
-            hud.PopScreen();
-        }
         if (_handled != nullptr)
             *_handled = true;
     }
