@@ -88,6 +88,7 @@ Game::Game(Engine::AssetManager* _assets, const int16_t _gridSize[2], const Engi
     m_levelLifetimeEvents.max_load_factor(1.0f);
     const Engine::NodeTransform* transform = _screen->GetTransform();
     m_screenRestPosition = transform != nullptr ? transform->GetPosition() : Engine::Vec3(0.0f, 0.0f, 0.0f);
+    // As a signal listener the level leaves the balance's signal when it goes.
     if (LevelBalanceManager* balance = LevelBalanceManager::Find())
         balance->m_balanceChanged.Connect({this, &Game::OnLevelBalanceChanged});
     // The Furywing event's two-shot powers and looks unlock by the player's level on the current map.
@@ -99,8 +100,6 @@ Game::Game(Engine::AssetManager* _assets, const int16_t _gridSize[2], const Engi
 
 Game::~Game()
 {
-    if (LevelBalanceManager* balance = LevelBalanceManager::Find())
-        balance->m_balanceChanged.Disconnect({this, &Game::OnLevelBalanceChanged});
     // Teardown cannot fail; anything thrown from it ends the process.
     Teardown();
     Engine::UnbindCosmeticRandom(&m_cosmeticRandom);

@@ -14,6 +14,7 @@
 #include "source/sales/IAngerMeterDelegate.h"
 #include "source/game/base/ICannonViewCB.h"
 #include "source/game/IFireRemainingShotsCB.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/game/base/IGameBottomHudSectionCB.h"
 #include "source/game/IGameControlCB.h"
 #include "source/game/IGameHudCB.h"
@@ -127,7 +128,8 @@ class Game final : public IShotCollidedCB,
                    public IAIPlayerCB,
                    public ICharacterManagerCB,
                    public IGameHudCB,
-                   public IAngerMeterDelegate {
+                   public IAngerMeterDelegate,
+                   public Crosslane_Legacy::SignalListener {
 public:
     using Cell = PositionTemplate<short>;
     using BubbleType = BubbleBase::BubbleType;

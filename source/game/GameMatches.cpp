@@ -20,7 +20,6 @@
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/ScoreAnimationList.h"
-#include "source/tutorials/Tutorials.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
@@ -354,7 +353,6 @@ void Game::OnShotWithoutMatch(bool _resolved)
             m_characterManager->RequestAnimation(kCharacterBlow, 3);
         if (m_angerMeter->GetSteps() == kHighestMeterLevel && !Player().IsOneTimeTutorialSeen(kMeterFullTutorial)) {
             CloseSettingsPanel();
-            ShowTutorial(kMeterFullTutorial);
             Player().MarkOneTimeTutorialSeen(kMeterFullTutorial);
         }
     }

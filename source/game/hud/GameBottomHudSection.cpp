@@ -115,19 +115,14 @@ GameBottomHudSection::GameBottomHudSection(Engine::Node* _node, int32_t _anchor,
     }
     BuildButtons(((y1 - y0) - m_backgroundHeight) / 2.0f, 0.55f * margins.x);
     // Boosts bought in the shop while the level runs show on the buttons.
+    // As a listener the bar leaves the signal when it goes, whichever of the two goes first.
     const Engine::Application* application = Engine::Application::s_current;
-    m_purchases = application != nullptr ? application->GetComponent<InAppPurchase>() : nullptr;
-    if (m_purchases != nullptr)
-        m_purchases->m_onProductPurchased.Connect({this, &GameBottomHudSection::OnProductPurchased});
+    if (InAppPurchase* purchases = application != nullptr ? application->GetComponent<InAppPurchase>() : nullptr)
+        purchases->m_onProductPurchased.Connect({this, &GameBottomHudSection::OnProductPurchased});
 }
 
 GameBottomHudSection::~GameBottomHudSection()
 {
-    // At the application's end its components go before the window's screens, this one's level
-    // among them: the purchases' signal is gone with its component by then.
-    const Engine::Application* application = Engine::Application::s_current;
-    if (m_purchases != nullptr && application != nullptr && application->GetComponent<InAppPurchase>() == m_purchases)
-        m_purchases->m_onProductPurchased.Disconnect({this, &GameBottomHudSection::OnProductPurchased});
     if (m_purchasePopup)
         m_purchasePopup->SetPurchaseHandler({});
     m_strip->RemoveFromParent();

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/gui/HudSection.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ class PurchaseBoostButtonController;
 // loaded one back), opens the purchase offer when the player has none, and the
 // buttons follow what may be chosen for the loaded shot. Built on the
 // "game_bottom_hud" dialog; a widget the layout lacks is logged and left out.
-class GameBottomHudSection : public HudSection {
+class GameBottomHudSection : public HudSection, public Crosslane_Legacy::SignalListener {
 public:
     static constexpr uint32_t kBackgroundTile = 5203883;
     static constexpr float kTileWidth = 187.0f;
@@ -89,7 +90,6 @@ private:
     Engine::SharedPtr<Engine::Node> m_strip;
     IGameBottomHudSectionCB* m_callback;
     GameStats* m_levelStats = nullptr;
-    InAppPurchase* m_purchases = nullptr;
     int32_t m_lastLoadedKind = 0;
     float m_backgroundHeight = 0.0f;
     int32_t m_lockCount = 0;
