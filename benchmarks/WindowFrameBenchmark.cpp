@@ -54,7 +54,7 @@ int TimedFrames()
 struct Run : GameProcessRun
 {
     double serverSeconds = 0.0; // the X server's CPU over the run
-    double pixels = 0.0;        // presented over the run, as the game's last line gives them
+    double pixels = 0.0; // presented over the run, as the game's last line gives them
     double rasterSeconds = 0.0; // the CPU of the GL rasteriser's threads, as last sampled
 };
 
@@ -89,8 +89,7 @@ double PresentedPixels(const std::string& _output)
     std::string line;
     unsigned long long presents = 0, frames = 0, pixels = 0;
     while (std::getline(file, line)) {
-        if (std::sscanf(line.c_str(), "game: presented %llu of %llu frames, %llu pixels", &presents, &frames,
-                        &pixels)
+        if (std::sscanf(line.c_str(), "game: presented %llu of %llu frames, %llu pixels", &presents, &frames, &pixels)
             == 3)
             return double(pixels);
     }
@@ -201,8 +200,8 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
     _state.counters["frame_share"] = wall * 1000.0 / timed / kFrameBudgetMs;
     const bool busy = _screen == Screen::Busy;
     _state.counters["cpu_share"] = busy ? cpu * 1000.0 / timed / kCpuBudgetMs : cpu * 1000.0 / wall / kStillCpuBudgetMs;
-    _state.counters["x_share"] =
-        busy ? server * 1000.0 / timed / kServerBudgetMs : server * 1000.0 / wall / kStillServerBudgetMs;
+    _state.counters["x_share"]
+        = busy ? server * 1000.0 / timed / kServerBudgetMs : server * 1000.0 / wall / kStillServerBudgetMs;
     _state.counters["memory_share"] = peak / kMemoryBudgetMb;
 }
 
