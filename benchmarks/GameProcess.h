@@ -2,16 +2,18 @@
 // A program exec'd as a player starts it, for the benchmarks that time the whole game: a fresh
 // process in a new scratch home (each run is a new player's first start), output thrown away,
 // waited for with the operating system's accounting of the finished child.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -35,10 +37,12 @@ inline std::string BenchmarkGame(const char* _built)
 
 // Runs _arguments (the program first) to its end. The environment is the benchmark's without
 // HOME, XDG_* and KELVANE_*, plus _variables ("NAME=value"), whose names it also drops. Its
-// standard output goes to _output when one is named.
+// standard output goes to _output when one is named. _sample, when given, is called with the
+// process's id every 20 ms while it runs (its end is then noticed up to 20 ms late).
 inline GameProcessRun RunGameProcess(const std::vector<std::string>& _arguments,
                                      const std::vector<std::string>& _variables = {},
-                                     const std::string& _output = std::string())
+                                     const std::string& _output = std::string(),
+                                     const std::function<void(pid_t)>& _sample = {})
 {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("game_process_" + std::to_string(getpid()));
@@ -84,9 +88,20 @@ inline GameProcessRun RunGameProcess(const std::vector<std::string>& _arguments,
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     rusage usage{};
+    // Reaped at once, or after sampling it until it ends.
+    const auto reap = [&] {
+        if (!_sample)
+            return wait4(child, &status, 0, &usage);
+        pid_t ended = 0;
+        while ((ended = wait4(child, &status, WNOHANG, &usage)) == 0) {
+            _sample(child);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ended;
+    };
     if (spawned != 0)
         run.failure = "the program did not start: " + arguments[0];
-    else if (wait4(child, &status, 0, &usage) != child)
+    else if (reap() != child)
         run.failure = "the program was lost";
     else if (WIFSIGNALED(status))
         run.failure = "the program was ended by signal " + std::to_string(WTERMSIG(status));

@@ -6,7 +6,8 @@
 // from the title (benchmarks/title_to_map.touches) left idle. Each case runs the game twice, to a
 // short and to a long frame limit, and takes the difference: what start-up and the first frames
 // cost cancels out. `fps` is frames a second; `cpu_ms` the game's CPU a frame over all its threads
-// (the GL rasteriser's included) and `cpu_ms_s` the same a second; `x_ms` and `x_ms_s` the X
+// (the GL rasteriser's included) and `cpu_ms_s` the same a second, `raster_ms` and `raster_ms_s`
+// the rasteriser threads' part of it (sampled every 20 ms); `x_ms` and `x_ms_s` the X
 // server's CPU a frame and a second; `pixels` the pixels presented a frame; `peak_mb` the long
 // run's peak resident memory against 125 MB. The shares hold the busy level against 3.9 ms of
 // the process and 0.2 ms of the X server a frame, a still screen against 5 ms and 1 ms a second.
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,8 +54,32 @@ int TimedFrames()
 struct Run : GameProcessRun
 {
     double serverSeconds = 0.0; // the X server's CPU over the run
-    double pixels = 0.0;        // presented over the run, as the game's last line gives them
+    double pixels = 0.0; // presented over the run, as the game's last line gives them
+    double rasterSeconds = 0.0; // the CPU of the GL rasteriser's threads, as last sampled
 };
+
+// The CPU so far of the process's GL rasteriser threads (Mesa's llvmpipe-N), from /proc.
+double RasteriserCpuSeconds(pid_t _pid)
+{
+    double ticks = 0.0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(_pid) + "/task", error)) {
+        std::ifstream file(task.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::size_t nameStart = text.find('(');
+        const std::size_t nameEnd = text.rfind(')');
+        if (nameStart == std::string::npos || nameEnd == std::string::npos
+            || text.compare(nameStart + 1, 8, "llvmpipe") != 0)
+            continue;
+        std::istringstream fields(text.substr(nameEnd + 2));
+        std::string field;
+        for (int index = 3; index <= 15 && fields >> field; ++index) {
+            if (index >= 14)
+                ticks += std::atof(field.c_str());
+        }
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
 
 // The pixels the game says it presented ("game: presented P of F frames, N pixels"); 0 when
 // it says nothing.
@@ -63,8 +89,7 @@ double PresentedPixels(const std::string& _output)
     std::string line;
     unsigned long long presents = 0, frames = 0, pixels = 0;
     while (std::getline(file, line)) {
-        if (std::sscanf(line.c_str(), "game: presented %llu of %llu frames, %llu pixels", &presents, &frames,
-                        &pixels)
+        if (std::sscanf(line.c_str(), "game: presented %llu of %llu frames, %llu pixels", &presents, &frames, &pixels)
             == 3)
             return double(pixels);
     }
@@ -108,7 +133,11 @@ Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
     arguments.insert(arguments.end(), _arguments.begin(), _arguments.end());
     const std::string output = "/tmp/window_frame_benchmark_" + std::to_string(getpid()) + ".out";
     const double serverBefore = ProcessCpuSeconds(_server);
-    Run run{RunGameProcess(arguments, {SanitizerOptions(), "ALSOFT_DRIVERS=null"}, output)};
+    double raster = 0.0;
+    // The threads end with the process: their last sample stands for the run.
+    const auto sample = [&raster](pid_t _pid) { raster = std::max(raster, RasteriserCpuSeconds(_pid)); };
+    Run run{RunGameProcess(arguments, {SanitizerOptions(), "ALSOFT_DRIVERS=null"}, output, sample)};
+    run.rasterSeconds = raster;
     run.serverSeconds = ProcessCpuSeconds(_server) - serverBefore;
     run.pixels = PresentedPixels(output);
     std::remove(output.c_str());
@@ -140,7 +169,7 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
         _state.SkipWithError(warm.failure.c_str());
         return;
     }
-    double wall = 0.0, cpu = 0.0, server = 0.0, pixels = 0.0, peak = 0.0;
+    double wall = 0.0, cpu = 0.0, raster = 0.0, server = 0.0, pixels = 0.0, peak = 0.0;
     for (auto _ : _state) {
         const Run opening = RunGame(shortRun, display.pid());
         const Run whole = RunGame(longRun, display.pid());
@@ -155,12 +184,15 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
         cpu += whole.cpuSeconds - opening.cpuSeconds;
         server += whole.serverSeconds - opening.serverSeconds;
         pixels += whole.pixels - opening.pixels;
+        raster += whole.rasterSeconds - opening.rasterSeconds;
         peak = std::max(peak, whole.peakMb);
     }
     const double timed = double(frames) * double(_state.iterations());
     _state.counters["fps"] = timed / wall;
     _state.counters["cpu_ms"] = cpu * 1000.0 / timed;
     _state.counters["cpu_ms_s"] = cpu * 1000.0 / wall;
+    _state.counters["raster_ms"] = raster * 1000.0 / timed;
+    _state.counters["raster_ms_s"] = raster * 1000.0 / wall;
     _state.counters["x_ms"] = server * 1000.0 / timed;
     _state.counters["x_ms_s"] = server * 1000.0 / wall;
     _state.counters["pixels"] = pixels / timed;
@@ -168,8 +200,8 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
     _state.counters["frame_share"] = wall * 1000.0 / timed / kFrameBudgetMs;
     const bool busy = _screen == Screen::Busy;
     _state.counters["cpu_share"] = busy ? cpu * 1000.0 / timed / kCpuBudgetMs : cpu * 1000.0 / wall / kStillCpuBudgetMs;
-    _state.counters["x_share"] =
-        busy ? server * 1000.0 / timed / kServerBudgetMs : server * 1000.0 / wall / kStillServerBudgetMs;
+    _state.counters["x_share"]
+        = busy ? server * 1000.0 / timed / kServerBudgetMs : server * 1000.0 / wall / kStillServerBudgetMs;
     _state.counters["memory_share"] = peak / kMemoryBudgetMb;
 }
 

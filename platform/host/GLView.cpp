@@ -67,8 +67,7 @@ void GLView::PresentRegions(const std::vector<ViewRect>& _regions)
         m_captured = true;
     }
     std::uint64_t pixels = 0;
-    for (const ViewRect& region : _regions)
-    {
+    for (const ViewRect& region : _regions) {
         const int x0 = std::clamp(region.x0, 0, width);
         const int y0 = std::clamp(region.y0, 0, height);
         const int x1 = std::clamp(region.x1, x0, width);
@@ -81,8 +80,7 @@ void GLView::PresentRegions(const std::vector<ViewRect>& _regions)
         else
             m_surface->SwapRegion(x0, y0, x1 - x0, y1 - y0);
     }
-    if (whole)
-    {
+    if (whole) {
         pixels = std::uint64_t(width) * std::uint64_t(height);
         m_surface->SwapBuffers();
     }

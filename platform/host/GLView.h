@@ -17,8 +17,7 @@
 namespace Kelvane::Host {
 
 // Pixels from x0, y0 up to but not including x1, y1, y down from the view's top.
-struct ViewRect
-{
+struct ViewRect {
     int x0 = 0;
     int y0 = 0;
     int x1 = 0;

@@ -5,8 +5,6 @@
 #include "platform/services/RunLoop.h"
 #include "platform/ui/TextField.h"
 
-#include <string>
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -299,15 +298,12 @@ void HostApplication::FireFrame()
     if (lastFrame && m_captureLastFrame)
         m_view->RequestCapture();
     ++m_frameNumber;
-    if (AppRunsFrame(woken || lastFrame))
-    {
+    if (AppRunsFrame(woken || lastFrame)) {
         const std::uint64_t presents = m_view->GetPresentCount();
         m_framesSatOut = 0;
         m_displayLink.Fire(now);
         m_stillFrame = m_view->GetPresentCount() == presents;
-    }
-    else
-    {
+    } else {
         ++m_framesSatOut;
         m_displayLink.Pass(now);
     }
@@ -318,7 +314,7 @@ void HostApplication::FireFrame()
 bool HostApplication::AppRunsFrame(bool _woken) const
 {
     return m_view->IsHeadless() || _woken || !m_stillFrame || m_view->IsCaptureRequested()
-           || m_framesSatOut + 1 >= kStillFrameStride;
+        || m_framesSatOut + 1 >= kStillFrameStride;
 }
 
 } // namespace Kelvane::Host

@@ -7,12 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <functional>
 #include <thread>
-#include <unistd.h>
 
 namespace Kelvane::Host {
 namespace {
@@ -410,8 +411,7 @@ TEST_F(HostApplicationTest, OffscreenTheRealTimeFramesFireNoSoonerThanTheirTime)
 
 // A window's app that presents only when something asked it to redraw, writing down the frames
 // it ran.
-class StillDelegate : public IAppDelegate, public IDisplayLinkTarget
-{
+class StillDelegate : public IAppDelegate, public IDisplayLinkTarget {
 public:
     explicit StillDelegate(HostApplication& _host) : m_host(_host) {}
 

@@ -70,8 +70,8 @@ TEST(WindowView, PresentsOnlyTheRegionsGiven)
     testsupport::ScreenChanges changes;
     ASSERT_EQ(changes.error(), "");
     std::string error;
-    std::unique_ptr<GLView> view =
-        GLView::Create(ViewConfig{.width = kWindowWidth, .height = kWindowHeight, .title = "Regions"}, error);
+    std::unique_ptr<GLView> view
+        = GLView::Create(ViewConfig{.width = kWindowWidth, .height = kWindowHeight, .title = "Regions"}, error);
     ASSERT_NE(view, nullptr) << error;
     ASSERT_TRUE(view->KeepsFrame()) << view->Describe();
 
@@ -91,8 +91,7 @@ TEST(WindowView, PresentsOnlyTheRegionsGiven)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     testsupport::ScreenGrab grab;
     bool shown = false;
-    do
-    {
+    do {
         changes.forget();
         shown = testsupport::grabWindow("Regions", grab, error) && grab.at(10, 5) == kShownGreen;
     } while (!shown && changes.waitUntil(deadline));
