@@ -194,6 +194,7 @@ FGApplication::FGApplication(LevelRunOptions _levelRun, std::string _screen)
 {
     Engine::InitialiseRateApp();
     Engine::SeedRandom(uint32_t(Engine::GetTimeMs()));
+    AudioManager::Reopen();
     FillAnimatedDecorationTable();
     auto* gameCenter = new Engine::GameCenter::GameCenterComponent();
     m_serviceViewPresenter = std::make_unique<GameServiceViewPresenter>();

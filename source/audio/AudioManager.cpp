@@ -45,13 +45,15 @@ void SoundSwitched(bool _on)
 [[maybe_unused]] const bool s_soundSwitchedSet = (LocalDataStore::s_soundSwitched = &SoundSwitched, true);
 
 AudioManager* s_instance = nullptr;
+// Set by DestroyInstance until Reopen.
+bool s_closed = false;
 
 } // namespace
 
 AudioManager& AudioManager::GetInstance()
 {
     if (s_instance == nullptr)
-        s_instance = new AudioManager();
+        s_instance = s_closed ? new AudioManager(Silent{}) : new AudioManager();
     return *s_instance;
 }
 
@@ -59,7 +61,19 @@ void AudioManager::DestroyInstance()
 {
     delete s_instance;
     s_instance = nullptr;
+    s_closed = true;
 }
+
+void AudioManager::Reopen()
+{
+    if (!s_closed)
+        return;
+    delete s_instance;
+    s_instance = nullptr;
+    s_closed = false;
+}
+
+AudioManager::AudioManager(Silent) {}
 
 AudioManager::AudioManager()
 {

@@ -29,8 +29,11 @@ public:
     // The process's manager, made on first use with the default sounds and groups.
     static AudioManager& GetInstance();
     // Destroys the manager and its sounds, which hold the audio output open; the application
-    // does it as it ends, and a later GetInstance makes a new one.
+    // does it as it ends. Until Reopen, a manager GetInstance makes meanwhile (a screen torn
+    // down after it) has no sounds, so the output stays closed.
     static void DestroyInstance();
+    // The next GetInstance makes a manager with its sounds again; an application starting.
+    static void Reopen();
 
     // Registers the default effects and groups; a manager of one's own is for tests.
     AudioManager();
@@ -95,6 +98,10 @@ public:
     uint32_t GetPendingCount() const { return m_pending.GetCount(); }
 
 private:
+    // A manager with no sounds at all, for the teardown after DestroyInstance.
+    struct Silent {};
+    explicit AudioManager(Silent);
+
     struct DelayedClip {
         int32_t soundId;
         int32_t delay;

@@ -889,6 +889,13 @@ TEST_F(LevelInfoDrawnTest, TheGuestBirdIsPreselectedOnceAndThePlayersPickStaysUn
     EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[3], kOwnX, kChoiceY));
     EXPECT_FALSE(sprites[1]->IsVisible());
     EXPECT_FALSE(sprites[2]->IsVisible());
+    // The card not chosen is dimmed, and a line under the cards says who plays and how to change it.
+    const auto hint = [&] {
+        auto* label = dynamic_cast<TextLabel*>(info->GetLayout()->FindDescendant("text_choose_bird"));
+        return label != nullptr && label->IsVisible() ? std::string(label->GetShownText().CStr()) : std::string();
+    };
+    EXPECT_LT(own->GetAlpha(), guest->GetAlpha());
+    EXPECT_NE(hint().find("The guest bird plays"), std::string::npos) << hint();
 
     // The own bird picked by its button: its selected look, raised, and its button in front.
     own->m_clickSignal.Emit(own->GetName());
@@ -899,6 +906,8 @@ TEST_F(LevelInfoDrawnTest, TheGuestBirdIsPreselectedOnceAndThePlayersPickStaysUn
     EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[2], kOwnX, kChoiceY - kOwnOneRaise - kUpperHalf));
     EXPECT_TRUE(Fizzgrove::Testing::DrawnAt(*m_app, sprites[1], kGuestX, kChoiceY));
     EXPECT_FALSE(sprites[0]->IsVisible());
+    EXPECT_LT(guest->GetAlpha(), own->GetAlpha());
+    EXPECT_NE(hint().find("Your bird plays"), std::string::npos) << hint();
 
     const auto reopen = [&] {
         EXPECT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));

@@ -120,6 +120,8 @@ const Engine::Vec2 kSpinnerPosition(100.0f, -30.0f);
 constexpr const char* kRemoteGuestBirdEvent = "Guest_Bird";
 // The character sprites' arguments, as every sprite of the screen's packs.
 constexpr float kSpriteReferenceScale = 4.0f;
+// How the bird card not chosen is drawn beside the chosen one.
+constexpr float kUnchosenCardAlpha = 0.55f;
 // Own bird 1's selected picture stands higher in its button.
 constexpr float kOwnBirdOneOffsetY = -20.0f;
 enum eCharacterSprite : size_t { kGuestSelected = 0, kGuestUnselected = 1, kOwnSelected = 2, kOwnUnselected = 3 };
@@ -427,8 +429,19 @@ void LevelInfoScreen::ApplyCharacterSelection()
     for (size_t i = 0; i < m_characterSprites.size(); ++i)
         if (m_characterSprites[i] != nullptr)
             m_characterSprites[i]->SetVisible(shown[i]);
-    // The chosen bird's button stands in front of the other.
+    // The chosen bird's card is lit and the other dimmed, and a line says what the choice does.
     Button* front = guest ? m_guestBirdButton : m_ownBirdButton;
+    Button* other = guest ? m_ownBirdButton : m_guestBirdButton;
+    if (front != nullptr)
+        front->SetAlpha(1.0f);
+    if (other != nullptr)
+        other->SetAlpha(kUnchosenCardAlpha);
+    Scene* layout = GetLayout();
+    if (auto* hint = layout != nullptr ? dynamic_cast<TextLabel*>(layout->FindDescendant("text_choose_bird")) : nullptr)
+        hint->SetText(guest ? "The guest bird plays this level.\nTap your bird to play with it."
+                            : "Your bird plays this level.\nTap the guest bird to play with it.",
+                      false);
+    // The chosen bird's button stands in front of the other.
     if (Engine::Node* parent = front != nullptr ? front->GetParent() : nullptr) {
         front->Retain();
         parent->RemoveChild(front);
