@@ -252,7 +252,14 @@ TEST(ScreenRun, TheEndlessRunSummaryOpensByNameWithItsPanelCountAndLabelledButto
     ExpectPanelRim(image, 560, {75u, 565u});
     EXPECT_GT(DarkPixels(image, 378, 150, 490), 300) << "no title";
     EXPECT_GT(DarkPixels(image, 515, 200, 440), 100) << "no caption";
-    EXPECT_GT(DarkPixels(image, 575, 290, 350), 30) << "no pig count";
+    // The count is drawn in the summary's brown under its caption.
+    int brown = 0;
+    for (uint32_t y = 530; y < 580; ++y)
+        for (uint32_t x = 290; x < 350; ++x) {
+            const uint8_t* pixel = image.At(x, y);
+            brown += pixel[0] > 70 && pixel[0] < 140 && pixel[1] < 70 && pixel[2] < 60 ? 1 : 0;
+        }
+    EXPECT_GT(brown, 20) << "no pig count";
     for (const uint32_t x : {185u, 455u})
         EXPECT_GT(DarkPixels(image, 728, x - 90, x + 90), 100) << "no label on the button at " << x;
     // The bird cheers above the count with two pigs on each side (the bird's violet body and the
