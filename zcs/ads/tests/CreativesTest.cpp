@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 namespace zcs::ads {
 namespace {
@@ -276,11 +278,25 @@ protected:
     {
         return runUntil([&] { return m_ads->getState(_placement) == _state; });
     }
-    // Whole seconds pass for the ads' clock and timers.
+    // Waits for the page's own events only: the ads' timers stand still meanwhile.
+    bool turned(const std::string& _placement, Ads::State _state)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_ads->getState(_placement) != _state) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            RunLoop::Main().Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Whole seconds pass for the ads' clock and timers; a timer due now runs on the next update,
+    // which follows at once.
     void advance(int32_t _seconds)
     {
         m_now += int64_t(_seconds) * 1000;
         lang::event::EventProcessor::updateDefault(float(_seconds));
+        lang::event::EventProcessor::updateDefault(0.0f);
         RunLoop::Main().Drain();
     }
     bool shown(Ads::Impl& _manager, const std::string& _placement)
@@ -318,26 +334,26 @@ TEST_F(AdsDisplayTest, TheBackendsPausePageCyclesOnAndOffScreen)
     ASSERT_EQ(page.field("adDisplayIntervalSeconds"), "60");
 
     ASSERT_TRUE(m_ads->show("NewsFeed.pause"));
-    ASSERT_TRUE(reached("NewsFeed.pause", Ads::SHOWN));
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::SHOWN));
     advance(29);
     EXPECT_TRUE(shown(manager, "NewsFeed.pause")) << "29 s on screen";
     advance(1);
-    ASSERT_TRUE(reached("NewsFeed.pause", Ads::HIDDEN)) << "hidden after 30 s";
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::HIDDEN)) << "hidden after 30 s";
     advance(59);
     EXPECT_FALSE(shown(manager, "NewsFeed.pause")) << "59 s away";
     advance(1);
-    ASSERT_TRUE(reached("NewsFeed.pause", Ads::SHOWN)) << "back after 60 s";
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::SHOWN)) << "back after 60 s";
     EXPECT_TRUE(page.bannerCycle);
 
     // The host takes it away; asked for again 20 s later, it waits the 40 s left.
     m_ads->hide("NewsFeed.pause");
-    ASSERT_TRUE(reached("NewsFeed.pause", Ads::HIDDEN));
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::HIDDEN));
     advance(20);
     EXPECT_FALSE(m_ads->show("NewsFeed.pause"));
     advance(39);
     EXPECT_FALSE(shown(manager, "NewsFeed.pause"));
     advance(1);
-    ASSERT_TRUE(reached("NewsFeed.pause", Ads::SHOWN)) << "shown when the interval is over";
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::SHOWN)) << "shown when the interval is over";
 }
 
 // An ad of a higher priority takes the screen from a cycling banner, which then stays away; one
@@ -354,15 +370,15 @@ TEST_F(AdsDisplayTest, AHigherPriorityTakesTheScreenAndAnEqualOneDoesNot)
     for (const char* placement : {"Banner", "Equal", "Higher"})
         loadBanner(placement);
     ASSERT_TRUE(m_ads->show("Banner"));
-    ASSERT_TRUE(reached("Banner", Ads::SHOWN));
+    ASSERT_TRUE(turned("Banner", Ads::SHOWN));
 
     EXPECT_FALSE(m_ads->show("Equal"));
     EXPECT_TRUE(shown(manager, "Banner"));
     EXPECT_EQ(m_ads->getState("Equal"), Ads::READY);
 
     EXPECT_TRUE(m_ads->show("Higher"));
-    EXPECT_TRUE(reached("Higher", Ads::SHOWN));
-    EXPECT_TRUE(reached("Banner", Ads::HIDDEN));
+    EXPECT_TRUE(turned("Higher", Ads::SHOWN));
+    EXPECT_TRUE(turned("Banner", Ads::HIDDEN));
     EXPECT_FALSE(manager.find("Banner")->bannerCycle);
     advance(120);
     EXPECT_FALSE(shown(manager, "Banner")) << "its cycle ended with the hide";
