@@ -21,6 +21,12 @@ const char* const kInterstitialPlacement = "LevelStartInterstitial.Default";
 const char* const kRewardedPrefix = "RewardVideo.";
 const char* const kNewsFeedPrefix = "NewsFeed.";
 const char* const kPageNewsFeed = "NewsFeed.pause";
+// The pause page comes and goes while the player stays paused: on screen for a while, then a
+// rest. The videos outrank it, so one asked for while the page shows takes the screen.
+const char* const kPageDisplaySeconds = "30";
+const char* const kPageIntervalSeconds = "60";
+const char* const kPagePriority = "1";
+const char* const kVideoPriority = "5";
 // Long enough to be seen, short enough not to keep a player waiting.
 constexpr double kClipSeconds = 5.0;
 // The hub's tabs each show a picture of their own; the other feeds show the news.
@@ -99,6 +105,7 @@ std::optional<Json::Value> houseAdvert(const std::string& _placement, const std:
         answer["adType"] = "interstitial";
         answer["contentType"] = "vast";
         answer["content"] = vast(_placement, _base);
+        answer["priority"] = kVideoPriority;
         if (rewarded)
             answer["rewardable"] = "true";
         return answer;
@@ -108,6 +115,11 @@ std::optional<Json::Value> houseAdvert(const std::string& _placement, const std:
     answer["adType"] = "banner";
     const bool page = _placement == kPageNewsFeed;
     answer["contentType"] = page ? "rich-media" : "image";
+    if (page) {
+        answer["adDisplaySeconds"] = kPageDisplaySeconds;
+        answer["adDisplayIntervalSeconds"] = kPageIntervalSeconds;
+        answer["priority"] = kPagePriority;
+    }
     std::string picture = kNewsPicture;
     for (const auto& [placement, name] : kFeedPictures)
         if (_placement == placement)

@@ -1224,6 +1224,11 @@ TEST(LocalBackendProgram, ServesTheFilesAndTheConfigurationDocumentItIsStartedWi
         const Json::Value page = adFor(server, "NewsFeed.pause");
         EXPECT_EQ(page["contentType"].asString(), "rich-media");
         EXPECT_EQ(page["content"].asString(), server.baseUrl() + "/ads/house/page.html");
+        // The page cycles on and off screen, and the videos outrank it.
+        EXPECT_EQ(page["adDisplaySeconds"].asString(), "30");
+        EXPECT_EQ(page["adDisplayIntervalSeconds"].asString(), "60");
+        EXPECT_LT(std::stoi(page["priority"].asString()), std::stoi(interstitial["priority"].asString()));
+        EXPECT_EQ(adFor(server, "RewardVideo.ExtraLives")["priority"], interstitial["priority"]);
         EXPECT_EQ(adFor(server, "NewsFeed.xp")["contentType"].asString(), "image");
         // The hub's tabs each get a picture of their own.
         for (const auto& [placement, picture] : {std::pair{"NewsFeed.liveops", "news.png"},

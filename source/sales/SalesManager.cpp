@@ -188,7 +188,8 @@ void SalesManager::ReloadSales()
     auto targeted = ReadList<SaleEventTargeted>("Sales_Targeted");
     auto segmented = ReadList<SaleSegmentedOffer>("Sales_SegmentedOffer");
     // The targeted sale is restored from the profile below; the others stay current
-    // when listed again, else they are dropped without an end.
+    // when listed again, so a settings reload does not announce a running sale as new
+    // (its listeners would show and save it twice); unlisted ones are dropped without an end.
     const bool keepStoreWide = KeepCurrent(storeWide, m_storeWideSale);
     const bool keepSegmented = KeepCurrent(segmented, m_segmentedOffer);
     if (m_targetedSale)

@@ -90,7 +90,9 @@ public:
     bool IsOnlineAndConnected() const;
     // The session holds a non-empty access token.
     bool HasAccessToken() const;
-    // The application's current session, handed over whenever it changes.
+    // The application's current session, handed over whenever it changes, the
+    // device-only one a sign-out puts in place too: a later social login then adds
+    // the network to the player the game plays, not to the signed-out one.
     // Emits onSessionChanged.
     void SetSession(const SessionPtr& _session)
     {

@@ -108,6 +108,8 @@ void acceptDownload(const Assets::Info& _info, const std::string& _download, uin
         io::AppDataFileSystem::rename(file, target);
         Checksum::set(_info.name, calculated);
     } catch (...) {
+        // A short or altered download is never kept as the asset: the game would read a torn
+        // file, and the next start would trust it without downloading it again.
         removeQuietly(file);
         throw;
     }

@@ -87,6 +87,8 @@ bool ResumeLoadAsset::finalise(const Assets::Info& _info)
     const std::string partial = _info.name + kPartialSuffix;
     bool accepted = false;
     try {
+        // Checked like a whole download: the kept bytes may come from another run or a
+        // server that changed the file, and a spliced file must not become the asset.
         acceptDownload(_info, partial, dropped);
         accepted = true;
     } catch (const std::exception& error) {

@@ -95,6 +95,8 @@ std::string lzmaDecompress(const std::string& _payload, uint64_t _limit)
             break; // the input ran out
     }
     lzma_end(&stream);
+    // A damaged or short stream is refused rather than padded out to its declared length:
+    // the caller would take the zeros for stored data.
     if (output.size() != length)
         throw std::runtime_error("invalid format");
     return output;

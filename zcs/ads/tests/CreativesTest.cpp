@@ -1,6 +1,10 @@
 #include "platform/services/RunLoop.h"
 #include "platform/video/ClipWriter.h"
 #include "tarnel/modules/io/StorageRoots.h"
+#include "tarnel/modules/lang/event/EventProcessor.h"
+#include "zcs/ads/Ad.h"
+#include "zcs/ads/Ads.h"
+#include "zcs/ads/AdsManager.h"
 #include "zcs/ads/OstrelWebViewController.h"
 #include "zcs/ads/RichMediaView.h"
 #include "zcs/ads/tests/AdsCloudFixture.h"
@@ -11,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
 
 namespace zcs::ads {
 namespace {
@@ -238,6 +245,143 @@ TEST_F(CreativesTest, TheBackendsHouseNewsFeedsShowOurPageAndPicture)
                    == "520";
         })) << "our picture shows";
     }
+}
+
+// The ads manager of the player over the backend, showing what it serves; the placements'
+// states are written down as "placement state", and the ads' clock and timers move only when
+// the case moves them.
+class AdsDisplayTest : public CreativesTest {
+protected:
+    void TearDown() override
+    {
+        m_ads.reset();
+        CreativesTest::TearDown();
+    }
+    Ads::Impl& make()
+    {
+        m_ads = std::make_unique<Ads>(m_session);
+        m_ads->setStateListener([this](const std::string& _placement, Ads::State _state) {
+            m_log.push_back(_placement + " " + std::to_string(_state));
+        });
+        Ads::Impl& manager = m_ads->manager();
+        manager.setClock([this] { return m_now; });
+        EXPECT_TRUE(runUntil([&] { return manager.getConfig().isReady(); }));
+        return manager;
+    }
+    // A banner of the placement's own frame, fetched and loaded.
+    void loadBanner(const std::string& _placement)
+    {
+        m_ads->loadInRect(_placement, 0, 400, 320, 100);
+        EXPECT_TRUE(reached(_placement, Ads::READY)) << _placement;
+    }
+    bool reached(const std::string& _placement, Ads::State _state)
+    {
+        return runUntil([&] { return m_ads->getState(_placement) == _state; });
+    }
+    // Waits for the page's own events only: the ads' timers stand still meanwhile.
+    bool turned(const std::string& _placement, Ads::State _state)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (m_ads->getState(_placement) != _state) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            RunLoop::Main().Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Whole seconds pass for the ads' clock and timers; a timer due now runs on the next update,
+    // which follows at once.
+    void advance(int32_t _seconds)
+    {
+        m_now += int64_t(_seconds) * 1000;
+        lang::event::EventProcessor::updateDefault(float(_seconds));
+        lang::event::EventProcessor::updateDefault(0.0f);
+        RunLoop::Main().Drain();
+    }
+    bool shown(Ads::Impl& _manager, const std::string& _placement)
+    {
+        const Ad* ad = _manager.find(_placement);
+        return ad != nullptr && ad->view && ad->view->isShown();
+    }
+
+    std::unique_ptr<Ads> m_ads;
+    std::vector<std::string> m_log;
+    int64_t m_now = 1000000;
+};
+
+// The pause page the backend serves of its own comes and goes while it is asked for: on screen
+// for its display time, away for its interval, then back; a show soon after any ad went away
+// waits out the rest of the interval.
+TEST_F(AdsDisplayTest, TheBackendsPausePageCyclesOnAndOffScreen)
+{
+    testsupport::LocalBackendServer house(testsupport::LocalBackendServer::Transport::Http);
+    ASSERT_TRUE(house.start());
+    const auto switched =
+        house.client()->Put("/_control/configmaster/app", R"({"ads": {"hivelet": {"enabled": true}}})", "application/json");
+    ASSERT_TRUE(switched && switched->status == 204);
+    const std::string token =
+        util::JSON::parse(house.controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
+    const auto answer = house.client()->Post("/ads/1.0/ad", {{"Zumel-Access-Token", token}}, "ctx=NewsFeed.pause",
+                                             "application/x-www-form-urlencoded");
+    ASSERT_TRUE(answer && answer->status == 200);
+    // The player's backend serves the house answer as it stands; its page comes from the house.
+    setFixtures("NewsFeed.pause", "[" + answer->body + "]");
+    Ads::Impl& manager = make();
+    loadBanner("NewsFeed.pause");
+    const Ad& page = *manager.find("NewsFeed.pause");
+    ASSERT_EQ(page.field("adDisplaySeconds"), "30");
+    ASSERT_EQ(page.field("adDisplayIntervalSeconds"), "60");
+
+    ASSERT_TRUE(m_ads->show("NewsFeed.pause"));
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::SHOWN));
+    advance(29);
+    EXPECT_TRUE(shown(manager, "NewsFeed.pause")) << "29 s on screen";
+    advance(1);
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::HIDDEN)) << "hidden after 30 s";
+    advance(59);
+    EXPECT_FALSE(shown(manager, "NewsFeed.pause")) << "59 s away";
+    advance(1);
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::SHOWN)) << "back after 60 s";
+    EXPECT_TRUE(page.bannerCycle);
+
+    // The host takes it away; asked for again 20 s later, it waits the 40 s left.
+    m_ads->hide("NewsFeed.pause");
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::HIDDEN));
+    advance(20);
+    EXPECT_FALSE(m_ads->show("NewsFeed.pause"));
+    advance(39);
+    EXPECT_FALSE(shown(manager, "NewsFeed.pause"));
+    advance(1);
+    ASSERT_TRUE(turned("NewsFeed.pause", Ads::SHOWN)) << "shown when the interval is over";
+}
+
+// An ad of a higher priority takes the screen from a cycling banner, which then stays away; one
+// of the same priority is refused and leaves the banner where it is.
+TEST_F(AdsDisplayTest, AHigherPriorityTakesTheScreenAndAnEqualOneDoesNot)
+{
+    setFixtures("Banner", R"([{"type":"ad","adType":"banner","contentType":"inline-rich-media","content":"<p>b</p>",)"
+                          R"("priority":"1","adDisplaySeconds":"30","adDisplayIntervalSeconds":"60"}])");
+    setFixtures("Equal", R"([{"type":"ad","adType":"banner","contentType":"inline-rich-media","content":"<p>e</p>",)"
+                         R"("priority":"1"}])");
+    setFixtures("Higher", R"([{"type":"ad","adType":"interstitial","contentType":"inline-rich-media",)"
+                          R"("content":"<p>h</p>","priority":"5"}])");
+    Ads::Impl& manager = make();
+    for (const char* placement : {"Banner", "Equal", "Higher"})
+        loadBanner(placement);
+    ASSERT_TRUE(m_ads->show("Banner"));
+    ASSERT_TRUE(turned("Banner", Ads::SHOWN));
+
+    EXPECT_FALSE(m_ads->show("Equal"));
+    EXPECT_TRUE(shown(manager, "Banner"));
+    EXPECT_EQ(m_ads->getState("Equal"), Ads::READY);
+
+    EXPECT_TRUE(m_ads->show("Higher"));
+    EXPECT_TRUE(turned("Higher", Ads::SHOWN));
+    EXPECT_TRUE(turned("Banner", Ads::HIDDEN));
+    EXPECT_FALSE(manager.find("Banner")->bannerCycle);
+    advance(120);
+    EXPECT_FALSE(shown(manager, "Banner")) << "its cycle ended with the hide";
 }
 
 } // namespace
