@@ -167,7 +167,8 @@ void ExpectSummary(const Kelvane::Tools::Image& _image, int _stars, float _scale
         EXPECT_TRUE(MostlyAround(_image, at(x), at(560), IsPanelPixel)) << "no summary panel at " << x << ",560";
     EXPECT_TRUE(dark(378, 150, 490, 300)) << "no title";
     EXPECT_TRUE(dark(535, 250, 390, 100)) << "no score caption";
-    EXPECT_TRUE(dark(590, 220, 420, 100)) << "no score";
+    // The won summary counts in the smaller score font, a little higher than the lost one.
+    EXPECT_TRUE(dark(575, 220, 420, 100)) << "no score";
     constexpr int kFilled[3] = {250, 230, 30};
     const int starX[3] = {230, 320, 410};
     const int starY[3] = {460, 445, 460};
