@@ -1,6 +1,7 @@
 #include "source/application/tests/Crawler.h"
 
 #include "engine/Core/LogListener.h"
+#include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
 #include "engine/GameCenter/GameServiceView.h"
 #include "engine/Scenegraph/PickingTest.h"
@@ -69,6 +70,8 @@ constexpr float kShotMinX = 40.0f, kShotMaxX = 600.0f, kShotMinY = 140.0f, kShot
 // and of the bottom bar's plate while it shows.
 constexpr float kMarkerMinY = 140.0f, kMarkerBottomMargin = 40.0f;
 constexpr uint32_t kMarkersLooked = 60;
+// A level's seed: the crawl's seed times this, plus the levels made before it.
+constexpr uint32_t kSeedsPerCrawl = 1000;
 // A long crawl says how far it has come every this many presses.
 constexpr size_t kProgressEvery = 500;
 // Presses named in a failure, the last ones; the script holds them all.
@@ -335,6 +338,17 @@ void Crawler::Hear(const char* _text)
 void Crawler::Frame()
 {
     Platform::RunLoop::Main().Drain();
+    // Every draw of a level follows the crawl's seed and the levels made before it: seeded
+    // again each frame until its game is made.
+    if (auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId))) {
+        if (screen->GetGame() == nullptr) {
+            Engine::SeedRandom(m_seed * kSeedsPerCrawl + m_levelsMade);
+            m_awaitingGame = true;
+        } else if (m_awaitingGame) {
+            m_awaitingGame = false;
+            ++m_levelsMade;
+        }
+    }
     m_app.Update(kFrameMs);
     s_frame = ++m_frame;
     CountResults();

@@ -168,6 +168,9 @@ private:
     const Game* m_planned = nullptr;
     Plan m_plan = eRandomShots;
     Results m_results;
+    // The levels whose game has been made, and whether a level's screen waits for its game.
+    uint32_t m_levelsMade = 0;
+    bool m_awaitingGame = false;
     // A way home is due, and since which press it has waited for an aimed level to end.
     bool m_homeDue = false;
     size_t m_homeDueSince = 0;
