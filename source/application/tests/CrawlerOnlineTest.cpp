@@ -127,7 +127,9 @@ TEST_F(OnlineGame, Level1IsWonWithTheGuestBird)
     const auto infoShown = [] { return dynamic_cast<LevelInfoScreen*>(Hud::GetInstance().GetTopScreen()) != nullptr; };
     while (!infoShown() && std::chrono::steady_clock::now() < deadline) {
         ASSERT_EQ(crawler.GoHome(), "");
-        ASSERT_EQ(crawler.PressNamed({"level 1"}), "");
+        // A popup that came before the press hides the marker: it goes on the next way home.
+        const std::string fault = crawler.PressNamed({"level 1"});
+        ASSERT_TRUE(fault.empty() || Hud::GetInstance().IsPopupOpen()) << fault;
     }
     ASSERT_TRUE(infoShown()) << "level 1's information never showed";
     ASSERT_EQ(crawler.PressNamed({"button_character_guest", "play_button"}), "");
