@@ -8,6 +8,7 @@
 #include "source/application/tests/OnlineApplicationFixture.h"
 #include "source/application/tests/ScreenFaults.h"
 #include "source/application/tests/ShippedBackend.h"
+#include "source/game/Game.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
@@ -56,7 +57,11 @@ protected:
     }
     void TearDown() override
     {
+        // The crawler hears the game and runs its clock: it goes first. The bird chosen last
+        // is the process's, and the next player has chosen none.
+        m_crawler.reset();
         m_app.reset();
+        Game::SetPlayingWithGuestBird(false);
         io::setAppDataPath(m_cloudAppData);
         unsetenv("KELVANE_SERVER_URL");
         unsetenv("KELVANE_OPENER");
