@@ -675,7 +675,7 @@ std::string Crawler::Failure(const std::string& _what) const
     text += first > 0 ? " (the last " + std::to_string(kPressesNamed) + "):\n" : ":\n";
     for (size_t i = first; i < m_presses.size(); ++i)
         text += "    " + std::to_string(i + 1) + ". " + m_presses[i] + "\n";
-    return text + "  replay: " + m_scriptPath;
+    return text + "  " + DescribeResults() + "\n  replay: " + m_scriptPath;
 }
 
 std::string Crawler::Check(const Target& _target, const Look& _before, const std::string& _log)
