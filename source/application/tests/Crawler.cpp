@@ -1,6 +1,7 @@
 #include "source/application/tests/Crawler.h"
 
 #include "engine/Core/LogListener.h"
+#include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
 #include "engine/GameCenter/GameServiceView.h"
 #include "engine/Scenegraph/PickingTest.h"
@@ -9,8 +10,11 @@
 #include "platform/services/RunLoop.h"
 #include "platform/store/Store.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/CrawlerAim.h"
 #include "source/application/tests/ScreenFaults.h"
+#include "source/game/Characters/BirdKinds.h"
 #include "source/game/Game.h"
+#include "source/game/actors/CharacterManager.h"
 #include "source/game/GameScreen.h"
 #include "source/game/InteractiveTutorialManager.h"
 #include "source/game/hud/GameScreenSettings.h"
@@ -29,7 +33,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 namespace Kelvane::Fizzgrove::Testing {
@@ -51,14 +57,21 @@ constexpr int kTapFrames = 2;
 // Every this many presses the crawl goes home, and the map must be in front within this many.
 constexpr int kHomeEvery = 40;
 constexpr int kHomePresses = 12;
-// In a level, the share of presses that shoot.
+// In a level, the share of presses that shoot: at random, and in a level aimed to its end.
 constexpr float kShotShare = 0.6f;
+constexpr float kAimedShotShare = 0.9f;
+// An aimed level ends before a way home goes, unless it takes this many presses more.
+constexpr size_t kHomeWaitsForLevel = 60;
+// A level played to its end takes fewer shots than this, or it hangs.
+constexpr int kMostShots = 300;
 // The board a shot aims into, in canvas pixels.
 constexpr float kShotMinX = 40.0f, kShotMaxX = 600.0f, kShotMinY = 140.0f, kShotMaxY = 640.0f;
 // The map's markers taken below its top bar, and clear of the window's bottom by half a marker
 // and of the bottom bar's plate while it shows.
 constexpr float kMarkerMinY = 140.0f, kMarkerBottomMargin = 40.0f;
 constexpr uint32_t kMarkersLooked = 60;
+// A level's seed: the crawl's seed times this, plus the levels made before it.
+constexpr uint32_t kSeedsPerCrawl = 1000;
 // A long crawl says how far it has come every this many presses.
 constexpr size_t kProgressEvery = 500;
 // Presses named in a failure, the last ones; the script holds them all.
@@ -90,7 +103,7 @@ constexpr Quiet kQuietButtons[] = {
 };
 
 // Names a way home takes, most wanted first.
-constexpr const char* kHomeWords[] = {"close", "back", "home", "quit", "give_up", "yes", "exit", "cancel",
+constexpr const char* kHomeWords[] = {"close", "back", "home", "quit", "give_up", "end_game", "yes", "exit", "cancel",
                                       "later", "skip", "continue", "ok", "collect", "claim", "play"};
 
 // The lines the game logged, with the frame they were logged in.
@@ -100,6 +113,9 @@ struct Heard {
 };
 std::mutex s_heardLock;
 std::vector<Heard> s_heard;
+// The outcomes of levels decided ("won", "lost") not yet counted.
+std::vector<std::string> s_decided;
+constexpr const char* kDecided = "level result decided: ";
 std::atomic<uint64_t> s_frame{0};
 
 bool IsVisibleUpwards(const Engine::Node& _node)
@@ -314,13 +330,69 @@ void Crawler::Hear(const char* _text)
 {
     std::lock_guard guard(s_heardLock);
     s_heard.push_back({s_frame.load(), _text});
+    const std::string text = _text;
+    if (text.rfind(kDecided, 0) == 0)
+        s_decided.push_back(text.substr(std::strlen(kDecided), text.find(' ', std::strlen(kDecided)) - std::strlen(kDecided)));
 }
 
 void Crawler::Frame()
 {
     Platform::RunLoop::Main().Drain();
+    // Every draw of a level follows the crawl's seed and the levels made before it: seeded
+    // again each frame until its game is made.
+    if (auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId))) {
+        if (screen->GetGame() == nullptr) {
+            Engine::SeedRandom(m_seed * kSeedsPerCrawl + m_levelsMade);
+            m_awaitingGame = true;
+        } else if (m_awaitingGame) {
+            m_awaitingGame = false;
+            ++m_levelsMade;
+        }
+    }
     m_app.Update(kFrameMs);
     s_frame = ++m_frame;
+    CountResults();
+}
+
+void Crawler::CountResults()
+{
+    std::vector<std::string> decided;
+    {
+        std::lock_guard guard(s_heardLock);
+        decided.swap(s_decided);
+    }
+    if (decided.empty())
+        return;
+    // The level is still in front on the frame it is decided; a guest bird is one that earns feathers.
+    const GameScreen* level = dynamic_cast<GameScreen*>(Hud::GetInstance().GetTopScreen());
+    const Game* game = level != nullptr ? level->GetGame() : nullptr;
+    const bool guest = Game::IsPlayingWithGuestBird() && game != nullptr && game->GetCharacterManager() != nullptr
+                       && BirdKinds::BirdEarnsFeathers(game->GetCharacterManager()->GetCharacterNumber());
+    const int bird = guest ? kGuestBird : kOwnBird;
+    for (const std::string& outcome : decided) {
+        if (outcome == "won")
+            ++m_results.won[bird];
+        else if (outcome == "lost")
+            ++m_results.lost[bird];
+    }
+}
+
+std::string Crawler::DescribeResults() const
+{
+    return "levels won/lost with the player's bird " + std::to_string(m_results.won[kOwnBird]) + "/"
+           + std::to_string(m_results.lost[kOwnBird]) + ", with a guest bird " + std::to_string(m_results.won[kGuestBird])
+           + "/" + std::to_string(m_results.lost[kGuestBird]);
+}
+
+Crawler::Plan Crawler::PlanLevel()
+{
+    GameScreen* level = LevelInFront();
+    const Game* game = level != nullptr ? level->GetGame() : nullptr;
+    if (game != nullptr && game != m_planned) {
+        m_planned = game;
+        m_plan = Plan(std::uniform_int_distribution<int>(eRandomShots, eAimToLose)(m_random));
+    }
+    return game != nullptr ? m_plan : eRandomShots;
 }
 
 bool Crawler::IsQuiet() const
@@ -537,8 +609,18 @@ void Crawler::Press(const Target& _target)
     float x = _target.x;
     float y = _target.y;
     if (_target.kind == Target::eShot) {
-        x = std::round(std::uniform_real_distribution<float>(kShotMinX, kShotMaxX)(m_random));
-        y = std::round(std::uniform_real_distribution<float>(kShotMinY, kShotMaxY)(m_random));
+        const Plan plan = PlanLevel();
+        GameScreen* level = LevelInFront();
+        std::optional<Engine::Vec2> aimed;
+        if (plan != eRandomShots && level != nullptr && level->GetGame() != nullptr)
+            aimed = AimedTap(*level->GetGame(), plan == eAimToWin, m_random, kShotMinX, kShotMaxX, kShotMinY, kShotMaxY);
+        if (aimed) {
+            x = aimed->x;
+            y = aimed->y;
+        } else {
+            x = std::round(std::uniform_real_distribution<float>(kShotMinX, kShotMaxX)(m_random));
+            y = std::round(std::uniform_real_distribution<float>(kShotMinY, kShotMaxY)(m_random));
+        }
     }
     const std::string at = " 0 " + std::to_string(int(x)) + " " + std::to_string(int(y));
     Write(std::to_string(m_frame - m_base) + "f began" + at);
@@ -556,7 +638,8 @@ void Crawler::Press(const Target& _target)
 Crawler::Target Crawler::Choose(const std::vector<Target>& _targets)
 {
     const auto shot = std::find_if(_targets.begin(), _targets.end(), [](const Target& _t) { return _t.kind == Target::eShot; });
-    if (shot != _targets.end() && std::uniform_real_distribution<float>(0.0f, 1.0f)(m_random) < kShotShare)
+    const float share = PlanLevel() == eRandomShots ? kShotShare : kAimedShotShare;
+    if (shot != _targets.end() && std::uniform_real_distribution<float>(0.0f, 1.0f)(m_random) < share)
         return *shot;
     // Breadth first: what this front has had pressed least.
     const std::string front = Front();
@@ -592,7 +675,7 @@ std::string Crawler::Failure(const std::string& _what) const
     text += first > 0 ? " (the last " + std::to_string(kPressesNamed) + "):\n" : ":\n";
     for (size_t i = first; i < m_presses.size(); ++i)
         text += "    " + std::to_string(i + 1) + ". " + m_presses[i] + "\n";
-    return text + "  replay: " + m_scriptPath;
+    return text + "  " + DescribeResults() + "\n  replay: " + m_scriptPath;
 }
 
 std::string Crawler::Check(const Target& _target, const Look& _before, const std::string& _log)
@@ -656,24 +739,73 @@ std::string Crawler::Run(int _presses)
             return Failure("a picture is not loaded:\n" + missing);
     }
     while (int(m_presses.size()) < _presses) {
-        if (!m_presses.empty() && m_presses.size() % kHomeEvery == 0)
+        if (!m_presses.empty() && m_presses.size() % kHomeEvery == 0 && !m_homeDue) {
+            m_homeDue = true;
+            m_homeDueSince = m_presses.size();
+        }
+        // An aimed level is played to its end first.
+        const bool aimedLevel = LevelInFront() != nullptr && PlanLevel() != eRandomShots;
+        if (m_homeDue && (!aimedLevel || m_presses.size() >= m_homeDueSince + kHomeWaitsForLevel)) {
+            m_homeDue = false;
             if (const std::string fault = GoHome(); !fault.empty())
                 return fault;
+        }
         const std::string fault = PressAndCheck(Choose(Targets()));
         if (!fault.empty())
             return fault;
         if (m_presses.size() % kProgressEvery == 0)
-            std::printf("crawl seed %u: %zu presses; in front: %s\n", m_seed, m_presses.size(), Front().c_str());
+            std::printf("crawl seed %u: %zu presses, %s; in front: %s\n", m_seed, m_presses.size(),
+                        DescribeResults().c_str(), Front().c_str());
     }
+    std::printf("crawl seed %u: %zu presses, %s\n", m_seed, m_presses.size(), DescribeResults().c_str());
     return std::string();
+}
+
+std::string Crawler::PlayLevel(bool _win)
+{
+    Settle();
+    if (LevelInFront() == nullptr)
+        return Failure("no level in front to play");
+    PlanLevel();
+    m_plan = _win ? eAimToWin : eAimToLose;
+    for (int shot = 0; shot < kMostShots; ++shot) {
+        Settle();
+        const std::vector<Target> targets = Targets();
+        const auto found = std::find_if(targets.begin(), targets.end(), [](const Target& _t) { return _t.kind == Target::eShot; });
+        if (found == targets.end())
+            return std::string();
+        if (const std::string fault = PressAndCheck(*found); !fault.empty())
+            return fault;
+    }
+    return Failure("the level has not ended after " + std::to_string(kMostShots) + " shots");
 }
 
 std::string Crawler::PressPath(const std::vector<std::string>& _names)
 {
+    if (const std::string fault = PressNamed(_names); !fault.empty())
+        return fault;
+    Settle();
+    return MapInFront() != nullptr ? std::string() : Failure("the way does not end on the map");
+}
+
+std::string Crawler::PressNamed(const std::vector<std::string>& _names)
+{
     for (const std::string& name : _names) {
+        // Drawn once settled, as a crawl's first press is: a screen lays itself out on the
+        // view as it is drawn.
         Settle();
-        const std::vector<Target> targets = Targets();
-        const auto found = std::find_if(targets.begin(), targets.end(), [&](const Target& _t) { return _t.name == name; });
+        std::vector<Target> targets = Targets();
+        const auto named = [&](const Target& _t) { return _t.name == name; };
+        // A popup the game brings by itself (once content has come) is waited for, and then
+        // for it to settle.
+        const auto deadline = std::chrono::steady_clock::now() + kSettleTime;
+        while (std::none_of(targets.begin(), targets.end(), named) && std::chrono::steady_clock::now() < deadline) {
+            Frame();
+            targets = Targets();
+        }
+        Settle();
+        targets = Targets();
+        const auto found = std::find_if(targets.begin(), targets.end(), named);
         if (found == targets.end()) {
             std::string shown;
             for (const Target& target : targets)
@@ -683,8 +815,7 @@ std::string Crawler::PressPath(const std::vector<std::string>& _names)
         if (const std::string fault = PressAndCheck(*found); !fault.empty())
             return fault;
     }
-    Settle();
-    return MapInFront() != nullptr ? std::string() : Failure("the way does not end on the map");
+    return std::string();
 }
 
 std::string Crawler::Replay(const std::string& _path)

@@ -6,6 +6,9 @@
 // the caller's and runs frame by frame on the clock a replayed touch script runs on, so the
 // presses it writes out as a touch script replay in the game program.
 //
+// A level in front is played with shots at random, or aimed to win or to lose it (a seeded
+// draw per level), so that levels are played to their ends.
+//
 // A crawl fails on: a state where nothing shown and not the back key changes anything; a button
 // that changes nothing a player sees; a gold offer whose purchase, once ended, moves neither the
 // gold nor the store's queue and brings no screen; a level in front that cannot shoot; a picture
@@ -21,6 +24,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+namespace Kelvane::Fizzgrove {
+class Game;
+}
 
 namespace Kelvane::Fizzgrove::Testing {
 
@@ -57,12 +64,31 @@ public:
     // button's name), each checked as a crawl's press is, and then the map must be in front:
     // the first fault, a target not in front, or the map not reached; else empty.
     std::string PressPath(const std::vector<std::string>& _names);
+    // The same presses, each waited for until it shows (a popup the game brings by itself),
+    // wherever they end.
+    std::string PressNamed(const std::vector<std::string>& _names);
     // Plays the touch script at _path as the game program replays it (its touches and back
     // key delivered before their frames, its waits met by the game's log), then lets the game
     // settle: the fault when the script does not load or the map is not in front after it.
     std::string Replay(const std::string& _path);
 
+    // Plays the level in front to its end, each shot aimed to match (_win) or to match nothing
+    // and checked as a crawl's press is: the first fault, no level in front, or a level that
+    // does not end within a time-out's worth of shots; else empty, with its end in front.
+    std::string PlayLevel(bool _win);
+
     int GetPresses() const { return int(m_presses.size()); }
+
+    // The levels decided so far, won and lost, with the player's own bird and with a guest bird.
+    struct Results {
+        int won[2] = {0, 0};
+        int lost[2] = {0, 0};
+    };
+    static constexpr int kOwnBird = 0;
+    static constexpr int kGuestBird = 1;
+    const Results& GetResults() const { return m_results; }
+    // The results in one line, for a crawl's report.
+    std::string DescribeResults() const;
 
     // One frame of the game's clock, the host's way: due work of the main run loop first.
     void Frame();
@@ -83,6 +109,9 @@ public:
     };
 
 private:
+    // How the level in front is played, drawn as it comes in front: shots at random, or aimed
+    // to win or to lose it.
+    enum Plan { eRandomShots, eAimToWin, eAimToLose };
     // Frames until the game has settled for a press; false when it never did before a time-out
     // that only catches a hang (a screen that never stops moving is pressed all the same).
     bool Settle();
@@ -115,6 +144,10 @@ private:
     std::string ScriptTime();
 
     static void Hear(const char* _text);
+    // Draws the plan of a level newly in front; the plan of the level in front.
+    Plan PlanLevel();
+    // Counts the levels the game has decided since the last frame, by the bird in front.
+    void CountResults();
 
     FGApplication& m_app;
     uint32_t m_seed;
@@ -132,6 +165,15 @@ private:
     std::vector<std::pair<std::string, int>> m_pressed;
     // The game has a backend to prove a paid purchase (online), so the crawl waits for its answer.
     bool m_hasBackend = false;
+    const Game* m_planned = nullptr;
+    Plan m_plan = eRandomShots;
+    Results m_results;
+    // The levels whose game has been made, and whether a level's screen waits for its game.
+    uint32_t m_levelsMade = 0;
+    bool m_awaitingGame = false;
+    // A way home is due, and since which press it has waited for an aimed level to end.
+    bool m_homeDue = false;
+    size_t m_homeDueSince = 0;
 };
 
 } // namespace Kelvane::Fizzgrove::Testing

@@ -153,6 +153,17 @@ std::vector<Way> ScriptedWays()
     return scripted;
 }
 
+// Level 1 from a new player's map played to its end with the player's bird, with shots aimed at
+// matching groups: won, and the map reached again from its summary.
+TEST_F(OfflineGame, Level1IsWonWithThePlayersBirdAndTheMapFollows)
+{
+    Crawler& crawler = Start(0, "level_1_won_offline.touches");
+    ASSERT_EQ(crawler.PressNamed({TO_THE_MAP, INTO_LEVEL_1}), "");
+    ASSERT_EQ(crawler.PlayLevel(true), "");
+    EXPECT_EQ(crawler.GoHome(), "");
+    EXPECT_EQ(crawler.GetResults().won[Crawler::kOwnBird], 1) << crawler.DescribeResults();
+}
+
 INSTANTIATE_TEST_SUITE_P(Found, OfflineWay, testing::ValuesIn(kWays), WayName);
 INSTANTIATE_TEST_SUITE_P(Found, OfflineReplay, testing::ValuesIn(ScriptedWays()), WayName);
 INSTANTIATE_TEST_SUITE_P(Seeds, OfflineCrawl, testing::ValuesIn(CrawlCases(kOfflineCrawls)), CrawlCaseName);
