@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,14 +59,28 @@ struct Run : GameProcessRun
     double rasterSeconds = 0.0; // the CPU of the GL rasteriser's threads, as last sampled
 };
 
+// A /proc file's text; empty once its process or thread has gone. The stream library throws
+// on the read error a vanished task's file gives, so the file is read plainly.
+std::string ReadProcText(const std::string& _path)
+{
+    std::string text;
+    const int fd = open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    close(fd);
+    return text;
+}
+
 // The CPU so far of the process's GL rasteriser threads (Mesa's llvmpipe-N), from /proc.
 double RasteriserCpuSeconds(pid_t _pid)
 {
     double ticks = 0.0;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(_pid) + "/task", error)) {
-        std::ifstream file(task.path() / "stat");
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string text = ReadProcText((task.path() / "stat").string());
         const std::size_t nameStart = text.find('(');
         const std::size_t nameEnd = text.rfind(')');
         if (nameStart == std::string::npos || nameEnd == std::string::npos
@@ -99,8 +114,7 @@ double PresentedPixels(const std::string& _output)
 // The process's user and system CPU so far, from /proc; 0 when it cannot be read.
 double ProcessCpuSeconds(pid_t _pid)
 {
-    std::ifstream file("/proc/" + std::to_string(_pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = ReadProcText("/proc/" + std::to_string(_pid) + "/stat");
     const std::size_t nameEnd = text.rfind(')');
     if (nameEnd == std::string::npos)
         return 0.0;
