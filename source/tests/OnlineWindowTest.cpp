@@ -128,24 +128,38 @@ std::function<bool(const ScreenGrab&)> MapShown()
     return Shows(kHudBar, {{320, 50}, {620, 625}});
 }
 
-// Presses away what the map may show over itself as the guest birds' event starts, their
-// introduction then their challenge, until _until is seen.
-void ToTheMap(const std::string& _step, const std::function<bool(const ScreenGrab&)>& _until)
+// _colour at every one of _points and the panel's face at every one of _face.
+std::function<bool(const ScreenGrab&)> OnPanel(std::uint32_t _colour, std::vector<Point> _points, std::vector<Point> _face)
 {
-    const auto guestBirds = Shows(kButtonFace, {{225, 715}, {415, 715}});
-    const auto guestChallenge = Shows(kCloseButton, {{545, 155}, {575, 185}});
+    return [shows = Shows(_colour, std::move(_points)), face = Shows(kPanelFace, std::move(_face))](const ScreenGrab& _grab) {
+        return shows(_grab) && face(_grab);
+    };
+}
+
+// Presses away what the map may show over itself as the guest birds' event starts, their
+// introduction then their challenge, until _until is seen. Each is known by its button on its
+// panel, so that no other screen passing by is taken for it.
+void ToTheMap(testsupport::OnlineScript& _game, const std::string& _step,
+              const std::function<bool(const ScreenGrab&)>& _until)
+{
+    const auto guestBirds = OnPanel(kButtonFace, {{225, 715}, {415, 715}}, {{100, 715}, {540, 715}});
+    const auto guestChallenge = OnPanel(kCloseButton, {{545, 155}, {575, 185}}, {{60, 700}, {580, 700}});
+    std::string pressedAway;
     for (int popups = 0;; ++popups) {
-        ASSERT_LT(popups, 3) << "popups over the map one after another";
+        ASSERT_LT(popups, 3) << "popups over the map one after another:" << pressedAway << "\n" << _game.Output();
         ScreenGrab seen;
         ASSERT_TRUE(Sees(_step, [&](const ScreenGrab& _grab) {
             seen = _grab;
             return _until(_grab) || guestBirds(_grab) || guestChallenge(_grab);
-        }));
+        })) << _game.Output();
         if (_until(seen))
             return;
-        const auto& popup = guestBirds(seen) ? guestBirds : guestChallenge;
-        ASSERT_TRUE(PressUntil(_step + "_popup_gone", guestBirds(seen) ? Point{260, 730} : Point{545, 155},
-                               [&](const ScreenGrab& _grab) { return !popup(_grab); }));
+        const bool introduction = guestBirds(seen);
+        pressedAway += introduction ? " the guest birds' introduction" : " the guest birds' challenge";
+        const auto& popup = introduction ? guestBirds : guestChallenge;
+        ASSERT_TRUE(PressUntil(_step + "_popup_gone", introduction ? Point{260, 730} : Point{545, 155},
+                               [&](const ScreenGrab& _grab) { return !popup(_grab); }))
+            << _game.Output();
     }
 }
 
@@ -175,7 +189,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(game.WaitForLine("Screen: MapScreen")) << game.Output();
     for (int presses = 0;; ++presses) {
         ASSERT_LT(presses, 3) << "level 1's marker opened nothing\n" << game.Output();
-        ToTheMap("map", MapShown());
+        ToTheMap(game, "map", MapShown());
         ASSERT_FALSE(HasFatalFailure());
         Click({220, 968});
         if (Sees("level_info_opens", Logged(game, "Screen: LevelInfoScreen")))
@@ -221,7 +235,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     // bars of another, where neither the map's bars nor its tab column show, and its skip mark,
     // some 40 px across, is in the top right corner.
     const auto mapShown = MapShown();
-    ToTheMap("interstitial", [&](const ScreenGrab& _grab) {
+    ToTheMap(game, "interstitial", [&](const ScreenGrab& _grab) {
         const std::uint32_t video = _grab.at(320, 520);
         const std::uint32_t bar = _grab.at(320, 100);
         if (Near(video, bar) || mapShown(_grab))

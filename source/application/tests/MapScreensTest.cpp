@@ -7,6 +7,7 @@
 #include "engine/Core/Platform.h"
 #include "engine/Core/Time.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "platform/gameservice/GameService.h"
 #include "source/TQNUsers/GameServicesManager.h"
@@ -69,8 +70,10 @@
 #include "source/screens/Map/GateScreen.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/tutorials/TutorialBase.h"
+#include "source/tutorials/TutorialScreens.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <array>
@@ -992,6 +995,35 @@ TEST_F(MapFocusTest, TheGuestBirdTutorialComesFirstOnceItsEventRunsAndItsPacksAr
     map->GainFocus();
     EXPECT_TRUE(MetaButtonShown()) << "once seen, the tutorial stops nothing";
     guestBird.SetState(-1);
+    LocalEventService::Find()->StopEvent("Local_Guest_Bird");
+}
+
+// Back on the map, the guest birds' introduction comes once the loading overlay has gone: a player
+// who presses its OK as soon as it shows is heard.
+TEST_F(MapFocusTest, TheGuestBirdTutorialShowsOnlyOnceTheMapTakesTouchesSoItsFirstPressCounts)
+{
+    ASSERT_NE(ShowMap(), nullptr);
+    LeaveMap();
+    ASSERT_FALSE(HasFatalFailure());
+    GetAppToggles().localGuestBirds = true;
+    LocalEventService::Find()->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+    // The event's first step finds the event service once its settings are read; its packs are
+    // taken as in.
+    LocalGuestBirdManager::ReadSettings(Json::Value(Json::objectValue));
+    LocalGuestBirdManager& guestBird = *LocalGuestBirdManager::Find();
+    guestBird.SetState(LocalGuestBirdManager::kStateWaiting);
+    ASSERT_TRUE(Until([&] { return guestBird.GetState() == LocalGuestBirdManager::kStateWaitingForPacks; }));
+    guestBird.SetState(LocalGuestBirdManager::kStateWaitingForUnlock);
+    Hud::GetInstance().Enable();
+    ASSERT_TRUE(Until([] { return Hud::GetInstance().ShowScreenByClassName("MapScreen") != nullptr; }));
+    LocalGuestBirdUnlockTutorialScreen* intro = nullptr;
+    ASSERT_TRUE(Until([&] { return (intro = Front<LocalGuestBirdUnlockTutorialScreen>()) != nullptr; }))
+        << "the introduction over the map";
+    EXPECT_TRUE(Engine::Window::s_instance->CanHandleInput()) << "a press on its OK would be lost";
+    intro->OnOkPressed();
+    EXPECT_TRUE(Until([&] { return Hud::GetInstance().GetTopScreen() != intro && Hud::GetInstance().CanShowScreen(); }))
+        << "its OK leads on";
+    guestBird.SetState(LocalGuestBirdManager::kStateCreated);
     LocalEventService::Find()->StopEvent("Local_Guest_Bird");
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Core/Time.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
+#include "engine/Scenegraph/Window.h"
 #include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Questbook/ChapterData.h"
 #include "source/SpecialEvent/EventService.h"
@@ -44,6 +45,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 
@@ -243,6 +245,7 @@ void MapScreen::OnTransitionOutDone()
         HideMetaButton();
     m_mapManager.reset();
     m_active = false;
+    m_focusPending = false;
     // Left before its start-up ended: the overlay is not left over the next screen.
     if (m_overlayHeld && LoadingGraphics::GetInstance().IsShown())
         LoadingGraphics::GetInstance().FadeOut();
@@ -283,6 +286,12 @@ bool MapScreen::Update()
         m_mapManager->GetController().GetView().DecodeTilesInView();
         // The map's first own frame follows at once, so it is never seen idle.
         AudioManager::GetInstance().PlayMusic(kMapMusic);
+        // Still in front, it now takes touches; under a popup, the popup's close brings the
+        // focus back, and after a transition the window gives it.
+        Engine::Window* window = Engine::Window::s_instance;
+        if (std::exchange(m_focusPending, false) && window != nullptr && window->GetTopScreen() == this
+            && !window->IsTransitioning())
+            GainFocus();
     }
     if (const Button* meta = Hud::GetInstance().GetMetaMapButton(); meta != nullptr && meta->IsVisible())
         RefreshMetaButton();
@@ -464,7 +473,14 @@ void MapScreen::GainFocus()
 {
     Screen::GainFocus();
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
-    if (player == nullptr || ShowGuestBirdTutorial() || !BrindleTimeReached())
+    if (player == nullptr)
+        return;
+    // Its popup would take no press until the loading overlay has gone.
+    if (IsGuestBirdTutorialDue() && IsStartingUp()) {
+        m_focusPending = true;
+        return;
+    }
+    if (ShowGuestBirdTutorial() || !BrindleTimeReached())
         return;
     if (player->IsOneTimeTutorialSeen(kMetaTutorial)) {
         ShowMetaButton();
@@ -490,7 +506,7 @@ bool MapScreen::EndlessHasEntries()
     return endless != nullptr && endless->GetLeaderboard().HasEntries();
 }
 
-bool MapScreen::ShowGuestBirdTutorial()
+bool MapScreen::IsGuestBirdTutorialDue()
 {
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     if (!GetAppToggles().localGuestBirds || player->IsOneTimeTutorialSeen(kGuestBirdTutorial))
@@ -498,9 +514,15 @@ bool MapScreen::ShowGuestBirdTutorial()
     // The event starts only once the player has reached its unlock level.
     const LocalEventService* events = LocalEventService::Find();
     const LocalGuestBirdManager* guestBird = LocalGuestBirdManager::Find();
-    if (events == nullptr || !events->HasEvent("Local_Guest_Bird") || guestBird == nullptr
-        || guestBird->GetState() + 1 <= 2)
+    return events != nullptr && events->HasEvent("Local_Guest_Bird") && guestBird != nullptr
+           && guestBird->GetState() + 1 > 2;
+}
+
+bool MapScreen::ShowGuestBirdTutorial()
+{
+    if (!IsGuestBirdTutorialDue())
         return false;
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     ShowTutorial(kGuestBirdTutorial);
     player->MarkOneTimeTutorialSeen(kGuestBirdTutorial);
     return true;

@@ -96,7 +96,8 @@ public:
     void OnTransitionOutStarted() override;
     void OnTransitionOutDone() override;
     // The map is the front screen again: the first guest-bird tutorial, or the endless
-    // mode's tutorial and free tickets once it opens, or its HUD button.
+    // mode's tutorial and free tickets once it opens, or its HUD button. While the showing's
+    // start-up runs, the window takes no touches: the guest-bird tutorial waits for its end.
     void GainFocus() override;
     // The application became active again: the storage-space warning may show again, and
     // the endless mode's button goes when its time has not come.
@@ -143,6 +144,8 @@ private:
     // Online, a player not signed in to the game services is asked to sign in.
     void SignInToGameServices();
     void UnblockEventRefresh();
+    // The guest birds' event runs and its introduction was never shown.
+    static bool IsGuestBirdTutorialDue();
     // True when the first guest-bird tutorial showed.
     bool ShowGuestBirdTutorial();
     void ShowMetaButton();
@@ -167,6 +170,8 @@ private:
     uint32_t m_lastSpaceWarning = 0;
     // The loading overlay this showing put up covers the start-up until it has closed.
     bool m_overlayHeld = false;
+    // The map came to the front during its start-up.
+    bool m_focusPending = false;
 };
 
 } // namespace Kelvane::Fizzgrove
