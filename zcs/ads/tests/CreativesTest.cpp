@@ -8,6 +8,7 @@
 #include "zcs/ads/OstrelWebViewController.h"
 #include "zcs/ads/RichMediaView.h"
 #include "zcs/ads/tests/AdsCloudFixture.h"
+#include "zcs/ads/tests/WebPageFixture.h"
 #include "zcs/ads/tests/AdsTesting.h"
 #include "testsupport/LocalBackendServer.h"
 #include "testsupport/LoopbackServer.h"
@@ -281,14 +282,7 @@ protected:
     // Waits for the page's own events only: the ads' timers stand still meanwhile.
     bool turned(const std::string& _placement, Ads::State _state)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (m_ads->getState(_placement) != _state) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            RunLoop::Main().Drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return testing::WebPageFixture::pumpUntil([&] { return m_ads->getState(_placement) == _state; });
     }
     // Whole seconds pass for the ads' clock and timers; a timer due now runs on the next update,
     // which follows at once.
