@@ -529,7 +529,7 @@ TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
         const uint8_t red[4] = {255, 0, 0, 255};
         picture.UploadRGBA(1, 1, red);
         // A red square, a green bar at _greenX, a translucent band across both and a picture.
-        const auto frame = [&](float _greenX) {
+        const auto draw = [&](float _greenX) {
             Platform::BeginFrame();
             Platform::Clear(true, false);
             AddQuads(m_materials.Get(1), {{4, 4, 20, 20, kRed}, {_greenX, 10, _greenX + 10, 40, kGreen}});
@@ -537,6 +537,9 @@ TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
             AddQuads(picture.GetMaterial(1), {{56, 0, 64, 8, Colour::White()}});
             m_queue.Flush();
             DrawCall::ResetScratch();
+        };
+        const auto frame = [&](float _greenX) {
+            draw(_greenX);
             view->RequestCapture();
             Platform::Present();
             Host::Image image;
@@ -577,13 +580,7 @@ TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
         // still frame, the bar's two places for a moved one. A target is shown whole.
         const auto presented = [&](float _greenX) {
             const std::uint64_t before = view->GetPresentedPixels();
-            Platform::BeginFrame();
-            Platform::Clear(true, false);
-            AddQuads(m_materials.Get(1), {{4, 4, 20, 20, kRed}, {_greenX, 10, _greenX + 10, 40, kGreen}});
-            AddQuads(m_materials.Get(1), {{0, 30, 64, 34, halfBlue}});
-            AddQuads(picture.GetMaterial(1), {{56, 0, 64, 8, Colour::White()}});
-            m_queue.Flush();
-            DrawCall::ResetScratch();
+            draw(_greenX);
             Platform::Present();
             return view->GetPresentedPixels() - before;
         };

@@ -91,6 +91,24 @@ protected:
         event->SetState(EventProperties::kStateActive);
         return event;
     }
+    // The player's road to the page: the HUD's activities tab opens the tab menu on it.
+    ActivitiesScreen* OpenActivitiesTab()
+    {
+        Hud& hud = Hud::GetInstance();
+        Button* tab = hud.GetTabButton(2);
+        if (tab == nullptr)
+            return nullptr;
+        tab->m_clickSignal.Emit(tab->GetName());
+        HudTabLayout* menu = nullptr;
+        for (int frame = 0; frame < 600; ++frame) {
+            menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
+            if (menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen())
+                break;
+            m_app->Update(16.0f);
+        }
+        auto* page = menu != nullptr ? dynamic_cast<DailyChallengesTabView*>(menu->GetCurrentView()) : nullptr;
+        return page != nullptr ? dynamic_cast<ActivitiesScreen*>(page->GetCurrentPage()) : nullptr;
+    }
     ActivitiesScreen* ShowActivities()
     {
         auto* screen = Hud::GetInstance().ShowPopup<ActivitiesScreen>(0, false, false, true);
@@ -287,22 +305,8 @@ TEST_F(ActivitiesScreensTest, TheListPlacesEventTilesAboveTheQuestsAndListsWhatR
     EXPECT_EQ(ActivitiesScreen::TaskListBottom(900), 860);
     EXPECT_EQ(ActivitiesScreen::TaskListBottom(1091), 1051);
 
-    // The player's road: the HUD's activities tab opens the tab menu on this page.
     Hud& hud = Hud::GetInstance();
-    Button* tab = hud.GetTabButton(2);
-    ASSERT_NE(tab, nullptr);
-    tab->m_clickSignal.Emit(tab->GetName());
-    HudTabLayout* menu = nullptr;
-    for (int frame = 0; frame < 600; ++frame) {
-        menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
-        if (menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen())
-            break;
-        m_app->Update(16.0f);
-    }
-    ASSERT_NE(menu, nullptr);
-    auto* page = dynamic_cast<DailyChallengesTabView*>(menu->GetCurrentView());
-    ASSERT_NE(page, nullptr);
-    auto* activities = dynamic_cast<ActivitiesScreen*>(page->GetCurrentPage());
+    ActivitiesScreen* activities = OpenActivitiesTab();
     ASSERT_NE(activities, nullptr);
     EXPECT_EQ(activities->GetTiles().size(), 1u) << "the one event of the last case";
     hud.PopScreen(false);
@@ -339,21 +343,9 @@ TEST_F(ActivitiesScreensTest, ClaimingALocalEventChallengeStartsTheEventAndOkayL
     local->StopEvent("Triple_Swap");
 
     Hud& hud = Hud::GetInstance();
-    Button* tab = hud.GetTabButton(2);
-    ASSERT_NE(tab, nullptr);
-    tab->m_clickSignal.Emit(tab->GetName());
-    HudTabLayout* menu = nullptr;
-    for (int frame = 0; frame < 600; ++frame) {
-        menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
-        if (menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen())
-            break;
-        m_app->Update(16.0f);
-    }
-    ASSERT_NE(menu, nullptr);
-    auto* page = dynamic_cast<DailyChallengesTabView*>(menu->GetCurrentView());
-    ASSERT_NE(page, nullptr);
-    auto* activities = dynamic_cast<ActivitiesScreen*>(page->GetCurrentPage());
+    ActivitiesScreen* activities = OpenActivitiesTab();
     ASSERT_NE(activities, nullptr);
+    Engine::Screen* menu = hud.GetTopScreen();
     auto* row = dynamic_cast<DailyQuestWidget*>(activities->GetLayout()->FindDescendant("Easy"));
     ASSERT_NE(row, nullptr);
     row->Update();

@@ -141,6 +141,23 @@ protected:
         return *adverts;
     }
 
+    // The ads client needs a player identity; nothing here reaches a server (the port is closed).
+    static Crosslane_Legacy::Hivelet::HiveletAdsServiceCpp* OfflineAdsClient()
+    {
+        using namespace Crosslane_Legacy::Hivelet;
+        auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+        auto* platform = registry->GetService<HiveletPlatformCpp>();
+        auto* ads = registry->GetService<HiveletAdsServiceCpp>();
+        if (platform == nullptr || ads == nullptr)
+            return nullptr;
+        zcs::IdentitySessionParameters offline;
+        offline.serverUrl = "http://127.0.0.1:9";
+        offline.clientId = "fizzgrove";
+        platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
+        ads->Initialise();
+        return ads;
+    }
+
     MapDescriptionLevel m_level{kMainMapId, 1, nullptr};
     bool m_drawn = false;
 };
@@ -572,18 +589,8 @@ TEST_F(LevelScreensTest, TheFreeBoostWithoutLivesOpensTheLivesShopAndBeforeTheVi
 
 TEST_F(LevelScreensTest, TheFreeBoostReportsItsPlacementAvailableOnlyWhenAVideoCanPlay)
 {
-    // The ads client needs a player identity; nothing here reaches a server (the port is closed).
-    using namespace Crosslane_Legacy::Hivelet;
-    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* platform = registry->GetService<HiveletPlatformCpp>();
-    ASSERT_NE(platform, nullptr);
-    zcs::IdentitySessionParameters offline;
-    offline.serverUrl = "http://127.0.0.1:9";
-    offline.clientId = "fizzgrove";
-    platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
-    auto* ads = registry->GetService<HiveletAdsServiceCpp>();
+    auto* ads = OfflineAdsClient();
     ASSERT_NE(ads, nullptr);
-    ads->Initialise();
     const std::string placement = AdHelper::GetPlacementName(AdHelper::eRainbowBubbleVoucherVideo).CStr();
     ASSERT_EQ(placement, "RewardVideo.rainbowBubbleVoucher");
     ads->LoadPlacement(placement, false);
@@ -751,18 +758,8 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
     ContinueLevel level;
     IContinueGameCB* before = ContinueGameScreenBase::s_game;
     ContinueGameScreenBase::s_game = &level;
-    // The ads client needs a player identity; nothing here reaches a server (the port is closed).
-    using namespace Crosslane_Legacy::Hivelet;
-    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
-    auto* platform = registry->GetService<HiveletPlatformCpp>();
-    ASSERT_NE(platform, nullptr);
-    zcs::IdentitySessionParameters offline;
-    offline.serverUrl = "http://127.0.0.1:9";
-    offline.clientId = "fizzgrove";
-    platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
-    auto* ads = registry->GetService<HiveletAdsServiceCpp>();
+    auto* ads = OfflineAdsClient();
     ASSERT_NE(ads, nullptr);
-    ads->Initialise();
     // The ads client knows the placement once it is asked to load it.
     ads->LoadPlacement(AdHelper::GetPlacementName(AdHelper::ePlayOnOfferVideo).CStr(), false);
     testsupport::AnalyticsCapture analytics;

@@ -8,7 +8,6 @@
 #include "zcs/ads/OstrelWebViewController.h"
 #include "zcs/ads/RichMediaView.h"
 #include "zcs/ads/tests/AdsCloudFixture.h"
-#include "zcs/ads/tests/WebPageFixture.h"
 #include "zcs/ads/tests/AdsTesting.h"
 #include "testsupport/LocalBackendServer.h"
 #include "testsupport/LoopbackServer.h"
@@ -31,6 +30,17 @@ using Kelvane::Platform::RunLoop;
 // The test creatives of testdata/ads, each served as a page by a content server of the test's
 // own (the web engine trusts no test authority, so it is plain HTTP), named in the local
 // backend's ad answers and shown by the rich-media view as the ads manager would.
+// Switches the backend's adverts on and makes a player, whose access token it answers (the ads
+// service answers players only); empty when either failed.
+std::string AdvertsOnForANewPlayer(testsupport::LocalBackendServer& _house)
+{
+    const auto switched =
+        _house.client()->Put("/_control/configmaster/app", R"({"ads": {"hivelet": {"enabled": true}}})", "application/json");
+    if (!switched || switched->status != 204)
+        return {};
+    return util::JSON::parse(_house.controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
+}
+
 class CreativesTest : public testing::AdsCloudFixture {
 protected:
     static void SetUpTestSuite()
@@ -215,12 +225,8 @@ TEST_F(CreativesTest, TheBackendsHouseNewsFeedsShowOurPageAndPicture)
 {
     testsupport::LocalBackendServer house(testsupport::LocalBackendServer::Transport::Http);
     ASSERT_TRUE(house.start());
-    const auto switched =
-        house.client()->Put("/_control/configmaster/app", R"({"ads": {"hivelet": {"enabled": true}}})", "application/json");
-    ASSERT_TRUE(switched && switched->status == 204);
-    // The ads service answers players only.
-    const std::string token =
-        util::JSON::parse(house.controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
+    const std::string token = AdvertsOnForANewPlayer(house);
+    ASSERT_FALSE(token.empty());
     for (const std::string placement : {"NewsFeed.pause", "NewsFeed.xp"}) {
         SCOPED_TRACE(placement);
         const auto answer = house.client()->Post("/ads/1.0/ad", {{"Zumel-Access-Token", token}}, "ctx=" + placement,
@@ -282,7 +288,7 @@ protected:
     // Waits for the page's own events only: the ads' timers stand still meanwhile.
     bool turned(const std::string& _placement, Ads::State _state)
     {
-        return testing::WebPageFixture::pumpUntil([&] { return m_ads->getState(_placement) == _state; });
+        return runUntil([&] { return m_ads->getState(_placement) == _state; });
     }
     // Whole seconds pass for the ads' clock and timers; a timer due now runs on the next update,
     // which follows at once.
@@ -311,11 +317,8 @@ TEST_F(AdsDisplayTest, TheBackendsPausePageCyclesOnAndOffScreen)
 {
     testsupport::LocalBackendServer house(testsupport::LocalBackendServer::Transport::Http);
     ASSERT_TRUE(house.start());
-    const auto switched =
-        house.client()->Put("/_control/configmaster/app", R"({"ads": {"hivelet": {"enabled": true}}})", "application/json");
-    ASSERT_TRUE(switched && switched->status == 204);
-    const std::string token =
-        util::JSON::parse(house.controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
+    const std::string token = AdvertsOnForANewPlayer(house);
+    ASSERT_FALSE(token.empty());
     const auto answer = house.client()->Post("/ads/1.0/ad", {{"Zumel-Access-Token", token}}, "ctx=NewsFeed.pause",
                                              "application/x-www-form-urlencoded");
     ASSERT_TRUE(answer && answer->status == 200);
