@@ -6,15 +6,15 @@
 #include "engine/Graphics/TextureRegion.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/File.h"
-#include "engine/IO/tests/TempFolders.h"
 #include "engine/IO/PlatformFile.h"
-#include "engine/Serialisation/AssetManager.h"
+#include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Node.h"
+#include "engine/Serialisation/AssetManager.h"
 #include "engine/Serialisation/Packfile.h"
 #include "engine/Timeline/FlashAnimationData.h"
+#include "tools/bundle/BundleBaker.h"
 #include "tools/content/ContentIds.h"
 #include "tools/fonts/FontBaker.h"
-#include "tools/placeholders/PlaceholderBundle.h"
 
 #include <cmath>
 #include <cstdio>
@@ -205,7 +205,7 @@ const std::map<uint32_t, const AssetRegistry::Row*>& RowsByPicture()
             if (row.kind == AssetRegistry::Kind::Region)
                 rows[row.numericId] = &row;
             else if (row.kind == AssetRegistry::Kind::Timeline)
-                rows[Tools::PlaceholderBundle::PictureIdOf(row.numericId)] = &row;
+                rows[Tools::BundleBaker::PictureIdOf(row.numericId)] = &row;
         }
         return rows;
     }();

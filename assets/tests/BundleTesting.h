@@ -1,5 +1,5 @@
 #pragma once
-#include "tools/placeholders/AssetRegistry.h"
+#include "tools/bundle/AssetRegistry.h"
 
 #include <cstdint>
 #include <set>

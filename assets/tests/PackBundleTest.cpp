@@ -1,5 +1,4 @@
 #include "assets/tests/BundleTesting.h"
-
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Drawers/WidgetDrawer.h"
@@ -13,8 +12,8 @@
 #include "engine/Timeline/FlashPlayer.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
+#include "tools/bundle/BundleBaker.h"
 #include "tools/content/ContentIds.h"
-#include "tools/placeholders/PlaceholderBundle.h"
 
 #include <gtest/gtest.h>
 

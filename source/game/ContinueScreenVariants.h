@@ -1,14 +1,11 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/GuestBirdProgress.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace Kelvane::Engine {
-class FlashPlayerNode;
-}
 
 namespace Kelvane::Fizzgrove {
 

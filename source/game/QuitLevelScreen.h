@@ -1,15 +1,12 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/hud/IQuitLevelPopup.h"
 #include "source/gui/GUIScreen.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-namespace Kelvane::Engine {
-class FlashPlayerNode;
-}
 
 namespace Kelvane::Fizzgrove {
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
+#include "source/SpecialEvent/EventProperties.h"
 #include "source/gui/GUIScreen.h"
 #include "source/gui/ScreenIds.h"
 
@@ -12,7 +13,6 @@ namespace Kelvane::Fizzgrove {
 class EventCompleteScreenController;
 class EventCompleteScreenModel;
 class EventCompleteScreenView;
-class EventProperties;
 
 // One kind's model, view and controller on the ended screen; owned by the screen's kind table.
 struct EventCompleteScreenParts {

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/String.h"
+#include "source/SpecialEvent/EventProperties.h"
 
 #include <cstdint>
 
@@ -8,7 +9,6 @@ namespace Kelvane::Fizzgrove {
 
 class Button;
 class Dialog;
-class EventProperties;
 class Image;
 class ImageFileIcon;
 class TextLabel;

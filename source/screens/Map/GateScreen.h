@@ -2,6 +2,7 @@
 #include "source/gui/GUIScreen.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,7 @@ class Dialog;
 class GateProgress;
 class ProgressLogic;
 class TextLabel;
+class Widget;
 struct MapGate;
 
 // The popup of an area's closed gate: how long it stays shut, the gold that opens it

@@ -1,18 +1,19 @@
+#include "source/game/Characters/BirdViews.h"
+
 #include "assets/tests/BundleApplication.h"
 #include "engine/Application/Application.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/audio/CharacterAudio.h"
-#include "source/game/base/BubbleSpawner.h"
 #include "source/game/Characters/AnimationNames.h"
-#include "source/game/Characters/BirdViews.h"
 #include "source/game/Characters/CharacterAnimationManager.h"
 #include "source/game/Characters/Furywing.h"
 #include "source/game/Characters/tests/CharactersTesting.h"
 #include "source/game/actors/QuillaBubbleSpawner.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/state/AppToggles.h"
-#include "tools/placeholders/PlaceholderBundle.h"
+#include "tools/bundle/BundleBaker.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ protected:
     {
         const CharacterFlashPlayerNode* node = _view.GetAnimationManager()->GetImplementation()->GetCurrentAnimation();
         for (const Engine::FlashAnimationLayer* layer : node->GetPlayer()->GetLayers()) {
-            if (layer->graphicId == Tools::PlaceholderBundle::PictureIdOf(_timeline))
+            if (layer->graphicId == Tools::BundleBaker::PictureIdOf(_timeline))
                 return true;
         }
         return false;

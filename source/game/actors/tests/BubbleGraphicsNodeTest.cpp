@@ -1,21 +1,22 @@
+#include "source/game/base/BubbleGraphicsNode.h"
+
 #include "assets/tests/BundleApplication.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Timeline/FlashAnimationData.h"
 #include "engine/Timeline/FlashPlayer.h"
-#include "source/game/base/BubbleFlashNodes.h"
-#include "source/game/base/FlashPlayerNodeCrusherIdle.h"
 #include "source/game/Characters/PiggyAnimationManager.h"
-#include "source/game/base/BubbleGraphicsNode.h"
+#include "source/game/actors/tests/BubbleTypeTesting.h"
+#include "source/game/base/BubbleFlashNodes.h"
 #include "source/game/base/CrusherAnimationManager.h"
-#include "source/game/base/PeepletBubbles.h"
+#include "source/game/base/FlashPlayerNodeCrusherIdle.h"
 #include "source/game/base/FlowerAnimationManager.h"
 #include "source/game/base/PackBurstAnimationManager.h"
-#include "source/game/actors/tests/BubbleTypeTesting.h"
+#include "source/game/base/PeepletBubbles.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/state/AppToggles.h"
-#include "tools/placeholders/AssetRegistry.h"
+#include "tools/bundle/AssetRegistry.h"
 
 #include <gtest/gtest.h>
 

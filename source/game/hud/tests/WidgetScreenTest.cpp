@@ -19,20 +19,19 @@
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
-#include "source/gui/events/MiniEventHudSection.h"
 #include "source/gui/loading/LayoutFile.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
+#include "source/screens/EventHub/MiniEventHudSection.h"
 #include "testsupport/LoopbackServer.h"
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
 
-#include <ctime>
-
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <thread>

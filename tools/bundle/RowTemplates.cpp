@@ -1,4 +1,4 @@
-#include "tools/placeholders/PlaceholderTemplates.h"
+#include "tools/bundle/RowTemplates.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "tools/placeholders/PlaceholderBundle.h"
+#include "tools/bundle/BundleBaker.h"
 
 #include "tools/art/SvgArt.h"
+#include "tools/bundle/RowTemplates.h"
 #include "tools/content/AtlasPacker.h"
 #include "tools/content/ContentIds.h"
 #include "tools/content/PackWriter.h"
 #include "tools/content/TextureBlobs.h"
-#include "tools/placeholders/PlaceholderTemplates.h"
 #include "tools/skeletal/JsonSource.h"
 #include "tools/skeletal/SkeletalWriter.h"
 #include "tools/timeline/TimelineJson.h"
@@ -136,17 +136,17 @@ void Blit(Image& _page, const Image& _picture, uint32_t _x, uint32_t _y)
 
 } // namespace
 
-uint32_t PlaceholderBundle::PictureIdOf(uint32_t _timelineId)
+uint32_t BundleBaker::PictureIdOf(uint32_t _timelineId)
 {
     return Fnv1a("timeline picture " + HexId(_timelineId));
 }
 
-std::string PlaceholderBundle::PackPath(const std::string& _packName, const std::string& _suffix)
+std::string BundleBaker::PackPath(const std::string& _packName, const std::string& _suffix)
 {
     return kPackFolder + _packName + _suffix;
 }
 
-bool PlaceholderBundle::LoadTemplates(const std::string& _folder)
+bool BundleBaker::LoadTemplates(const std::string& _folder)
 {
     for (const AssetRegistry::Row& row : m_registry.GetRows()) {
         const bool timeline = row.kind == AssetRegistry::Kind::Timeline;
@@ -182,7 +182,7 @@ bool PlaceholderBundle::LoadTemplates(const std::string& _folder)
     return m_problems.empty();
 }
 
-bool PlaceholderBundle::LoadArt(const std::string& _artFolder)
+bool BundleBaker::LoadArt(const std::string& _artFolder)
 {
     std::map<std::string, std::string> files; // path -> text
     for (const AssetRegistry::Row& row : m_registry.GetRows()) {
@@ -211,19 +211,19 @@ bool PlaceholderBundle::LoadArt(const std::string& _artFolder)
     return m_problems.empty();
 }
 
-bool PlaceholderBundle::Draw(const Picture& _picture, uint32_t _scale, Image& _image)
+bool BundleBaker::Draw(const Picture& _picture, uint32_t _scale, Image& _image)
 {
     const auto source = m_sources.find(_picture.row->id);
     if (source == m_sources.end()) {
         _image = m_painter.Paint(_picture.templateName, _picture.width, _picture.height, _scale,
-                                 PlaceholderPainter::IdLabel(_picture.labelId), _picture.labelId);
+                                 StandInPainter::IdLabel(_picture.labelId), _picture.labelId);
         return true;
     }
     return DrawSource(*_picture.row, source->second, _picture.width, _picture.height, _scale, _image);
 }
 
-bool PlaceholderBundle::DrawSource(const AssetRegistry::Row& _row, const std::string& _svg, uint32_t _width,
-                                   uint32_t _height, uint32_t _scale, Image& _image)
+bool BundleBaker::DrawSource(const AssetRegistry::Row& _row, const std::string& _svg, uint32_t _width, uint32_t _height,
+                             uint32_t _scale, Image& _image)
 {
     const uint32_t factor = std::max(1u, _scale / 2);
     std::string error;
@@ -233,7 +233,7 @@ bool PlaceholderBundle::DrawSource(const AssetRegistry::Row& _row, const std::st
     return false;
 }
 
-std::string PlaceholderBundle::PackKey(const AssetRegistry::Pack& _pack) const
+std::string BundleBaker::PackKey(const AssetRegistry::Pack& _pack) const
 {
     std::string key = FileStamp(kSelf) + "\n" + FileStamp(m_painter.GetFontPath()) + "\n";
     for (const AssetRegistry::Row& row : m_registry.GetRows()) {
@@ -256,8 +256,8 @@ std::string PlaceholderBundle::PackKey(const AssetRegistry::Pack& _pack) const
     return hash;
 }
 
-bool PlaceholderBundle::IsUnchanged(const std::string& _bundle, const AssetRegistry::Pack& _pack,
-                                    const std::string& _key) const
+bool BundleBaker::IsUnchanged(const std::string& _bundle, const AssetRegistry::Pack& _pack,
+                              const std::string& _key) const
 {
     if (m_keyFolder.empty())
         return false;
@@ -276,7 +276,7 @@ bool PlaceholderBundle::IsUnchanged(const std::string& _bundle, const AssetRegis
     });
 }
 
-bool PlaceholderBundle::ClaimId(uint32_t _id, const std::string& _owner)
+bool BundleBaker::ClaimId(uint32_t _id, const std::string& _owner)
 {
     const auto [found, added] = m_usedIds.emplace(_id, _owner);
     if (added || found->second == _owner)
@@ -285,7 +285,7 @@ bool PlaceholderBundle::ClaimId(uint32_t _id, const std::string& _owner)
     return false;
 }
 
-bool PlaceholderBundle::Write(const std::string& _bundleFolder)
+bool BundleBaker::Write(const std::string& _bundleFolder)
 {
     for (const AssetRegistry::Row& row : m_registry.GetRows()) {
         if (row.kind != AssetRegistry::Kind::Skeleton && row.kind != AssetRegistry::Kind::Picture)
@@ -308,7 +308,7 @@ bool PlaceholderBundle::Write(const std::string& _bundleFolder)
     return m_problems.empty();
 }
 
-bool PlaceholderBundle::WritePack(const std::string& _bundle, const AssetRegistry::Pack& _pack)
+bool BundleBaker::WritePack(const std::string& _bundle, const AssetRegistry::Pack& _pack)
 {
     const std::string key = PackKey(_pack);
     if (IsUnchanged(_bundle, _pack, key))
@@ -364,8 +364,8 @@ bool PlaceholderBundle::WritePack(const std::string& _bundle, const AssetRegistr
     return written;
 }
 
-bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::string& _packName,
-                                        const std::vector<Picture>& _pictures, uint32_t _scale)
+bool BundleBaker::WriteScaledPack(const std::string& _path, const std::string& _packName,
+                                  const std::vector<Picture>& _pictures, uint32_t _scale)
 {
     PackWriter pack;
     std::vector<const Picture*> atlased;
@@ -452,7 +452,7 @@ bool PlaceholderBundle::WriteScaledPack(const std::string& _path, const std::str
     return true;
 }
 
-bool PlaceholderBundle::WriteSkeleton(const std::string& _bundle, const AssetRegistry::Row& _row)
+bool BundleBaker::WriteSkeleton(const std::string& _bundle, const AssetRegistry::Row& _row)
 {
     const auto found = m_skeletonTemplates.find(_row.templateName);
     if (found == m_skeletonTemplates.end())
@@ -503,7 +503,7 @@ bool PlaceholderBundle::WriteSkeleton(const std::string& _bundle, const AssetReg
     return written;
 }
 
-bool PlaceholderBundle::WritePicture(const std::string& _bundle, const AssetRegistry::Row& _row)
+bool BundleBaker::WritePicture(const std::string& _bundle, const AssetRegistry::Row& _row)
 {
     bool written = true;
     for (uint32_t scale : kScales) {

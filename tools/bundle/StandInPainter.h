@@ -8,20 +8,19 @@
 
 namespace Kelvane::Tools {
 
-// Draws the stand-in pictures of the content we do not have: a disc, a panel or a
-// background of the registry's size, labelled with text (the asset id) so a screen
-// shows which asset is where. A disc of a bubble colour is filled with that colour and
-// keeps its centre free of text, so tests can read the colour back there. Pictures are
-// drawn at the pack's scale (2: layout pixels, 4: twice as many), never scaled up.
-class PlaceholderPainter {
+// Draws the stand-in of a row that has no SVG source yet: a disc of the registry's size,
+// labelled with text (the asset id) so a screen shows which asset is where. A disc of a
+// bubble colour is filled with that colour and keeps its centre free of text, so tests can
+// read the colour back there. Pictures are drawn at the pack's scale (2: layout pixels, 4:
+// twice as many), never scaled up.
+class StandInPainter {
 public:
     // Bakes the label lettering from an outline font.
     bool Open(const std::string& _fontPath, std::string& _error);
     const std::string& GetFontPath() const { return m_fontPath; }
 
-    // _template: "disc", "panel", "background", "shine" (an unlabelled highlight) or a
-    // bubble colour; _seed picks the colour of the plain ones. Labels that do not fit are
-    // left out.
+    // _template: the row's; a bubble colour fills the disc with it, else _seed picks the
+    // colour. Labels that do not fit are left out.
     Image Paint(const std::string& _template, uint32_t _width, uint32_t _height, uint32_t _scale,
                 const std::vector<std::string>& _label, uint32_t _seed) const;
 

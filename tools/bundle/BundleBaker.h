@@ -1,6 +1,6 @@
 #pragma once
-#include "tools/placeholders/AssetRegistry.h"
-#include "tools/placeholders/PlaceholderPainter.h"
+#include "tools/bundle/AssetRegistry.h"
+#include "tools/bundle/StandInPainter.h"
 #include "tools/skeletal/SkeletonSource.h"
 #include "tools/timeline/TimelineSource.h"
 
@@ -11,22 +11,22 @@
 
 namespace Kelvane::Tools {
 
-// Turns the registry into the bundle's placeholder content. Per resource pack, under
-// locale/EN/: the pictures packed into atlases in <name>_x2.pack and <name>_x4.pack
-// (pictures above 512 layout pixels get a texture of their own), and the timelines, each
-// drawing a small picture of its own id, in <name>_anims.pack. Per skeleton, under
-// spine_assets/: <path>.skel, <path>.atlas and the page pictures wp/x2 and wp/x4 beside
-// them; a pig skeleton also its metadata <path>.pig.json:
+// Bakes the registry into the bundle's content. Per resource pack, under locale/EN/: the
+// pictures packed into atlases in <name>_x2.pack and <name>_x4.pack (pictures above 512
+// layout pixels get a texture of their own), and the timelines, each drawing a picture of
+// its own, in <name>_anims.pack. Per skeleton, under spine_assets/: <path>.skel,
+// <path>.atlas and the page pictures wp/x2 and wp/x4 beside them; a pig skeleton also its
+// metadata <path>.pig.json:
 //   {"skeleton": "Pigs_Classic", "skins": ["Pig_Red", ...],
 //    "animations": ["eAnimation_Idle", ...]}   (animation names in skeleton order)
 // Derived ids (atlases, timeline pictures) are checked against the registry and each other.
-// A row with a source is drawn from its SVG of assets/art/ (a timeline: its own picture)
-// instead of the labelled stand-in. Given a key folder, a pack whose rows, sources and
-// templates are those of its last writing (by this same tool) is left as it is, so a
-// changed picture draws its own pack again and no other.
-class PlaceholderBundle {
+// A row is drawn from its SVG of assets/art/ (a timeline: its own picture); a row without
+// one yet is the stand-in painter's labelled disc. Given a key folder, a pack whose rows,
+// sources and templates are those of its last writing (by this same tool) is left as it
+// is, so a changed picture draws its own pack again and no other.
+class BundleBaker {
 public:
-    PlaceholderBundle(const AssetRegistry& _registry, const PlaceholderPainter& _painter)
+    BundleBaker(const AssetRegistry& _registry, const StandInPainter& _painter)
         : m_registry(_registry), m_painter(_painter)
     {
     }
@@ -74,7 +74,7 @@ private:
     void Problem(const std::string& _where, const std::string& _what) { m_problems.push_back(_where + ": " + _what); }
 
     const AssetRegistry& m_registry;
-    const PlaceholderPainter& m_painter;
+    const StandInPainter& m_painter;
     std::map<std::string, TimelineSource> m_timelineTemplates;
     std::map<std::string, skeletal::tools::SkeletonSource> m_skeletonTemplates;
     std::map<std::string, std::string> m_templateTexts; // file name -> its text

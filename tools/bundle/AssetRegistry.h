@@ -27,7 +27,7 @@ namespace Kelvane::Tools {
 // names them; a skeleton's source draws every part of its rig, told which by {{part}} (the
 // atlas region's name). A region's "slice=N" is no parameter: it makes the picture a
 // nine-slice frame whose N layout pixels at each edge keep their size when it is stretched.
-// A row without a source is drawn as a labelled stand-in.
+// A row without a source is drawn as a disc labelled with its id.
 // packs.tsv rows are "<number> <file name> <what it holds>", the file being
 // locale/EN/<file name>_x2.pack, _x4.pack and _anims.pack.
 //

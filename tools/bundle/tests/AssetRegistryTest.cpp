@@ -1,4 +1,4 @@
-#include "tools/placeholders/AssetRegistry.h"
+#include "tools/bundle/AssetRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,8 @@
+#include "source/screens/EventHub/MiniEventHudSection.h"
+
 #include "engine/Application/Application.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Core/Time.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Particles/ParticleEffectSet.h"
@@ -9,15 +12,12 @@
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
-#include "source/gui/events/MiniEventHudSection.h"
 #include "source/gui/loading/LayoutFile.h"
-#include "source/maphud/Hud.h"
 #include "source/map/ProgressLogic.h"
-#include "engine/Core/Time.h"
-
-#include <json/value.h>
+#include "source/maphud/Hud.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <cstring>
 #include <ctime>
@@ -274,8 +274,8 @@ TEST_F(MiniEventHudSectionTest, TheShippedLayoutHoldsBothButtonsWithIconTimeAndC
 {
     GUIScene shipped;
     std::vector<std::string> errors;
-    const std::string text =
-        Kelvane::Engine::Testing::TempFolders::Get(std::string(KELVANE_ASSETS) + "screen_mini_event_hud.json");
+    const std::string text
+        = Kelvane::Engine::Testing::TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + "screen_mini_event_hud.json");
     ASSERT_TRUE(ReadLayoutText(text.data(), text.size(), "screen_mini_event_hud.json", shipped, errors))
         << (errors.empty() ? "" : errors[0]);
     SharedPtr<Dialog> node(Scene::BuildDialog(*shipped.FindDialog("mini_event_hud"), shipped));

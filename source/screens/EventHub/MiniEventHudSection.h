@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/Core/String.h"
-#include "source/gui/events/EventHudSection.h"
+#include "source/screens/EventHub/EventHudSection.h"
 
 #include <cstdint>
 

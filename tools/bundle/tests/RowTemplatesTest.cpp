@@ -1,4 +1,4 @@
-#include "tools/placeholders/PlaceholderTemplates.h"
+#include "tools/bundle/RowTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TimelineLayer Layer(uint32_t _id, uint32_t _type, uint32_t _parent, const std::s
     return layer;
 }
 
-TEST(PlaceholderTemplates, ANamedLayerTheTemplatePlacesKeepsItsPlaceAndTheOthersAreAddedAboveTheMiddle)
+TEST(RowTemplates, ANamedLayerTheTemplatePlacesKeepsItsPlaceAndTheOthersAreAddedAboveTheMiddle)
 {
     TimelineSource reveal;
     reveal.layers = {Layer(1, 1, 0, "root"), Layer(2, 2, 1, "picture"), Layer(3, 2, 1, "star")};

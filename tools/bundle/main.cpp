@@ -1,13 +1,14 @@
-// placeholders: draws the stand-in content of the asset-id registry into the bundle:
-// pictures and timelines into the resource packs, skeletons under spine_assets/.
-//   placeholders <assets folder> <bundle folder> <outline font> [<stamp file>]
+// bundlebaker: bakes the content of the asset-id registry into the bundle, drawn from our
+// SVG art: pictures and timelines into the resource packs, skeletons under spine_assets/,
+// pictures read at run time under images/.
+//   bundlebaker <assets folder> <bundle folder> <outline font> [<stamp file>]
 // Reads <assets>/ids.tsv, <assets>/packs.tsv, the templates of <assets>/templates/ and the
 // SVG sources of <assets>/art/; every problem is printed as "<file>:<line>: <problem>" and
 // fails the run. The stamp file is touched after a clean run, for the build's dependency
 // tracking; the packs' keys are kept in "packs" beside it, so only changed packs are drawn.
-#include "tools/placeholders/AssetRegistry.h"
-#include "tools/placeholders/PlaceholderBundle.h"
-#include "tools/placeholders/PlaceholderPainter.h"
+#include "tools/bundle/AssetRegistry.h"
+#include "tools/bundle/BundleBaker.h"
+#include "tools/bundle/StandInPainter.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,7 @@ namespace {
 int Report(const std::vector<std::string>& _problems)
 {
     for (const std::string& problem : _problems)
-        std::fprintf(stderr, "placeholders: %s\n", problem.c_str());
+        std::fprintf(stderr, "bundlebaker: %s\n", problem.c_str());
     return 1;
 }
 
@@ -30,18 +31,18 @@ int Report(const std::vector<std::string>& _problems)
 int main(int argc, char** argv)
 {
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: placeholders <assets folder> <bundle folder> <outline font> [<stamp file>]\n");
+        std::fprintf(stderr, "usage: bundlebaker <assets folder> <bundle folder> <outline font> [<stamp file>]\n");
         return 2;
     }
     const std::string assets = argv[1];
     AssetRegistry registry;
     if (!registry.Read(assets))
         return Report(registry.GetProblems());
-    PlaceholderPainter painter;
+    StandInPainter painter;
     std::string error;
     if (!painter.Open(argv[3], error))
         return Report({std::string(argv[3]) + ": " + error});
-    PlaceholderBundle bundle(registry, painter);
+    BundleBaker bundle(registry, painter);
     if (argc == 5)
         bundle.SetKeyFolder((std::filesystem::path(argv[4]).parent_path() / "packs").string());
     if (!bundle.LoadTemplates(assets + "/templates") || !bundle.LoadArt(assets + "/art") || !bundle.Write(argv[2]))

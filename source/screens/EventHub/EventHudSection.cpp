@@ -1,4 +1,4 @@
-#include "source/gui/events/EventHudSection.h"
+#include "source/screens/EventHub/EventHudSection.h"
 
 #include "engine/Core/Time.h"
 #include "engine/Localization/Localization.h"
@@ -22,7 +22,7 @@ T* Child(Button* _button, const char* _name)
     return dynamic_cast<T*>(found);
 }
 
-void SetNumber(TextLabel* _label, uint32_t _value)
+void SetTwoDigits(TextLabel* _label, uint32_t _value)
 {
     if (_label == nullptr)
         return;
@@ -173,14 +173,14 @@ void EventHudSection::ShowTimeLeft(uint32_t _seconds)
     const uint32_t days = _seconds / kSecondsADay;
     const Engine::Time::TimeOfDay time = Engine::Time::GetTimeOfDay(_seconds % kSecondsADay);
     if (days > 0) {
-        SetNumber(m_days, days);
-        SetNumber(m_hours, uint32_t(time.m_hours));
-        SetNumber(m_minutes, time.m_minutes);
+        SetTwoDigits(m_days, days);
+        SetTwoDigits(m_hours, uint32_t(time.m_hours));
+        SetTwoDigits(m_minutes, time.m_minutes);
         return;
     }
-    SetNumber(m_days, uint32_t(time.m_hours));
-    SetNumber(m_hours, time.m_minutes);
-    SetNumber(m_minutes, time.m_seconds);
+    SetTwoDigits(m_days, uint32_t(time.m_hours));
+    SetTwoDigits(m_hours, time.m_minutes);
+    SetTwoDigits(m_minutes, time.m_seconds);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,7 +1,7 @@
-#include "tools/placeholders/PlaceholderPainter.h"
+#include "tools/bundle/StandInPainter.h"
 
+#include "tools/bundle/AssetRegistry.h"
 #include "tools/content/ContentIds.h"
-#include "tools/placeholders/AssetRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +37,7 @@ void Put(Image& _image, uint32_t _x, uint32_t _y, Rgb _colour, uint8_t _alpha)
     pixel[0] = _colour.r;
     pixel[1] = _colour.g;
     pixel[2] = _colour.b;
-    if (_image.channels == 4)
-        pixel[3] = _alpha;
+    pixel[3] = _alpha;
 }
 
 // An ellipse filling the picture edge to edge, so its trimmed size is the picture's.
@@ -65,48 +64,6 @@ void PaintDisc(Image& _image, Rgb _fill, float _outline)
     }
 }
 
-// A soft white highlight in the upper left, clear elsewhere: drawn over a bubble it keeps
-// the bubble's colour at the centre.
-void PaintShine(Image& _image)
-{
-    const float cx = _image.width * 0.34f;
-    const float cy = _image.height * 0.3f;
-    const float rx = _image.width * 0.16f;
-    const float ry = _image.height * 0.1f;
-    for (uint32_t y = 0; y < _image.height; ++y) {
-        for (uint32_t x = 0; x < _image.width; ++x) {
-            const float dx = (x + 0.5f - cx) / rx;
-            const float dy = (y + 0.5f - cy) / ry;
-            const float fade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-            Put(_image, x, y, Rgb{255, 255, 255}, uint8_t(fade * 200.0f));
-        }
-    }
-}
-
-void PaintPanel(Image& _image, Rgb _fill, uint32_t _border)
-{
-    for (uint32_t y = 0; y < _image.height; ++y) {
-        for (uint32_t x = 0; x < _image.width; ++x) {
-            const bool edge = x < _border || y < _border || x + _border >= _image.width || y + _border >= _image.height;
-            Put(_image, x, y, edge ? Darker(_fill, 0.6f) : _fill, 255);
-        }
-    }
-}
-
-// A vertical fade with a few bands, opaque.
-void PaintBackground(Image& _image, Rgb _top)
-{
-    const Rgb bottom = Darker(_top, 0.45f);
-    for (uint32_t y = 0; y < _image.height; ++y) {
-        const float t = float(y) / float(std::max(1u, _image.height - 1));
-        const float band = (y / std::max(1u, _image.height / 12)) % 2 == 0 ? 1.0f : 0.94f;
-        const Rgb colour{uint8_t((_top.r + (bottom.r - _top.r) * t) * band), uint8_t((_top.g + (bottom.g - _top.g) * t) * band),
-                         uint8_t((_top.b + (bottom.b - _top.b) * t) * band)};
-        for (uint32_t x = 0; x < _image.width; ++x)
-            Put(_image, x, y, colour, 255);
-    }
-}
-
 std::vector<uint32_t> LabelCharacters()
 {
     std::vector<uint32_t> characters;
@@ -117,7 +74,7 @@ std::vector<uint32_t> LabelCharacters()
 
 } // namespace
 
-bool PlaceholderPainter::Open(const std::string& _fontPath, std::string& _error)
+bool StandInPainter::Open(const std::string& _fontPath, std::string& _error)
 {
     m_fontPath = _fontPath;
     FontBaker baker;
@@ -125,41 +82,29 @@ bool PlaceholderPainter::Open(const std::string& _fontPath, std::string& _error)
         && baker.Bake(2, kLabelPixels * 2, LabelCharacters(), m_large, _error);
 }
 
-std::vector<std::string> PlaceholderPainter::IdLabel(uint32_t _id)
+std::vector<std::string> StandInPainter::IdLabel(uint32_t _id)
 {
     const std::string hex = HexId(_id);
     return {hex.substr(0, 4), hex.substr(4)};
 }
 
-Image PlaceholderPainter::Paint(const std::string& _template, uint32_t _width, uint32_t _height, uint32_t _scale,
-                                const std::vector<std::string>& _label, uint32_t _seed) const
+Image StandInPainter::Paint(const std::string& _template, uint32_t _width, uint32_t _height, uint32_t _scale,
+                            const std::vector<std::string>& _label, uint32_t _seed) const
 {
     const uint32_t factor = std::max(1u, _scale / 2);
-    const bool opaque = _template == "background";
-    Image image(_width * factor, _height * factor, opaque ? 3 : 4);
+    Image image(_width * factor, _height * factor, 4);
     uint8_t rgb[3];
     const bool bubble = AssetRegistry::GetTemplateColour(_template, rgb);
     const Rgb fill = bubble ? Rgb{rgb[0], rgb[1], rgb[2]} : SeedColour(_seed);
     const float w = float(image.width);
     const float h = float(image.height);
-    const float text = float(LineHeight(_scale) * _label.size());
-    if (_template == "shine") {
-        PaintShine(image);
-    } else if (_template == "panel") {
-        PaintPanel(image, fill, factor * 2);
-        Letter(image, _label, w / 2, (h - text) / 2, w - 4.0f * factor, h - 4.0f * factor, _scale);
-    } else if (opaque) {
-        PaintBackground(image, fill);
-        Letter(image, _label, w / 2, h / 16, w, h / 4, _scale);
-    } else {
-        PaintDisc(image, fill, 1.5f * factor);
-        // Below the centre, which keeps the fill colour.
-        Letter(image, _label, w / 2, h / 2 + float(factor), w * 0.7f, h / 2 - 2.0f * float(factor), _scale);
-    }
+    PaintDisc(image, fill, 1.5f * factor);
+    // Below the centre, which keeps the fill colour.
+    Letter(image, _label, w / 2, h / 2 + float(factor), w * 0.7f, h / 2 - 2.0f * float(factor), _scale);
     return image;
 }
 
-uint32_t PlaceholderPainter::TextWidth(const BakedFont& _font, const std::string& _text) const
+uint32_t StandInPainter::TextWidth(const BakedFont& _font, const std::string& _text) const
 {
     uint32_t width = 0;
     for (char c : _text) {
@@ -173,13 +118,13 @@ uint32_t PlaceholderPainter::TextWidth(const BakedFont& _font, const std::string
     return width;
 }
 
-uint32_t PlaceholderPainter::LineHeight(uint32_t _scale)
+uint32_t StandInPainter::LineHeight(uint32_t _scale)
 {
     return (kLabelPixels + 2) * std::max(1u, _scale / 2);
 }
 
-void PlaceholderPainter::Letter(Image& _image, const std::vector<std::string>& _lines, float _centreX, float _top,
-                                float _maxWidth, float _maxHeight, uint32_t _scale) const
+void StandInPainter::Letter(Image& _image, const std::vector<std::string>& _lines, float _centreX, float _top,
+                            float _maxWidth, float _maxHeight, uint32_t _scale) const
 {
     const BakedFont& font = FontFor(_scale);
     const uint32_t lineHeight = LineHeight(_scale);
@@ -206,7 +151,7 @@ void PlaceholderPainter::Letter(Image& _image, const std::vector<std::string>& _
                     const uint8_t coverage = font.page.At(uint32_t(glyph->x + gx), uint32_t(glyph->y + gy))[3];
                     uint8_t* pixel = _image.At(uint32_t(x), uint32_t(y));
                     // Ink only where the picture already shows, so trimming is unchanged.
-                    if (coverage == 0 || (_image.channels == 4 && pixel[3] == 0))
+                    if (coverage == 0 || pixel[3] == 0)
                         continue;
                     const float a = coverage / 255.0f;
                     pixel[0] = uint8_t(pixel[0] * (1 - a) + ink.r * a);

@@ -1,4 +1,4 @@
-#include "tools/placeholders/PlaceholderBundle.h"
+#include "tools/bundle/BundleBaker.h"
 
 #include "tools/content/ContentIds.h"
 
@@ -12,11 +12,11 @@ using namespace Kelvane::Tools;
 namespace {
 
 // A registry in a scratch folder, built with the game's templates and label font.
-class PlaceholderBundleFiles : public ::testing::Test {
+class BundleBakerFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_painter = new PlaceholderPainter();
+        s_painter = new StandInPainter();
         std::string error;
         ASSERT_TRUE(s_painter->Open(KELVANE_FONT_SOURCE, error)) << error;
     }
@@ -27,7 +27,7 @@ protected:
     }
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() / ("placeholder_test_" + std::to_string(::getpid()));
+        m_folder = std::filesystem::temp_directory_path() / ("bundle_baker_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
         std::ofstream(m_folder / "packs.tsv") << "15\tLevel\tevery level\n16\tEmpty\tnothing\n";
     }
@@ -40,7 +40,7 @@ protected:
         AssetRegistry registry;
         if (!registry.Read(m_folder.string()))
             return registry.GetProblems();
-        PlaceholderBundle bundle(registry, *s_painter);
+        BundleBaker bundle(registry, *s_painter);
         bundle.SetKeyFolder((m_folder / "keys").string());
         if (bundle.LoadTemplates("assets/templates") && bundle.LoadArt((m_folder / "art").string()))
             bundle.Write((m_folder / "bundle").string());
@@ -62,11 +62,11 @@ protected:
         return std::filesystem::last_write_time(m_folder / "bundle" / _path);
     }
 
-    static PlaceholderPainter* s_painter;
+    static StandInPainter* s_painter;
     std::filesystem::path m_folder;
 };
 
-PlaceholderPainter* PlaceholderBundleFiles::s_painter = nullptr;
+StandInPainter* BundleBakerFiles::s_painter = nullptr;
 
 constexpr const char* kRows = "0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tcolour\n"
                               "0x0F323598\tregion\t15\t48x1040\tpanel\t-\ta tall frame with a texture of its own\n"
@@ -75,7 +75,7 @@ constexpr const char* kRows = "0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tcolour\n"
 
 } // namespace
 
-TEST_F(PlaceholderBundleFiles, WritesPacksSkeletonsAndPigMetadata)
+TEST_F(BundleBakerFiles, WritesPacksSkeletonsAndPigMetadata)
 {
     for (const std::string& problem : Build(std::string(kRows) + "0x11111111\tregion\t16\t8x8\tdisc\t-\tfiller\n")) {
         ADD_FAILURE() << problem;
@@ -92,7 +92,7 @@ TEST_F(PlaceholderBundleFiles, WritesPacksSkeletonsAndPigMetadata)
     EXPECT_NE(text.find("\"animations\": [\"eAnimation_Idle\", "), std::string::npos) << text;
 }
 
-TEST_F(PlaceholderBundleFiles, BadContentFailsNamingTheRowOrPack)
+TEST_F(BundleBakerFiles, BadContentFailsNamingTheRowOrPack)
 {
     WriteArt("b/bad.svg", "<svg viewBox=\"0 0 8 8\"><rect");
     WriteArt("b/dot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 8 8\"><circle r=\"{{size}}\"/></svg>");
@@ -111,9 +111,9 @@ TEST_F(PlaceholderBundleFiles, BadContentFailsNamingTheRowOrPack)
         {"0xAD77E6E5\ttimeline\t15\t58x58\tspinning\t-\tx\n0x11111111\tregion\t16\t8x8\tdisc\t-\tf\n",
          "ids.tsv:1: template assets/templates/timeline_spinning.json of 0xAD77E6E5 cannot be read"},
         // A row that takes the id a timeline's picture is derived as.
-        {"0x34886FC2\ttimeline\t15\t58x58\tonce\t-\tburst\n0x" + HexId(PlaceholderBundle::PictureIdOf(0x34886FC2))
+        {"0x34886FC2\ttimeline\t15\t58x58\tonce\t-\tburst\n0x" + HexId(BundleBaker::PictureIdOf(0x34886FC2))
              + "\tregion\t16\t8x8\tdisc\t-\tclash\n",
-         "the picture of timeline 0x34886FC2: its derived id 0x" + HexId(PlaceholderBundle::PictureIdOf(0x34886FC2))
+         "the picture of timeline 0x34886FC2: its derived id 0x" + HexId(BundleBaker::PictureIdOf(0x34886FC2))
              + " is taken by "},
     };
     for (const auto& bad : cases) {
@@ -125,7 +125,7 @@ TEST_F(PlaceholderBundleFiles, BadContentFailsNamingTheRowOrPack)
 
 // Each pack keeps the key of what it was written from: a changed source draws its own pack
 // again, and the other packs are left as they were.
-TEST_F(PlaceholderBundleFiles, AChangedSourceDrawsItsOwnPackAgainOnly)
+TEST_F(BundleBakerFiles, AChangedSourceDrawsItsOwnPackAgainOnly)
 {
     const std::string rows = "0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tcolour\tb/ball.svg\n"
                              "0x11111111\tregion\t16\t58x58\tdisc\t-\tother\tb/ball.svg?fill=#ff0000\n"
@@ -163,7 +163,7 @@ TEST_F(PlaceholderBundleFiles, AChangedSourceDrawsItsOwnPackAgainOnly)
 }
 
 // Backdrops are written lossy (a "VP8 " image); every other picture keeps its pixels ("VP8L").
-TEST_F(PlaceholderBundleFiles, BackdropPicturesAreLossyAndOthersLossless)
+TEST_F(BundleBakerFiles, BackdropPicturesAreLossyAndOthersLossless)
 {
     WriteArt("b/scene.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 64 40\"><rect width=\"64\" "
                             "height=\"40\" fill=\"#93d06a\"/><circle cx=\"20\" cy=\"20\" r=\"12\" fill=\"#5fb8e0\"/></svg>");
