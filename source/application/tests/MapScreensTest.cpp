@@ -945,6 +945,17 @@ TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsBut
     EXPECT_TRUE(Until([] {
         return Hud::GetInstance().CanShowScreen() && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
     }));
+    // The map's queue, as the endless summary's return asks for it, opens the same screen.
+    map->GetMapManager()->GetController().QueueMetaScreen();
+    EXPECT_TRUE(Until([] {
+        Engine::Screen* top = Hud::GetInstance().GetTopScreen();
+        return top != nullptr && std::string(top->GetClass()->GetName().CStr()) == "InfiniteLevelCompleteScreen"
+            && Hud::GetInstance().CanShowScreen();
+    })) << "the queued meta screen is the end-of-tour popup too";
+    Hud::GetInstance().GetTopScreen()->HandleBack();
+    EXPECT_TRUE(Until([] {
+        return Hud::GetInstance().CanShowScreen() && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
+    }));
 
     LeaveMap();
     EXPECT_FALSE(MetaButtonShown()) << "the map takes its button away";

@@ -568,11 +568,11 @@ void MapScreen::OnMetaButtonClicked(const Engine::String& /*_button*/)
     OpenMetaScreen();
 }
 
-void MapScreen::OpenMetaScreen()
+Engine::Screen* MapScreen::OpenMetaScreen()
 {
     // An ended week's results come first: the end-of-tour screen in place of the hub.
     const char* name = EndlessHasEntries() ? "InfiniteLevelCompleteScreen" : "InfiniteLevelInfoScreen";
-    Hud::GetInstance().ShowScreenByClassName(name);
+    return Hud::GetInstance().ShowScreenByClassName(name);
 }
 
 } // namespace Kelvane::Fizzgrove
