@@ -483,6 +483,16 @@ TEST_F(MapScreensTest, RemoteEventsAreReadAgainOnlyWhileTheMapIsFullyShown)
     EXPECT_TRUE(Until([&] { return !events->IsRefreshPending(); }, 10)) << "read once the map is back";
 }
 
+// Returning from the background marks news due; the map coming back from elsewhere takes the mark away.
+TEST_F(MapScreensTest, NewsDueFromTheBackgroundIsDroppedWhenTheMapShowsAgain)
+{
+    ASSERT_NE(ShowMap(), nullptr);
+    LeaveMap();
+    Hud::GetInstance().SetNewsPending(true);
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_FALSE(Hud::GetInstance().IsNewsPending());
+}
+
 // The hub may move the pig to another level; closing it moves the map's marker there.
 TEST_F(MapScreensTest, TheWantedPigMarksItsLevelFollowsItWhenTheHubClosesAndGoesWithTheEvent)
 {

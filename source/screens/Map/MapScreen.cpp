@@ -175,6 +175,8 @@ MapScreen::~MapScreen()
 void MapScreen::OnTransitionInStarted()
 {
     Screen::OnTransitionInStarted();
+    // News is due over a popup only for a game that became active while the map was up.
+    Hud::GetInstance().SetNewsPending(false);
     m_crossPromoTried = false;
     // Rewards reached in a level are granted when the map comes back.
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
