@@ -17,6 +17,7 @@ class Dialog;
 class GateProgress;
 class ProgressLogic;
 class TextLabel;
+class Widget;
 struct MapGate;
 
 // The popup of an area's closed gate: how long it stays shut, the gold that opens it
