@@ -955,17 +955,6 @@ TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsBut
     EXPECT_TRUE(Until([] {
         return Hud::GetInstance().CanShowScreen() && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
     }));
-    // The map's queue, as the endless summary's return asks for it, opens the same screen.
-    map->GetMapManager()->GetController().QueueMetaScreen();
-    EXPECT_TRUE(Until([] {
-        Engine::Screen* top = Hud::GetInstance().GetTopScreen();
-        return top != nullptr && std::string(top->GetClass()->GetName().CStr()) == "InfiniteLevelCompleteScreen"
-            && Hud::GetInstance().CanShowScreen();
-    })) << "the queued meta screen is the end-of-tour popup too";
-    Hud::GetInstance().GetTopScreen()->HandleBack();
-    EXPECT_TRUE(Until([] {
-        return Hud::GetInstance().CanShowScreen() && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
-    }));
 
     LeaveMap();
     EXPECT_FALSE(MetaButtonShown()) << "the map takes its button away";
@@ -978,6 +967,35 @@ TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsBut
     EXPECT_FALSE(MetaButtonShown()) << "the mode's time is gone";
     map->GainFocus();
     EXPECT_FALSE(MetaButtonShown());
+}
+
+// The map's queue opens the endless mode's screen as its HUD button does: the hub, or an ended
+// tour's results while its leaderboard has entries (the endless summary's return asks for it so).
+TEST_F(MapFocusTest, TheQueuedEndlessScreenIsTheToursResultsWhileItsLeaderboardHasEntries)
+{
+    Hud::GetInstance().SetStartupFlag(false);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    const auto queuedScreen = [&] {
+        map->GetMapManager()->GetController().QueueMetaScreen();
+        std::string shown;
+        Until([&] {
+            Engine::Screen* top = Hud::GetInstance().GetTopScreen();
+            shown = top != nullptr && Hud::GetInstance().CanShowScreen() ? top->GetClass()->GetName().CStr() : "";
+            return shown == "InfiniteLevelInfoScreen" || shown == "InfiniteLevelCompleteScreen";
+        });
+        if (!shown.empty())
+            Hud::GetInstance().GetTopScreen()->HandleBack();
+        Until([] {
+            return Hud::GetInstance().CanShowScreen()
+                && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
+        });
+        return shown;
+    };
+    EXPECT_EQ(queuedScreen(), "InfiniteLevelInfoScreen") << "no entries: the mode's hub";
+    m_app->GetComponent<InfiniteLevelManager>()->GetLeaderboard().AddRewardRequest("weekly-1",
+                                                                                   Player().GetInfiniteLevelSaveData());
+    EXPECT_EQ(queuedScreen(), "InfiniteLevelCompleteScreen") << "an ended week's claim: its results";
 }
 
 TEST_F(MapFocusTest, TheGuestBirdTutorialComesFirstOnceItsEventRunsAndItsPacksAreIn)
