@@ -53,7 +53,7 @@ void ICollectionRewardTier::Set(const Engine::String& _rewardId, uint32_t _amoun
     m_rewardId = _rewardId;
     m_amount = _amount;
     m_requirement = _requirement;
-    OnRewardSet();
+    OnRewardChanged();
 }
 
 bool CurrencyRewardTier::Grant(const Engine::String& _source)
@@ -130,7 +130,7 @@ Engine::String PowerupItemRewardTier::GetTypeName() const
     }
 }
 
-void PowerupItemRewardTier::OnRewardSet()
+void PowerupItemRewardTier::OnRewardChanged()
 {
     m_powerUpId = RewardUtils::GetPowerUpId(m_rewardId);
 }

@@ -21,7 +21,7 @@ public:
     virtual bool Grant(const Engine::String& _source) = 0;
     virtual uint32_t GetIconId() const = 0;
     virtual Engine::String GetTypeName() const = 0;
-    virtual void OnRewardSet() {}
+    virtual void OnRewardChanged() {}
     // "requirement", "rewardID" (else "Type"), "rewardAmount" (else "value") and "weight";
     // an empty id becomes "unlimitedLives". Values of the wrong kind read as missing.
     virtual void ReadSettings(const Json::Value& _tier);
@@ -102,7 +102,7 @@ public:
     bool Grant(const Engine::String& _source) override;
     uint32_t GetIconId() const override;
     Engine::String GetTypeName() const override;
-    void OnRewardSet() override;
+    void OnRewardChanged() override;
     void ReadSettings(const Json::Value& _tier) override;
     uint32_t GetAmount() const override;
     int32_t GetPowerUpId() const { return m_powerUpId; }

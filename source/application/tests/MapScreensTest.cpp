@@ -483,6 +483,16 @@ TEST_F(MapScreensTest, RemoteEventsAreReadAgainOnlyWhileTheMapIsFullyShown)
     EXPECT_TRUE(Until([&] { return !events->IsRefreshPending(); }, 10)) << "read once the map is back";
 }
 
+// Returning from the background marks news due; the map coming back from elsewhere takes the mark away.
+TEST_F(MapScreensTest, NewsDueFromTheBackgroundIsDroppedWhenTheMapShowsAgain)
+{
+    ASSERT_NE(ShowMap(), nullptr);
+    LeaveMap();
+    Hud::GetInstance().SetNewsPending(true);
+    ASSERT_NE(ShowMap(), nullptr);
+    EXPECT_FALSE(Hud::GetInstance().IsNewsPending());
+}
+
 // The hub may move the pig to another level; closing it moves the map's marker there.
 TEST_F(MapScreensTest, TheWantedPigMarksItsLevelFollowsItWhenTheHubClosesAndGoesWithTheEvent)
 {
@@ -957,6 +967,35 @@ TEST_F(MapFocusTest, TheEndlessModeOpensOnceAtItsLevelWithFreshTicketsThenItsBut
     EXPECT_FALSE(MetaButtonShown()) << "the mode's time is gone";
     map->GainFocus();
     EXPECT_FALSE(MetaButtonShown());
+}
+
+// The map's queue opens the endless mode's screen as its HUD button does: the hub, or an ended
+// tour's results while its leaderboard has entries (the endless summary's return asks for it so).
+TEST_F(MapFocusTest, TheQueuedEndlessScreenIsTheToursResultsWhileItsLeaderboardHasEntries)
+{
+    Hud::GetInstance().SetStartupFlag(false);
+    MapScreen* map = ShowMap();
+    ASSERT_NE(map, nullptr);
+    const auto queuedScreen = [&] {
+        map->GetMapManager()->GetController().QueueMetaScreen();
+        std::string shown;
+        Until([&] {
+            Engine::Screen* top = Hud::GetInstance().GetTopScreen();
+            shown = top != nullptr && Hud::GetInstance().CanShowScreen() ? top->GetClass()->GetName().CStr() : "";
+            return shown == "InfiniteLevelInfoScreen" || shown == "InfiniteLevelCompleteScreen";
+        });
+        if (!shown.empty())
+            Hud::GetInstance().GetTopScreen()->HandleBack();
+        Until([] {
+            return Hud::GetInstance().CanShowScreen()
+                && Engine::IsInstanceOf<MapScreen>(Hud::GetInstance().GetTopScreen());
+        });
+        return shown;
+    };
+    EXPECT_EQ(queuedScreen(), "InfiniteLevelInfoScreen") << "no entries: the mode's hub";
+    m_app->GetComponent<InfiniteLevelManager>()->GetLeaderboard().AddRewardRequest("weekly-1",
+                                                                                   Player().GetInfiniteLevelSaveData());
+    EXPECT_EQ(queuedScreen(), "InfiniteLevelCompleteScreen") << "an ended week's claim: its results";
 }
 
 TEST_F(MapFocusTest, TheGuestBirdTutorialComesFirstOnceItsEventRunsAndItsPacksAreIn)

@@ -425,7 +425,7 @@ void WorldRenderView::FillTileView(TileView& _view)
     m_tileViewBuilt.Emit();
 }
 
-WorldRenderView::TileView* WorldRenderView::FindTileViewForLevel(uint32_t _levelNumber) const
+WorldRenderView::TileView* WorldRenderView::FindTileViewOfLevel(uint32_t _levelNumber) const
 {
     const LevelTileInfo* level = m_model->FindLevelTile(_levelNumber);
     if (level == nullptr || level->tile == nullptr)
@@ -438,7 +438,7 @@ WorldRenderView::TileView* WorldRenderView::FindTileViewForLevel(uint32_t _level
 
 MapLevelGraphicsNode* WorldRenderView::GetLevelGraphicsNode(uint32_t _levelNumber) const
 {
-    const TileView* view = FindTileViewForLevel(_levelNumber);
+    const TileView* view = FindTileViewOfLevel(_levelNumber);
     if (view == nullptr)
         return nullptr;
     // The first level held at or above the number, as the tile view's table is ordered.

@@ -113,7 +113,7 @@ public:
     void DecodeTilesInView();
     void UpdateParallax(float _scroll);
 
-    TileView* FindTileViewForLevel(uint32_t _levelNumber) const;
+    TileView* FindTileViewOfLevel(uint32_t _levelNumber) const;
     // The level's marker node while its tile is on screen; null otherwise.
     MapLevelGraphicsNode* GetLevelGraphicsNode(uint32_t _levelNumber) const;
     // Redraws the level's marker from its progress record when it is on screen.

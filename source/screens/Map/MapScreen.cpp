@@ -175,6 +175,8 @@ MapScreen::~MapScreen()
 void MapScreen::OnTransitionInStarted()
 {
     Screen::OnTransitionInStarted();
+    // News is due over a popup only for a game that became active while the map was up.
+    Hud::GetInstance().SetNewsPending(false);
     m_crossPromoTried = false;
     // Rewards reached in a level are granted when the map comes back.
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
@@ -568,11 +570,11 @@ void MapScreen::OnMetaButtonClicked(const Engine::String& /*_button*/)
     OpenMetaScreen();
 }
 
-void MapScreen::OpenMetaScreen()
+Engine::Screen* MapScreen::OpenMetaScreen()
 {
     // An ended week's results come first: the end-of-tour screen in place of the hub.
     const char* name = EndlessHasEntries() ? "InfiniteLevelCompleteScreen" : "InfiniteLevelInfoScreen";
-    Hud::GetInstance().ShowScreenByClassName(name);
+    return Hud::GetInstance().ShowScreenByClassName(name);
 }
 
 } // namespace Kelvane::Fizzgrove

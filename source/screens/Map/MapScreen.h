@@ -102,8 +102,10 @@ public:
     // The application became active again: the storage-space warning may show again, and
     // the endless mode's button goes when its time has not come.
     void OnApplicationActive();
-    // The endless mode's screen, from its HUD button.
-    void OpenMetaScreen();
+    // The endless mode's screen, from its HUD button or the map's queue: an ended tour's
+    // results while its leaderboard has entries, else the mode's information. Null while
+    // screens cannot show.
+    static Engine::Screen* OpenMetaScreen();
 
     // The action for the next update (and no celebration); a shown map is rebuilt at once with it.
     void SetMap(int32_t _action);

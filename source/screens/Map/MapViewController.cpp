@@ -1,23 +1,22 @@
 #include "source/screens/Map/MapViewController.h"
 
+#include "crosslane/Social/SocialUser.h"
 #include "engine/Core/Log.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/TouchInputManager.h"
 #include "source/map/MapAvatar.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/MapStreamModel.h"
+#include "source/map/model/WorldDataModel.h"
+#include "source/map/model/WorldProgress.h"
 #include "source/map/view/MapPicture.h"
 #include "source/map/view/PlayerImageAvatar.h"
-#include "source/state/ConnectionManager.h"
-#include "crosslane/Social/SocialUser.h"
-#include "source/game/base/GameHelper.h"
 #include "source/maphud/Hud.h"
-#include "source/state/ConnectionManager.h"
-#include "source/game/base/GameHelper.h"
-#include "crosslane/Social/SocialUser.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/EventEnded/EventCompleteScreen.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
@@ -25,10 +24,9 @@
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
 #include "source/screens/Map/MapInterstitial.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/screens/MessagingScreen/MessagingFriendsList.h"
-#include "source/map/model/MapStreamModel.h"
-#include "source/map/model/WorldDataModel.h"
-#include "source/map/model/WorldProgress.h"
+#include "source/state/ConnectionManager.h"
 
 #include <algorithm>
 #include <string>
@@ -48,7 +46,6 @@ const char* QueuedScreenClass(int32_t _kind)
 {
     switch (_kind) {
     case MapViewCommandQueue::eScreen_Update: return "UpdatePopup";
-    case MapViewCommandQueue::eScreen_Meta: return "InfiniteLevelInfoScreen";
     case MapViewCommandQueue::eScreen_GuestBirdInfo: return "GuestBirdInfoScreen";
     default: return nullptr;
     }
@@ -432,6 +429,7 @@ bool MapViewController::ShowQueuedScreen(int32_t _kind, const int32_t* _data)
         popup->Setup(1, 3, true);
         return true;
     }
+    case MapViewCommandQueue::eScreen_Meta: return MapScreen::OpenMetaScreen() != nullptr;
     case MapViewCommandQueue::eScreen_AreaUnlocked: {
         AreaUnlockedScreen* unlocked = hud.ShowPopup<AreaUnlockedScreen>();
         if (unlocked == nullptr)
