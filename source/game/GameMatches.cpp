@@ -23,6 +23,7 @@
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
+#include "source/tutorials/Tutorials.h"
 
 #include <cmath>
 
@@ -353,6 +354,7 @@ void Game::OnShotWithoutMatch(bool _resolved)
             m_characterManager->RequestAnimation(kCharacterBlow, 3);
         if (m_angerMeter->GetSteps() == kHighestMeterLevel && !Player().IsOneTimeTutorialSeen(kMeterFullTutorial)) {
             CloseSettingsPanel();
+            ShowTutorial(kMeterFullTutorial);
             Player().MarkOneTimeTutorialSeen(kMeterFullTutorial);
         }
     }
