@@ -10,10 +10,11 @@
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/GameEndedState.h"
+#include "source/game/GameScreen.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/LevelHud.h"
@@ -21,7 +22,6 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/game/GameScreen.h"
 
 #include <string>
 
