@@ -178,8 +178,8 @@ void TieredProgressBar::AddPeg(Button* _peg, const RewardTier& _tier, bool _reac
     _peg->SetActive(false);
     if (TextLabel* amount = _peg->GetTextLabel("reward_amount")) {
         // A type the reward table does not know still shows its amount.
-        const Engine::String shown =
-            RewardUtils::GetRewardUIData(_tier.rewardId, uint32_t(std::max(_tier.rewardAmount, 0))).m_text;
+        const Engine::String shown
+            = RewardUtils::GetRewardUIData(_tier.rewardId, uint32_t(std::max(_tier.rewardAmount, 0))).m_text;
         amount->SetText(shown.IsEmpty() ? Engine::String(std::to_string(_tier.rewardAmount).c_str()) : shown, true);
         amount->SetVisible(!_reached);
     }
