@@ -153,7 +153,8 @@ uint32_t EventCollectionProperties::Art(uint32_t CollectionAssetData::*_field) c
 void EventCollectionProperties::ShowTiers()
 {
     for (const std::unique_ptr<ICollectionRewardTier>& tier : m_rewardTiers)
-        rewardTiers.push_back({int32_t(tier->GetRequirement()), int32_t(tier->GetAmount()), tier->GetIconId()});
+        rewardTiers.push_back(
+            {int32_t(tier->GetRequirement()), int32_t(tier->GetAmount()), tier->GetIconId(), tier->GetRewardId()});
     goalCount = rewardTiers.empty() ? 0 : rewardTiers.back().goal;
 }
 

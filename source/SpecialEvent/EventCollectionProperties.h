@@ -36,6 +36,8 @@ struct RewardTier {
     int32_t goal = 0;
     int32_t rewardAmount = 0;
     uint32_t pictureTextureId = 0;
+    // The reward type, which says how the amount reads ("x5", "+1H").
+    Engine::String rewardId;
 };
 
 // A remote event that runs against an ordered list of reward tiers ("reward_tiers",

@@ -189,6 +189,9 @@ public:
     // Called by the started state until it answers by setting m_startTutorialsChecked.
     void CheckStartTutorials();
     bool ShowPowerUpTutorial(int32_t _powerUpId);
+    // Once per profile, while the collection event's items are on the level: the tutorial
+    // of its theme (summer or regular); false when none is due.
+    bool ShowEventThemeTutorial();
     bool AreStartTutorialsChecked() const { return m_startTutorialsChecked; }
     // A level-lifetime event (a reward of the win streak) for this level; once per name.
     void AddLevelLifetimeEvent(const std::string& _name);

@@ -457,8 +457,7 @@ Engine::Vec2 Game::GetBoardOrigin()
 
 int32_t Game::GetTopRowIndicator()
 {
-    // The model keeps no top-row indicator yet.
-    return 0;
+    return m_boardManager != nullptr ? m_boardManager->GetModel().GetFirstLiveRow() : 0;
 }
 
 bool Game::CanUseBoost()

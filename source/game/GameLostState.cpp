@@ -10,16 +10,18 @@
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/GameEndedState.h"
+#include "source/game/GameScreen.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/base/BubbleGraphicsNode.h"
+#include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/game/GameScreen.h"
 
 #include <string>
 
@@ -99,6 +101,11 @@ void GameLostState::Update(Game* _game, uint32_t _dtMs)
 {
     _game->GetBoardManager()->Update(_dtMs);
     _game->GetBucketRow()->Update(float(_dtMs));
+    // The HUD and the floating scores keep moving while the characters react.
+    _game->GetHud()->Update(_dtMs);
+    if (ScoreAnimationList* scores = _game->GetScoreAnimations())
+        scores->Update(_dtMs);
+    _game->GetArcadeText()->Update(_dtMs);
 
     if (!m_waiting)
         return;

@@ -1,28 +1,28 @@
-#include "source/game/Game.h"
-
 #include "engine/Core/Random.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
-#include "source/game/base/BoardGeometry.h"
 #include "source/game/BossBehaviour.h"
 #include "source/game/BubbleAnimations.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
+#include "source/game/Game.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
-#include "source/game/base/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/Score.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
-#include "source/game/hud/ArcadeTextView.h"
-#include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
 #include "source/map/ProgressLogic.h"
+#include "source/tutorials/Tutorials.h"
 
 #include <cmath>
 
@@ -353,6 +353,7 @@ void Game::OnShotWithoutMatch(bool _resolved)
             m_characterManager->RequestAnimation(kCharacterBlow, 3);
         if (m_angerMeter->GetSteps() == kHighestMeterLevel && !Player().IsOneTimeTutorialSeen(kMeterFullTutorial)) {
             CloseSettingsPanel();
+            ShowTutorial(kMeterFullTutorial);
             Player().MarkOneTimeTutorialSeen(kMeterFullTutorial);
         }
     }

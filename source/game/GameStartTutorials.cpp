@@ -1,8 +1,9 @@
-#include "source/game/Game.h"
-
+#include "engine/Scenegraph/Window.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Game.h"
+#include "source/game/base/GameHelper.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/state/RemoteSettingAt.h"
 #include "source/tutorials/Tutorials.h"
@@ -17,6 +18,9 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr int32_t kEndlessTutorial = 62;
+// What to collect while the collection event runs: its summer look and its regular one.
+constexpr int32_t kSummerCollectTutorial = 65;
+constexpr int32_t kCollectTutorial = 41;
 constexpr int32_t kSuperFireball = 12;
 constexpr int32_t kSuperRainbow = 13;
 // Tried in this order before the level's other start tutorials, then the super power-ups.
@@ -84,10 +88,37 @@ void Game::CheckStartTutorials()
         m_startTutorialsChecked = true;
         return;
     }
+    if (ShowEventThemeTutorial()) {
+        m_powerUpTutorialShown = true;
+        return;
+    }
     if (ShowPowerUpTutorial(kSuperFireball) || ShowPowerUpTutorial(kSuperRainbow))
         m_powerUpTutorialShown = true;
     else
         m_startTutorialsChecked = true;
+}
+
+bool Game::ShowEventThemeTutorial()
+{
+    // The collection event's items are on this level: its theme's tutorial says what to collect.
+    if (!GameHelper::IsCandyActive())
+        return false;
+    const EventService* events = EventService::Find();
+    const Engine::SharedPtr<EventProperties> event = events != nullptr ? events->GetCurrentEvent() : nullptr;
+    if (!event)
+        return false;
+    const Engine::String& theme = event->GetEventTheme();
+    const int32_t tutorial = theme == EventProperties::kThemeSummer ? kSummerCollectTutorial
+        : theme == EventProperties::kThemeRegular                   ? kCollectTutorial
+                                                                    : 0;
+    if (tutorial == 0 || m_player->IsOneTimeTutorialSeen(tutorial))
+        return false;
+    CloseSettingsPanel();
+    ShowTutorial(tutorial);
+    m_player->MarkOneTimeTutorialSeen(tutorial);
+    if (Engine::Window::s_instance != nullptr)
+        Engine::Window::s_instance->SetInputEnabled(true);
+    return true;
 }
 
 bool Game::ShowPowerUpTutorial(int32_t _powerUpId)

@@ -8,6 +8,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/EventCollectionProperties.h"
+#include "source/SpecialEvent/RewardUtils.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
@@ -176,7 +177,10 @@ void TieredProgressBar::AddPeg(Button* _peg, const RewardTier& _tier, bool _reac
 {
     _peg->SetActive(false);
     if (TextLabel* amount = _peg->GetTextLabel("reward_amount")) {
-        amount->SetText(std::to_string(_tier.rewardAmount).c_str(), true);
+        // A type the reward table does not know still shows its amount.
+        const Engine::String shown
+            = RewardUtils::GetRewardUIData(_tier.rewardId, uint32_t(std::max(_tier.rewardAmount, 0))).m_text;
+        amount->SetText(shown.IsEmpty() ? Engine::String(std::to_string(_tier.rewardAmount).c_str()) : shown, true);
         amount->SetVisible(!_reached);
     }
     if (Widget* tick = _peg->GetWidget("image_tick"))

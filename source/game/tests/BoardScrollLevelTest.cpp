@@ -60,6 +60,9 @@ TEST_F(BoardScrollLevelTest, TheTallLevelScrollsIntoViewDuringTheIntroFastThenSl
     EXPECT_EQ(board.GetGeometry().GetParity(), model.GetGridParity());
     EXPECT_NEAR(board.GetBoardTop(), board.GetGeometry().GridToWorld({0, 0}, true).y, 0.01f);
     EXPECT_FLOAT_EQ(board.GetScrollSpeed(), 1.5f);
+    // The shot trace and the launcher view see the board's top below the screen's top.
+    EXPECT_GT(game.GetTopRowIndicator(), 0);
+    EXPECT_EQ(game.GetTopRowIndicator(), model.GetFirstLiveRow());
 }
 
 TEST_F(BoardScrollLevelTest, ATimedLevelStartsAtTheTopIntroSpeedAndPlaysAtTheFastSpeed)

@@ -1,24 +1,27 @@
-#include "source/game/tests/PlayedLevelTest.h"
-
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BubblePopInfo.h"
 #include "source/game/BucketRow.h"
-#include "source/game/base/Cannon.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/base/Score.h"
 #include "source/game/actors/ActorBucket.h"
-#include "source/game/hud/CollectionAnimationManager.h"
-#include "source/game/hud/ScoreAnimationList.h"
-#include "source/game/base/ScoreAnimation.h"
 #include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/actors/ActorShot.h"
 #include "source/game/actors/BucketModel.h"
 #include "source/game/base/ActorPackBubble.h"
-#include "source/game/actors/ActorShot.h"
+#include "source/game/base/Cannon.h"
+#include "source/game/base/Score.h"
+#include "source/game/base/ScoreAnimation.h"
 #include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ScoreAnimationList.h"
+#include "source/game/tests/PlayedLevelTest.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/tutorials/TutorialScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,26 @@ TEST_F(GameRulesTest, MatchesScoreBySizeAndStreakAndMissesResetTheStreak)
     game.OnMatch(Vec2(320.0f, 300.0f), Plain(2), 3, 0, 0);
     EXPECT_EQ(Rules().GetScore().m_consecutiveMisses, 0u);
     EXPECT_FALSE(Rules().Hud().IsRainbowHintOn());
+}
+
+TEST_F(GameRulesTest, AMissAtTheMetersFifthStepExplainsTheFullMeterOnce)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    ASSERT_FALSE(player.IsOneTimeTutorialSeen(T_eTutorial_PurchaseAngerMeter::kTutorialId));
+    Rules().Meter().ResetOnMiss();
+    for (int32_t i = 0; i < 5; ++i)
+        Rules().Meter().StepUp();
+    ASSERT_FALSE(m_game->IsAngerMeterCharged());
+    m_game->OnShotWithoutMatch(false);
+    EXPECT_NE(dynamic_cast<T_eTutorial_PurchaseAngerMeter*>(Hud::GetInstance().GetTopScreen()), nullptr);
+    EXPECT_TRUE(player.IsOneTimeTutorialSeen(T_eTutorial_PurchaseAngerMeter::kTutorialId));
+    Hud::GetInstance().PopScreen();
+
+    // Seen once, it is not shown again.
+    for (int32_t i = 0; i < 5; ++i)
+        Rules().Meter().StepUp();
+    m_game->OnShotWithoutMatch(false);
+    EXPECT_EQ(dynamic_cast<T_eTutorial_PurchaseAngerMeter*>(Hud::GetInstance().GetTopScreen()), nullptr);
 }
 
 TEST_F(GameRulesTest, MatchSizesRaiseTheirStatistics)

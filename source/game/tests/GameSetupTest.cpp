@@ -1,17 +1,19 @@
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
-#include "source/game/base/BoardGeometry.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Game.h"
 #include "source/game/GameTimer.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/TimerView.h"
-#include "source/game/PuzzleBoardManager.h"
+#include "source/game/tests/LevelTesting.h"
 #include "source/gui/TouchInputManager.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/audio/AudioManager.h"
 #include "source/map/ProgressLogic.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/game/tests/LevelTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,33 @@ TEST_F(GameSetupTest, APowerUpTutorialShowsOnceAtItsUnlockLevelOnly)
     again.CheckStartTutorials();
     again.CheckStartTutorials();
     EXPECT_FALSE(player.HasSeenTutorial(13));
+}
+
+TEST_F(GameSetupTest, TheCollectionEventsTutorialShowsOnceWhileItsItemsAreOnTheLevel)
+{
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    EventService& events = *EventService::Find();
+    events.RemoveAllEvents();
+    auto* collection = new EventProperties();
+    collection->SetEventType("Collection_Mini");
+    collection->SetState(EventProperties::kStateActive);
+    collection->SetLevelUnlocked(-1);
+    events.AddEvent(collection);
+    const auto checkTutorials = [](Game& _game) {
+        for (int call = 0; call < 8 && !_game.AreStartTutorialsChecked(); ++call)
+            _game.CheckStartTutorials();
+    };
+
+    player.ClearSessionTutorials();
+    checkTutorials(Start(LoadDetails("level_0011", 11)));
+    EXPECT_TRUE(player.IsOneTimeTutorialSeen(41)) << "the regular look's collect tutorial";
+    EXPECT_TRUE(player.HasSeenTutorial(41));
+    EXPECT_FALSE(player.HasSeenTutorial(65));
+
+    player.ClearSessionTutorials();
+    checkTutorials(Start(LoadDetails("level_0011", 11)));
+    EXPECT_FALSE(player.HasSeenTutorial(41)) << "once per profile";
+    events.RemoveAllEvents();
 }
 
 TEST_F(GameSetupTest, PigLevelsLoadThePigSoundsAtTheStartAndUnloadThemAtTheEnd)

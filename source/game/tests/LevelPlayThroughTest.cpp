@@ -201,8 +201,10 @@ protected:
     {
         // The level's draws (the launcher's colours among them) start from a known seed.
         Engine::SeedRandom(_seed);
-        // The endless mode's first-play tutorial, seen: its popup would take the cases' taps.
-        ProgressLogic::GetInstance().GetPlayer()->MarkOneTimeTutorialSeen(62);
+        // The endless mode's and the collection event's first-play tutorials, seen: their popups
+        // would take the cases' taps.
+        for (const int32_t tutorial : {62, 41})
+            ProgressLogic::GetInstance().GetPlayer()->MarkOneTimeTutorialSeen(tutorial);
         m_level = std::make_unique<MapDescriptionLevel>(1, uint32_t(kLevelNumber), nullptr);
         m_screen->SetLevel(m_level.get(), LoadDetails(_file, kLevelNumber));
         Frame();

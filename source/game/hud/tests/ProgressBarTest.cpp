@@ -172,8 +172,12 @@ TEST_F(ProgressBarTest, PegsStandAlongTheBarByGoalAndShowTheirTick)
         const bool reached = c.goal == c.maximum;
         EXPECT_EQ(peg->GetWidget("image_tick")->IsVisible(), reached);
         EXPECT_EQ(peg->GetTextLabel("reward_amount")->IsVisible(), !reached);
-        EXPECT_STREQ(peg->GetTextLabel("reward_amount")->GetText().CStr(), "7");
+        EXPECT_STREQ(peg->GetTextLabel("reward_amount")->GetText().CStr(), "7") << "a type without a look";
     }
+    // A peg's amount reads as the reward screens write it.
+    SharedPtr<TieredProgressBar> bar(new TieredProgressBar(MakeFill(kScoreMeterFill, 400.0f, 20.0f), nullptr));
+    bar->AddPeg(MakePeg("peg"), RewardTier{10, 250, 0, "gold"}, false, 40);
+    EXPECT_STREQ(bar->GetMilestones()[0].peg->GetTextLabel("reward_amount")->GetText().CStr(), "x250");
 }
 
 } // namespace
