@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 
@@ -34,17 +35,36 @@ namespace {
 constexpr float kSquashPhasePerMs = 0.0025f;
 constexpr float kSquashBurstMs = 800.0f;
 
+// The application's HUD, made on first use; the window showing it holds it too.
+Hud* s_hud = nullptr;
+
 } // namespace
 
 Hud& Hud::GetInstance()
 {
-    // Lives until the process ends: the window and every screen may still reach it.
-    static Hud* s_hud = [] {
-        Hud* hud = new Hud();
-        hud->Retain();
-        return hud;
-    }();
+    if (s_hud == nullptr) {
+        s_hud = new Hud();
+        s_hud->Retain();
+    }
     return *s_hud;
+}
+
+Hud* Hud::Find()
+{
+    return s_hud;
+}
+
+void Hud::DestroyInstance()
+{
+    if (s_hud == nullptr)
+        return;
+    Hud* hud = std::exchange(s_hud, nullptr);
+    // Its layout's labels hold the application's fonts, its screens the application's packs.
+    hud->UnloadLayout();
+    hud->Reset();
+    hud->SetCallbacks(nullptr);
+    hud->SetMailboxCallbacks(nullptr);
+    Engine::DropReference(hud);
 }
 
 Hud::Hud()

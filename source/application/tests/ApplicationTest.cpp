@@ -72,6 +72,7 @@
 #include "source/state/SignInFlow.h"
 #include "source/state/SystemViews.h"
 #include "platform/ui/AlertView.h"
+#include "engine/Scenegraph/PickingTest.h"
 #include "engine/Scenegraph/Window.h"
 #include "source/state/AppToggles.h"
 #include "source/state/PlayerActivityLog.h"
@@ -100,6 +101,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -699,6 +701,79 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     EXPECT_EQ(Hud::GetInstance().ShowScreen<MapScreen>(), map) << "one map screen for the process";
     ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
     EXPECT_NE(map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1), nullptr);
+}
+
+namespace {
+
+Button* FindButtonNamed(Engine::Node& _node, const char* _name)
+{
+    for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (auto* button = dynamic_cast<Button*>(child); button != nullptr && button->GetName() == _name)
+            return button;
+        if (Button* below = FindButtonNamed(*child, _name))
+            return below;
+    }
+    return nullptr;
+}
+
+// The title's buttons a player sees, by name, each at the centre of its face where a tap on the
+// window finds it on top; false while one is not shown or not yet there.
+bool TitleButtonsAt(std::map<std::string, Engine::Vec2>& _centres)
+{
+    auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+    if (title == nullptr || !title->IsPlayShown() || !Hud::GetInstance().CanShowScreen())
+        return false;
+    _centres.clear();
+    for (const char* name : {"play_button", "login_button", "like_button", "button_game_centre"}) {
+        Button* button = FindButtonNamed(*title, name);
+        if (button == nullptr || !button->IsVisible())
+            return false;
+        const Engine::Rect face = button->GetContentRect();
+        const Engine::Vec2 centre = button->GetWorldTransform().TransformPoint(
+            Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
+        // The first button up from the topmost node picked there is the one a tap presses.
+        Engine::PickingTest2d picking(centre);
+        picking.Run(&Engine::Window::s_instance->GetRoot());
+        const auto& found = picking.GetResults();
+        Button* pressed = nullptr;
+        for (uint32_t i = found.GetCount(); i-- > 0 && pressed == nullptr;)
+            for (Engine::Node* walk = found[i].node; walk != nullptr && pressed == nullptr; walk = walk->GetParent())
+                if (auto* candidate = dynamic_cast<Button*>(walk); candidate != nullptr && candidate->IsActive())
+                    pressed = candidate;
+        if (pressed != button)
+            return false;
+        _centres[name] = centre;
+    }
+    return true;
+}
+
+} // namespace
+
+// A second game in the process starts as the first did: a HUD of its own, the landing screen
+// then the title, whose buttons sit where the first game's did and take a finger's tap.
+TEST_F(ApplicationTest, ASecondGameInTheProcessStartsAsTheFirstDid)
+{
+    std::map<std::string, Engine::Vec2> first;
+    ASSERT_EQ(Hud::GetInstance().GetShownNames().size(), 1u);
+    ASSERT_TRUE(Frames([&] { return TitleButtonsAt(first); }));
+    for (const auto& [name, centre] : first)
+        EXPECT_TRUE(centre.x > 0.0f && centre.x < 640.0f && centre.y > 0.0f && centre.y < 960.0f)
+            << name << " at " << centre.x << "," << centre.y;
+    const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
+    m_app.reset();
+    EXPECT_EQ(Hud::Find(), nullptr) << "the HUD ends with its game";
+
+    Fizzgrove::Testing::UseApplicationFolders(m_folders);
+    m_app.reset(new FGApplication());
+    m_app->Initialise();
+    ASSERT_EQ(Hud::GetInstance().GetShownNames().size(), 1u) << "no screen of the first game in the new HUD";
+    std::map<std::string, Engine::Vec2> second;
+    ASSERT_TRUE(Frames([&] { return TitleButtonsAt(second); }));
+    EXPECT_EQ(Hud::GetInstance().GetShownNames(), shown);
+    for (const auto& [name, centre] : first) {
+        EXPECT_FLOAT_EQ(second[name].x, centre.x) << name;
+        EXPECT_FLOAT_EQ(second[name].y, centre.y) << name;
+    }
 }
 
 TEST_F(ApplicationTest, TheTitlesSettingsButtonFansOutItsMenuAndStaysAwayWhileItsPopupShows)
