@@ -5,8 +5,8 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
-#include "source/application/tests/ProcessFolders.h"
 #include "platform/audio/tests/WaveOutput.h"
+#include "source/application/tests/ProcessFolders.h"
 
 namespace Kelvane::Fizzgrove::Testing {
 

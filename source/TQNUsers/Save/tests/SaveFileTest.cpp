@@ -186,7 +186,8 @@ TEST_F(ScrambledFiles, ASaveOfUnchangedTextLeavesTheFileAndItsBackupAlone)
     using Write = bool (*)(const Engine::String& _path, const std::string& _text);
     const std::pair<const char*, Write> writers[] = {
         {"plain.enc", &SaveFile::WriteEncryptedFile},
-        {"checked.enc", [](const Engine::String& _path, const std::string& _text) {
+        {"checked.enc",
+         [](const Engine::String& _path, const std::string& _text) {
              return SaveFile::WriteEncryptedJson(_path, _text, {});
          }},
     };
