@@ -16,6 +16,7 @@
 #include "source/maphud/HudInstallSparkle.h"
 #include "source/maphud/HudMailboxListener.h"
 #include "source/maphud/LiveshudSection.h"
+#include "source/maphud/LocalEventHudButton.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/state/ConnectionManager.h"
