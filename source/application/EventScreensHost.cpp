@@ -98,7 +98,9 @@ EventScreensHost::~EventScreensHost()
 {
     if (LocalEventHudButton::s_events == this)
         LocalEventHudButton::s_events = nullptr;
-    Hud::GetInstance().SetMiniEventSectionMaker(nullptr);
+    // The application's HUD has ended before its members.
+    if (Hud* hud = Hud::Find())
+        hud->SetMiniEventSectionMaker(nullptr);
     Hud::s_isMiniEventDue = nullptr;
 }
 

@@ -210,11 +210,8 @@ FGApplication::~FGApplication()
     m_levelRun.Stop();
     ClearAnimatedDecorationTable();
     LoadingGraphics::DestroyInstance();
-    // The HUD outlives the application, but its layout's labels hold this run's fonts.
-    Hud::GetInstance().UnloadLayout();
-    Hud::GetInstance().Reset();
-    Hud::GetInstance().SetCallbacks(nullptr);
-    Hud::GetInstance().SetMailboxCallbacks(nullptr);
+    // The HUD ends with the application, before the fonts its layout's labels hold.
+    Hud::DestroyInstance();
     m_shutdown.Fire();
     DailyBonusCallbacks::Uninstall();
     HudOffersCallbacks::Uninstall();

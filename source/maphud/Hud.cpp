@@ -5,8 +5,8 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Animation/ValueDrivers.h"
-#include "engine/Application/Application.h"
 #include "engine/Animation/ValueGenerator.h"
+#include "engine/Application/Application.h"
 #include "engine/Core/Class.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
@@ -16,6 +16,7 @@
 #include "source/maphud/HudInstallSparkle.h"
 #include "source/maphud/HudMailboxListener.h"
 #include "source/maphud/LiveshudSection.h"
+#include "source/maphud/LocalEventHudButton.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/state/ConnectionManager.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 
@@ -34,17 +36,36 @@ namespace {
 constexpr float kSquashPhasePerMs = 0.0025f;
 constexpr float kSquashBurstMs = 800.0f;
 
+// The application's HUD, made on first use; the window showing it holds it too.
+Hud* s_hud = nullptr;
+
 } // namespace
 
 Hud& Hud::GetInstance()
 {
-    // Lives until the process ends: the window and every screen may still reach it.
-    static Hud* s_hud = [] {
-        Hud* hud = new Hud();
-        hud->Retain();
-        return hud;
-    }();
+    if (s_hud == nullptr) {
+        s_hud = new Hud();
+        s_hud->Retain();
+    }
     return *s_hud;
+}
+
+Hud* Hud::Find()
+{
+    return s_hud;
+}
+
+void Hud::DestroyInstance()
+{
+    if (s_hud == nullptr)
+        return;
+    Hud* hud = std::exchange(s_hud, nullptr);
+    // Its layout's labels hold the application's fonts, its screens the application's packs.
+    hud->UnloadLayout();
+    hud->Reset();
+    hud->SetCallbacks(nullptr);
+    hud->SetMailboxCallbacks(nullptr);
+    Engine::DropReference(hud);
 }
 
 Hud::Hud()

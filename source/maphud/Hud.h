@@ -213,6 +213,12 @@ public:
 
     // Made on first use; it then installs the engine hooks below.
     static Hud& GetInstance();
+    // Ends the application's HUD: its screens, layout and callbacks go, and the next
+    // GetInstance makes a new one at the screen size of then. A window still showing it
+    // lets it go as that window ends.
+    static void DestroyInstance();
+    // The HUD when there is one, without making it.
+    static Hud* Find();
     // Points the engine's screens at the router: GUI screens wait for it to allow
     // showing, skeleton screens close through PopScreen. The application installs
     // them again after taking them down.

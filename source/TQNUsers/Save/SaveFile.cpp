@@ -183,6 +183,9 @@ bool WriteEncryptedFile(const Engine::String& _path, const std::string& _text)
     std::string current;
     std::string problem;
     const bool keepBackup = ReadOne(_path.CStr(), current, problem) == eRead::kWhole;
+    // A whole file that holds the text already stays as it is, and so does its backup.
+    if (keepBackup && current == _text)
+        return true;
     const std::string bytes = EncodeBytes(_text);
     return Engine::FileUtils::ReplaceFile(_path.CStr(), bytes.data(), bytes.size(), keepBackup);
 }
@@ -193,13 +196,18 @@ bool WriteEncryptedJson(const Engine::String& _path, const std::string& _json, c
     std::string current;
     std::string problem;
     const eRead read = ReadOne(path, current, problem);
+    const std::string text = _json + std::string(kCheckLine) + HexCheck(_json);
+    // A whole file that holds the text already, its check line matching, stays as it is: so
+    // does its backup.
+    if (read == eRead::kWhole && current == text)
+        return true;
     Json::Value value;
     const bool keepBackup = read == eRead::kWhole && ParseCheckedJson(current, _check, value, problem);
     if (read == eRead::kDamaged)
         problem = "is damaged: " + problem;
     if (read != eRead::kMissing && !keepBackup)
         Engine::LogError(("save file " + path + " " + problem + "; it is not kept as the backup").c_str());
-    const std::string bytes = EncodeBytes(_json + std::string(kCheckLine) + HexCheck(_json));
+    const std::string bytes = EncodeBytes(text);
     return Engine::FileUtils::ReplaceFile(path, bytes.data(), bytes.size(), keepBackup);
 }
 

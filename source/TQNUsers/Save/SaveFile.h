@@ -21,7 +21,8 @@ namespace Kelvane::Fizzgrove::SaveFile {
 //   offset 10+n int32 check value          XOR of the scrambled bytes, each widened as signed 8-bit
 //
 // Each write replaces the file whole (temporary file, sync, rename) and keeps the
-// previous file as "<path>.bak" when that file was whole; a reader that finds the
+// previous file as "<path>.bak" when that file was whole; a write of the text a whole
+// file holds already leaves the file and its backup untouched. A reader that finds the
 // file damaged (an empty file is damaged too, and so is an entry of that name that
 // cannot be read as a file) falls back to the backup. Neither the
 // key nor a file's text ever reaches the log; errors name the file and what is wrong.

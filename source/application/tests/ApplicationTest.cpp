@@ -2,104 +2,103 @@
 // lifecycle, its settings readers and the hooks it gives the engine.
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/Crash/HockeyAppService.h"
+#include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/Hivelet/HiveletAssetsService.h"
+#include "crosslane/Hivelet/HiveletPaymentService.h"
+#include "crosslane/RemoteSettingsService.h"
+#include "crosslane/ServiceManager.h"
 #include "crosslane/Support/ZendeskSupportService.h"
 #include "crosslane/UrlCacheService.h"
-#include "crosslane/RemoteSettingsService.h"
-#include "crosslane/Hivelet/HiveletAdsService.h"
-#include "crosslane/Hivelet/HiveletPaymentService.h"
-#include "crosslane/ServiceManager.h"
-#include "engine/Signals/SignalListener.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
-#include "engine/Graphics/tests/HeadlessGraphics.h"
-#include "platform/audio/tests/WaveOutput.h"
-#include "engine/IO/PlatformFile.h"
-#include "engine/IO/tests/TempFolders.h"
-#include "platform/store/Store.h"
-#include "platform/services/RunLoop.h"
-#include "source/application/FGApplication.h"
-#include "source/application/tests/ApplicationTestSetup.h"
-#include "source/application/GDPRManager.h"
-#include "source/application/Window.h"
-#include "source/network/Adverts/ProviderHivelet.h"
-#include "source/game/base/GameAssetManager.h"
-#include "source/SpecialEvent/LocalEventService.h"
-#include "source/SpecialEvent/WinStreakManager.h"
-#include "source/SpecialEvent/LocalGuestBirdManager.h"
-#include "source/SpecialEvent/CollectionRewardTier.h"
-#include "source/infinite_level/InfiniteLevelDataManager.h"
-#include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/infinite_level/InfiniteLevelUtils.h"
-#include "source/SpecialEvent/EventSaveDataKinds.h"
-#include "source/SpecialEvent/tests/WinStreakTesting.h"
-#include "source/game/base/GameHelper.h"
-#include "source/game/Game.h"
-#include "source/game/Characters/FlashPlayerNodeHeralds.h"
-#include "source/game/Characters/LoadedTimeline.h"
-#include "source/gui/GUIScreen.h"
-#include "source/Questbook/DailyBonusEngine.h"
-#include "source/Questbook/IconMap.h"
-#include "source/Questbook/Questbook.h"
-#include "source/map/model/MapDLCRequestor.h"
-#include "source/map/model/WorldDataModel.h"
-#include "source/network/Adverts/AdManager.h"
-#include "source/network/Leaderboards/UrlImageCacheManager.h"
-#include "source/maphud/Hud.h"
-#include "source/gui/TextLabel.h"
-#include "zcs/ads/AdsUtils.h"
-#include "zcs/ads/ViewController.h"
-#include "source/map/ProgressLogic.h"
-#include "source/TQNUsers/Powerups.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/GameScreen.h"
-#include "source/screens/LevelInfo/LevelInfoScreen.h"
-#include "source/screens/ContentScreens/NoConnectionPopup.h"
-#include "source/screens/SignInScreen/LoginScreenSettings.h"
-#include "source/screens/SignInScreen/SignInScreen.h"
-#include "source/screens/Loading/SpinnerGraphics.h"
-#include "source/application/LandingScreen.h"
-#include "source/gui/ImageFileIcon.h"
-#include "engine/IO/FileUtils.h"
-#include "source/gui/Button.h"
-#include "source/gui/Dialog.h"
-#include "source/gui/Scene.h"
-#include "source/audio/AudioManager.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/state/ConnectionManager.h"
-#include "source/state/LocalDataStore.h"
-#include "source/state/SignInFlow.h"
-#include "source/state/SystemViews.h"
-#include "platform/ui/AlertView.h"
-#include "engine/Scenegraph/Window.h"
-#include "source/state/AppToggles.h"
-#include "source/state/PlayerActivityLog.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
-#include "source/gui/TouchInputManager.h"
+#include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "engine/IO/FileUtils.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/PickingTest.h"
+#include "engine/Scenegraph/Window.h"
+#include "engine/Signals/SignalListener.h"
+#include "platform/audio/tests/WaveOutput.h"
+#include "platform/services/RunLoop.h"
+#include "platform/store/Store.h"
+#include "platform/ui/AlertView.h"
+#include "source/Incentivisation/IncentivisedRewardsEngine.h"
+#include "source/Questbook/DailyBonusEngine.h"
+#include "source/Questbook/GameSettings.h"
+#include "source/Questbook/IconMap.h"
+#include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/CollectionRewardTier.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/SpecialEvent/tests/WinStreakTesting.h"
+#include "source/TQNUsers/Powerups.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/FGApplication.h"
+#include "source/application/GDPRManager.h"
+#include "source/application/LandingScreen.h"
+#include "source/application/Window.h"
+#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
+#include "source/game/Characters/LoadedTimeline.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
 #include "source/game/TileManager.h"
+#include "source/game/base/GameAssetManager.h"
+#include "source/game/base/GameHelper.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/GUIScreen.h"
+#include "source/gui/ImageFileIcon.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/gui/TouchInputManager.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapDLCRequestor.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/map/view/WorldRenderView.h"
+#include "source/maphud/Hud.h"
+#include "source/network/Adverts/AdManager.h"
+#include "source/network/Adverts/ProviderHivelet.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/network/Leaderboards/UrlImageCacheManager.h"
+#include "source/screens/ContentScreens/NoConnectionPopup.h"
+#include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/screens/SignInScreen/LoginScreenSettings.h"
+#include "source/screens/SignInScreen/SignInScreen.h"
+#include "source/state/AppToggles.h"
+#include "source/state/ConnectionManager.h"
+#include "source/state/LocalDataStore.h"
+#include "source/state/PlayerActivityLog.h"
+#include "source/state/SignInFlow.h"
+#include "source/state/SystemViews.h"
 #include "tarnel/modules/lang/event/EventProcessor.h"
 #include "tarnel/modules/net/ApplicationNotifications.h"
+#include "zcs/ads/AdsUtils.h"
+#include "zcs/ads/ViewController.h"
 #include "zcs/core/HostHooks.h"
-
-#include "engine/Core/FrameClock.h"
-#include "source/Incentivisation/IncentivisedRewardsEngine.h"
-#include "source/Questbook/GameSettings.h"
 #include "zcs/payment/Payment.h"
 
-#include <json/value.h>
-
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -699,6 +698,79 @@ TEST_F(ApplicationTest, TheGameOpensOnTheLandingScreenThenTheTitleScreenWhosePla
     EXPECT_EQ(Hud::GetInstance().ShowScreen<MapScreen>(), map) << "one map screen for the process";
     ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
     EXPECT_NE(map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1), nullptr);
+}
+
+namespace {
+
+Button* FindButtonNamed(Engine::Node& _node, const char* _name)
+{
+    for (Engine::Node* child = _node.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (auto* button = dynamic_cast<Button*>(child); button != nullptr && button->GetName() == _name)
+            return button;
+        if (Button* below = FindButtonNamed(*child, _name))
+            return below;
+    }
+    return nullptr;
+}
+
+// The title's buttons a player sees, by name, each at the centre of its face where a tap on the
+// window finds it on top; false while one is not shown or not yet there.
+bool TitleButtonsAt(std::map<std::string, Engine::Vec2>& _centres)
+{
+    auto* title = dynamic_cast<SignInScreen*>(Hud::GetInstance().GetTopScreen());
+    if (title == nullptr || !title->IsPlayShown() || !Hud::GetInstance().CanShowScreen())
+        return false;
+    _centres.clear();
+    for (const char* name : {"play_button", "login_button", "like_button", "button_game_centre"}) {
+        Button* button = FindButtonNamed(*title, name);
+        if (button == nullptr || !button->IsVisible())
+            return false;
+        const Engine::Rect face = button->GetContentRect();
+        const Engine::Vec2 centre = button->GetWorldTransform().TransformPoint(
+            Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
+        // The first button up from the topmost node picked there is the one a tap presses.
+        Engine::PickingTest2d picking(centre);
+        picking.Run(&Engine::Window::s_instance->GetRoot());
+        const auto& found = picking.GetResults();
+        Button* pressed = nullptr;
+        for (uint32_t i = found.GetCount(); i-- > 0 && pressed == nullptr;)
+            for (Engine::Node* walk = found[i].node; walk != nullptr && pressed == nullptr; walk = walk->GetParent())
+                if (auto* candidate = dynamic_cast<Button*>(walk); candidate != nullptr && candidate->IsActive())
+                    pressed = candidate;
+        if (pressed != button)
+            return false;
+        _centres[name] = centre;
+    }
+    return true;
+}
+
+} // namespace
+
+// A second game in the process starts as the first did: a HUD of its own, the landing screen
+// then the title, whose buttons sit where the first game's did and take a finger's tap.
+TEST_F(ApplicationTest, ASecondGameInTheProcessStartsAsTheFirstDid)
+{
+    std::map<std::string, Engine::Vec2> first;
+    ASSERT_EQ(Hud::GetInstance().GetShownNames().size(), 1u);
+    ASSERT_TRUE(Frames([&] { return TitleButtonsAt(first); }));
+    for (const auto& [name, centre] : first)
+        EXPECT_TRUE(centre.x > 0.0f && centre.x < 640.0f && centre.y > 0.0f && centre.y < 960.0f)
+            << name << " at " << centre.x << "," << centre.y;
+    const std::vector<Engine::String> shown = Hud::GetInstance().GetShownNames();
+    m_app.reset();
+    EXPECT_EQ(Hud::Find(), nullptr) << "the HUD ends with its game";
+
+    Fizzgrove::Testing::UseApplicationFolders(m_folders);
+    m_app = std::make_unique<FGApplication>();
+    m_app->Initialise();
+    ASSERT_EQ(Hud::GetInstance().GetShownNames().size(), 1u) << "no screen of the first game in the new HUD";
+    std::map<std::string, Engine::Vec2> second;
+    ASSERT_TRUE(Frames([&] { return TitleButtonsAt(second); }));
+    EXPECT_EQ(Hud::GetInstance().GetShownNames(), shown);
+    for (const auto& [name, centre] : first) {
+        EXPECT_FLOAT_EQ(second[name].x, centre.x) << name;
+        EXPECT_FLOAT_EQ(second[name].y, centre.y) << name;
+    }
 }
 
 TEST_F(ApplicationTest, TheTitlesSettingsButtonFansOutItsMenuAndStaysAwayWhileItsPopupShows)

@@ -1,76 +1,76 @@
 // The world map's scripted steps in the running game: the walk after a won level, the gate
 // popup paid with gold and the area it opens, the new-content popup and the lives block.
+#include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/RemoteSettingsService.h"
-#include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Platform.h"
 #include "engine/Core/Time.h"
+#include "engine/Graphics/GLRenderer.h"
+#include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
-#include "engine/IO/tests/TempFolders.h"
 #include "platform/gameservice/GameService.h"
-#include "source/TQNUsers/GameServicesManager.h"
-#include "source/screens/EventEnded/EventCompleteScreen.h"
-#include "source/maphud/HudTabLayout.h"
+#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
-#include "source/SpecialEvent/tests/LocalEventTesting.h"
-#include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
-#include "source/infinite_level/InfiniteLevelDataManager.h"
-#include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/state/AppToggles.h"
-#include "source/gui/Button.h"
+#include "source/SpecialEvent/tests/LocalEventTesting.h"
+#include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/CrossPromoSheet.h"
+#include "source/application/tests/FramePixels.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/hud/RewardNoticeScreens.h"
+#include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
-#include "source/map/MapAvatar.h"
-#include "source/map/view/MapLevelGraphicsNode.h"
-#include "source/map/view/WorldRenderView.h"
 #include "source/gui/TouchInputManager.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/map/MapAvatar.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/GameDownloader.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
-#include "source/game/hud/RewardNoticeScreens.h"
+#include "source/map/view/MapLevelGraphicsNode.h"
+#include "source/map/view/WorldRenderView.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/EventHubScreen.h"
-#include "source/application/tests/CrossPromoSheet.h"
-#include "source/application/tests/FramePixels.h"
-#include "source/game/base/GameHelper.h"
-#include "source/network/CrossPromo/CrossPromoTextureManager.h"
-#include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
-#include "source/screens/CrossPromo/CrossPromoScreen.h"
-#include "tools/content/DzWriter.h"
-#include "tools/content/ImageFiles.h"
-#include <filesystem>
+#include "source/maphud/HudTabLayout.h"
+#include "source/maphud/LiveshudSection.h"
 #include "source/maphud/ShopNoticeScreens.h"
-#include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/maphud/SummaryScreens.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
-#include "source/map/model/GameDownloader.h"
+#include "source/network/CrossPromo/CrossPromoTextureManager.h"
+#include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
+#include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/ContentScreens/UpdatePopup.h"
+#include "source/screens/CrossPromo/CrossPromoScreen.h"
+#include "source/screens/EventEnded/EventCompleteScreen.h"
+#include "source/screens/EventHubScreen.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
-#include "source/screens/SummaryScreen/SummaryWorld.h"
-#include "source/maphud/SummaryScreens.h"
-#include "source/maphud/LiveshudSection.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/Map/AreaUnlockedScreen.h"
 #include "source/screens/Map/GateScreen.h"
 #include "source/screens/Map/MapScreen.h"
+#include "source/screens/SummaryScreen/SummaryWorld.h"
+#include "source/state/AppToggles.h"
 #include "source/tutorials/TutorialBase.h"
 #include "source/tutorials/TutorialScreens.h"
+#include "tools/content/DzWriter.h"
+#include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -78,6 +78,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -299,6 +300,9 @@ TEST_F(MapScreensTest, AGateWhoseTimeRanOutOffersTheConfirmButtonAndPriceZeroNee
 
 TEST_F(MapScreensTest, WinningALevelAndReturningToTheMapWalksTheAvatarToTheNextLevel)
 {
+    // At the offscreen view's size, which the game takes when it sets the graphics up afresh.
+    Engine::Platform::ShutdownGraphics();
+    Start();
     MapScreen* first = ShowMap();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(AudioManager::GetInstance().GetAmbience(), MapManager::kMapAmbience);
@@ -789,10 +793,7 @@ TEST_F(MapScreensTest, TheCrossPromotionButtonDrawsTheDownloadedSheetAndOpensThe
     ASSERT_TRUE(Until([&] { return sheets->GetState() == CrossPromoTextureManager::eState_Loaded && button->IsVisible(); }));
     auto* drawer = dynamic_cast<CrossPromoWidgetDrawer*>(button->FindChild("CROSS_PROMO_AD_BUTTON"));
     ASSERT_NE(drawer, nullptr);
-    // The drawer queues its quad on the button, whose own face gives way to it. It culls
-    // by the engine's screen size, which an earlier test of this program may have left
-    // at the view's: the size the layout was made for is set again.
-    Engine::SetScreenSize(640, 960);
+    // The drawer queues its quad on the button, whose own face gives way to it.
     Fizzgrove::Testing::Frame(*m_app);
     EXPECT_TRUE(drawer->DrewLastFrame());
     ASSERT_NE(button->GetFace(), nullptr);

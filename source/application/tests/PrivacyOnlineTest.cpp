@@ -234,9 +234,9 @@ TEST_F(PrivacyOnlineTest, FailedConsentReadsAreRepeatedAfterGrowingPauses)
 TEST_F(PrivacyOnlineTest, AnErasureCarriedOutWipesTheLocalProfileOnce)
 {
     Start();
-    Player().AddTokens("test", 120, false);
-    // Written twice: the file and its backup.
+    // Saved before and after a change: the file and its backup.
     ASSERT_TRUE(Player().Save());
+    Player().AddTokens("test", 120, false);
     ASSERT_TRUE(Player().Save());
     const std::string file = Player().GetSaveFileName().CStr();
     ASSERT_TRUE(Engine::FileUtils::FileExists(file + ".bak"));

@@ -137,6 +137,9 @@ TEST_F(SettingsScreensTest, TheMessagesTabShowsTheConnectionPageThePlayerLacks)
 // On the tab menu the menu's panel stands under the page; opened by itself the page brings its own.
 TEST_F(SettingsScreensTest, TheSettingsPageShowsItsOwnPanelOnlyWithoutTheTabMenuUnderIt)
 {
+    // The game sets the graphics up afresh over the offscreen view, so that its screen is the
+    // view's size and the panel covers pixels of it.
+    Engine::Platform::ShutdownGraphics();
     Start("none");
     const auto panelOf = [](GUIScreen* _page) {
         auto* main = dynamic_cast<Dialog*>(_page->GetLayout()->FindWidget("main"));

@@ -78,9 +78,10 @@ TEST_F(SignInOnlineTest, TheSocialAccountJoinsTheDevicePlayerAndSigningOutRegist
     ConnectionManager& connection = ConnectionManager::GetInstance();
     const std::string devicePlayer = PlayerId();
     const int64_t players = backend().playerCount().value_or(-1);
-    // Written twice, the token file has a backup too.
+    // Written over an older token, the token file has a backup too.
     std::string deviceToken;
     ASSERT_TRUE(SaveFile::ReadEncryptedFile("refTok.json", deviceToken));
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile("refTok.json", "an older token"));
     ASSERT_TRUE(SaveFile::WriteEncryptedFile("refTok.json", deviceToken));
     ASSERT_TRUE(Engine::Platform::File::Exists("refTok.json.bak"));
 

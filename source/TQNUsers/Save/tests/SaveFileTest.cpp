@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -175,6 +177,44 @@ TEST_F(ScrambledFiles, AFileTheCheckRefusesNeitherLoadsNorReplacesTheBackup)
     Json::Value backup;
     ASSERT_TRUE(SaveFile::ReadEncryptedJson("purse.enc", backup, hasGold));
     EXPECT_EQ(backup["gold"].asInt(), 1) << "the good backup was replaced";
+}
+
+// A save of the text the file holds already writes nothing (the file, by its inode, and its
+// backup stay); a changed text is written, the file before it becoming the backup.
+TEST_F(ScrambledFiles, ASaveOfUnchangedTextLeavesTheFileAndItsBackupAlone)
+{
+    using Write = bool (*)(const Engine::String& _path, const std::string& _text);
+    const std::pair<const char*, Write> writers[] = {
+        {"plain.enc", &SaveFile::WriteEncryptedFile},
+        {"checked.enc",
+         [](const Engine::String& _path, const std::string& _text) {
+             return SaveFile::WriteEncryptedJson(_path, _text, {});
+         }},
+    };
+    const auto inode = [](const std::filesystem::path& _path) {
+        struct stat status {};
+        return ::stat(_path.c_str(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = Path(name);
+        const std::filesystem::path backup = Path((std::string(name) + ".bak").c_str());
+        ASSERT_TRUE(write(name, R"({"n":1})"));
+        ASSERT_TRUE(write(name, R"({"n":2})"));
+        const ino_t written = inode(file);
+        const ino_t kept = inode(backup);
+        ASSERT_NE(kept, ino_t(0));
+        ASSERT_TRUE(write(name, R"({"n":2})"));
+        EXPECT_EQ(inode(file), written) << "the unchanged save was written again";
+        EXPECT_EQ(inode(backup), kept) << "the backup was replaced by the same text";
+
+        ASSERT_TRUE(write(name, R"({"n":3})"));
+        EXPECT_NE(inode(file), written);
+        EXPECT_EQ(inode(backup), written) << "the file before the change is the backup";
+        Json::Value value;
+        ASSERT_TRUE(SaveFile::ReadEncryptedJson(name, value));
+        EXPECT_EQ(value["n"].asInt(), 3);
+    }
 }
 
 TEST_F(ScrambledFiles, ADamagedFileFallsBackToTheBackupOfTheLastWholeFile)
