@@ -1,11 +1,16 @@
 // A new player's game, offline, pressed through by the crawler from its first screen: every
 // case is a fresh player and a fresh game. The seeds that found a soft-lock stay as cases. A
 // longer run takes its seeds and presses from the environment (scripts/crawl).
+#include "source/application/tests/Crawler.h"
+
 #include "engine/Core/Platform.h"
+#include "source/SpecialEvent/GuestBirds.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
-#include "source/application/tests/Crawler.h"
 #include "source/application/tests/ScreenFaults.h"
+#include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +167,32 @@ TEST_F(OfflineGame, Level1IsWonWithThePlayersBirdAndTheMapFollows)
     ASSERT_EQ(crawler.PlayLevel(true), "");
     EXPECT_EQ(crawler.GoHome(), "");
     EXPECT_EQ(crawler.GetResults().won[Crawler::kOwnBird], 1) << crawler.DescribeResults();
+}
+
+// Level 1 played to its end offline with the guest bird chosen on its information, won, then
+// from the win summary's Try again lost, the bird kept: each end brings its summary, and the map
+// follows the last.
+TEST_F(OfflineGame, Level1IsWonAndLostWithTheGuestBirdOffline)
+{
+    Crawler& crawler = Start(0, "guest_bird_level_1_offline.touches");
+    ASSERT_EQ(crawler.PressNamed({TO_THE_MAP}), "");
+    LocalEventService* local = LocalEventService::Find();
+    ASSERT_NE(local, nullptr);
+    auto* kind = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
+    ASSERT_NE(kind, nullptr);
+    // The bird's art, as its event loads it once an earlier run online installed its packs.
+    constexpr uint32_t kGuestBird = 2;
+    for (const int32_t pack : GuestBirds::GetGuestBirdPacks(kGuestBird))
+        ASSERT_TRUE(GameHelper::LoadResourcePack(pack)) << pack;
+    kind->SetGuestBird(kGuestBird);
+    local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+    ASSERT_EQ(crawler.PressNamed({"level 1", "button_character_guest", "play_button"}), "");
+    ASSERT_EQ(crawler.PlayLevel(true), "");
+    ASSERT_EQ(crawler.PressNamed({"button_try_again", "play_button"}), "");
+    ASSERT_EQ(crawler.PlayLevel(false), "");
+    EXPECT_EQ(crawler.GoHome(), "");
+    EXPECT_EQ(crawler.GetResults().won[Crawler::kGuestBird], 1) << crawler.DescribeResults();
+    EXPECT_EQ(crawler.GetResults().lost[Crawler::kGuestBird], 1) << crawler.DescribeResults();
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, OfflineWay, testing::ValuesIn(kWays), WayName);
