@@ -46,8 +46,8 @@ testing::AssertionResult RunGuestBird(uint32_t _bird, int32_t _seconds)
 {
     LocalEventService* local = LocalEventService::Find();
     auto* kind = local != nullptr
-                     ? dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"))
-                     : nullptr;
+        ? dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"))
+        : nullptr;
     if (kind == nullptr)
         return testing::AssertionFailure() << "no local guest-bird event";
     for (const int32_t pack : GuestBirds::GetGuestBirdPacks(_bird))
