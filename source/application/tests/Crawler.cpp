@@ -87,6 +87,7 @@ constexpr Quiet kQuietButtons[] = {
     {"button_privacy", "online the privacy page opens in the browser, outside the game"},
     {"challenge_comp", "a quest's row, which the layout builds as a button: its collect button answers"},
     {"daily_quest_timer", "the daily quest's countdown, a display the layout builds as a button"},
+    {"bonus_feathers", "the guest bird's feather bar, a display the layout builds as a button"},
     // The tab menu's tabs: the one the menu is on keeps it (the others are checked when pressed
     // from the map, which opens the menu).
     {"Messages_button", "the tab the menu may already be on"},

@@ -130,11 +130,11 @@ std::optional<Engine::Vec2> AimedTap(Game& _game, bool _toMatch, std::mt19937& _
     }
     if (aims.empty())
         return std::nullopt;
-    // The best by the wanted measure, then one of the equals.
+    // The best by the wanted measure, the highest among equals, then one of those.
     const auto better = [&](const Aim& _a, const Aim& _b) {
-        if (_toMatch)
-            return _a.joined != _b.joined ? _a.joined > _b.joined : _a.row < _b.row;
-        return _a.joined != _b.joined ? _a.joined < _b.joined : _a.row > _b.row;
+        if (_a.joined != _b.joined)
+            return _toMatch ? _a.joined > _b.joined : _a.joined < _b.joined;
+        return _a.row < _b.row;
     };
     const Aim* best = &aims.front();
     for (const Aim& aim : aims)

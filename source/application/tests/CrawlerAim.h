@@ -14,8 +14,9 @@ class Game;
 namespace Kelvane::Fizzgrove::Testing {
 
 // A tap inside the box (canvas pixels) that aims _game's launcher: with _toMatch at the landing
-// with the most bubbles of the loaded colour joined to it (the highest landing among equals),
-// otherwise at one joined to none (the lowest). Equals are drawn with _random. None when the
+// with the most bubbles of the loaded colour joined to it, otherwise at one near none; the highest
+// landing among equals either way, so that a lost level's bubbles keep its top full (the lowest
+// let the top empty and won the level). Equals are drawn with _random. None when the
 // level has no launcher or no aim reaches the board from the box.
 std::optional<Engine::Vec2> AimedTap(Game& _game, bool _toMatch, std::mt19937& _random, float _minX, float _maxX,
                                      float _minY, float _maxY);

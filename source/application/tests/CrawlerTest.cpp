@@ -1,11 +1,16 @@
 // A new player's game, offline, pressed through by the crawler from its first screen: every
 // case is a fresh player and a fresh game. The seeds that found a soft-lock stay as cases. A
 // longer run takes its seeds and presses from the environment (scripts/crawl).
+#include "source/application/tests/Crawler.h"
+
 #include "engine/Core/Platform.h"
+#include "source/SpecialEvent/GuestBirds.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
-#include "source/application/tests/Crawler.h"
 #include "source/application/tests/ScreenFaults.h"
+#include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +26,9 @@ using namespace Kelvane::Fizzgrove::Testing;
 
 namespace {
 
+// A long run's guest-bird event outlasts its presses on the crawl's clock.
+constexpr int32_t kGuestBirdCrawlSeconds = 7 * 24 * 3600;
+
 // Seed 1 found the title's dead trophy, Like, Connect, settings Back and account Credits, the
 // map's sign-in, and the pause button lost after a level's boost shop; seed 2 the quit popup's
 // way home, and a boost pressed before the launcher had reloaded; seed 4 the HUD's sign-in
@@ -31,6 +39,24 @@ const std::vector<CrawlCase> kOfflineCrawls = {
     {2, 90},
     {4, 110},
 };
+
+// The local guest-bird event running with _bird for _seconds, the bird's art loaded as its event
+// loads it once an earlier run online installed its packs.
+testing::AssertionResult RunGuestBird(uint32_t _bird, int32_t _seconds)
+{
+    LocalEventService* local = LocalEventService::Find();
+    auto* kind = local != nullptr
+        ? dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"))
+        : nullptr;
+    if (kind == nullptr)
+        return testing::AssertionFailure() << "no local guest-bird event";
+    for (const int32_t pack : GuestBirds::GetGuestBirdPacks(_bird))
+        if (!GameHelper::LoadResourcePack(pack))
+            return testing::AssertionFailure() << "guest bird " << _bird << "'s pack " << pack << " does not load";
+    kind->SetGuestBird(_bird);
+    local->StartOrExtendEvent("Local_Guest_Bird", _seconds, 0);
+    return testing::AssertionSuccess();
+}
 
 class OfflineGame : public testing::Test {
 protected:
@@ -77,7 +103,11 @@ class OfflineCrawl : public OfflineGame, public testing::WithParamInterface<Craw
 TEST_P(OfflineCrawl, LeavesNoPlayerStuck)
 {
     const CrawlCase crawl = GetParam();
-    EXPECT_EQ(Start(crawl.seed, "offline_seed" + std::to_string(crawl.seed) + ".touches").Run(crawl.presses), "");
+    Crawler& crawler = Start(crawl.seed, "offline_seed" + std::to_string(crawl.seed) + ".touches");
+    // A long run may play a guest bird too, as a player who had been online once has it offline.
+    if (const char* bird = std::getenv("KELVANE_CRAWL_GUEST_BIRD"); bird != nullptr && *bird != '\0')
+        ASSERT_TRUE(RunGuestBird(uint32_t(std::strtoul(bird, nullptr, 10)), kGuestBirdCrawlSeconds));
+    EXPECT_EQ(crawler.Run(crawl.presses), "");
 }
 
 // The ways a player found stuck, pressed by name from a new player's title screen offline: each
@@ -162,6 +192,23 @@ TEST_F(OfflineGame, Level1IsWonWithThePlayersBirdAndTheMapFollows)
     ASSERT_EQ(crawler.PlayLevel(true), "");
     EXPECT_EQ(crawler.GoHome(), "");
     EXPECT_EQ(crawler.GetResults().won[Crawler::kOwnBird], 1) << crawler.DescribeResults();
+}
+
+// Level 1 played to its end offline with the guest bird chosen on its information, won, then
+// from the win summary's Try again lost, the bird kept: each end brings its summary, and the map
+// follows the last.
+TEST_F(OfflineGame, Level1IsWonAndLostWithTheGuestBirdOffline)
+{
+    Crawler& crawler = Start(0, "guest_bird_level_1_offline.touches");
+    ASSERT_EQ(crawler.PressNamed({TO_THE_MAP}), "");
+    ASSERT_TRUE(RunGuestBird(2, 3600));
+    ASSERT_EQ(crawler.PressNamed({"level 1", "button_character_guest", "play_button"}), "");
+    ASSERT_EQ(crawler.PlayLevel(true), "");
+    ASSERT_EQ(crawler.PressNamed({"button_try_again", "play_button"}), "");
+    ASSERT_EQ(crawler.PlayLevel(false), "");
+    EXPECT_EQ(crawler.GoHome(), "");
+    EXPECT_EQ(crawler.GetResults().won[Crawler::kGuestBird], 1) << crawler.DescribeResults();
+    EXPECT_EQ(crawler.GetResults().lost[Crawler::kGuestBird], 1) << crawler.DescribeResults();
 }
 
 INSTANTIATE_TEST_SUITE_P(Found, OfflineWay, testing::ValuesIn(kWays), WayName);
