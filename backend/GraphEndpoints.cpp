@@ -1,7 +1,7 @@
 // The social graph's routes under "/v2.9/" that the game's social network calls,
-// the users' pictures, and the control calls that give graph users friends and
-// app requests. Requests carry the user's token as "access_token"; an unknown or
-// expired token is answered 401.
+// the users' pictures, the apps' pages (which the game's Like opens), and the control
+// calls that give graph users friends and app requests. Requests carry the user's token
+// as "access_token"; an unknown or expired token is answered 401.
 #include "backend/EndpointSets.h"
 #include "backend/Endpoints.h"
 #include "backend/LocalBackend.h"
@@ -308,6 +308,21 @@ void addGraphEndpoints(Endpoints& _endpoints)
         }
         _exchange.response.status = 200;
         _exchange.response.set_content(pictureOf(id), "image/png");
+    });
+    // An app's page on the network: the id is the app's own name, letters and digits only, so it
+    // goes into the page as it stands.
+    _endpoints.get("/pages/([a-z0-9]{1,40})", [](Exchange& _exchange) {
+        std::string name = _exchange.request.matches[1];
+        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        _exchange.response.status = 200;
+        _exchange.response.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+            "<title>"
+                + name + "</title></head><body style=\"font-family:sans-serif;margin:16px\"><h1>" + name
+                + "</h1><p>Thank you for liking " + name
+                + "!</p><p>New levels and events are told here first.</p>"
+                  "</body></html>",
+            "text/html; charset=utf-8");
     });
     addGraphControlEndpoints(_endpoints);
 }

@@ -950,6 +950,14 @@ TEST_F(BackendTest, GraphPagesFriendsAnswersPicturesAndRefusesUnknownOrExpiredTo
     EXPECT_NE(picture->body, client->Get("/g-cy/picture?width=50&height=50")->body);
     EXPECT_EQ(client->Get("/nobody/picture?type=large")->status, 404);
 
+    // The game's page, which its Like opens; no other name reaches it.
+    const auto gamePage = client->Get("/pages/fizzgrove");
+    ASSERT_EQ(gamePage->status, 200);
+    EXPECT_EQ(gamePage->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(gamePage->body.find("<h1>Fizzgrove</h1>"), std::string::npos);
+    for (const char* path : {"/pages/", "/pages/<b>x", "/pages/fizzgrove/../x"})
+        EXPECT_EQ(client->Get(path)->status, 404) << path;
+
     for (const char* token : {"tok-unknown", "tok-old"}) {
         for (const char* path : {"/v2.9/me", "/v2.9/me/friends", "/v2.9/me/apprequests"}) {
             const auto refused = client->Get(std::string(path) + "?format=json&access_token=" + token);

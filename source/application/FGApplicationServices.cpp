@@ -249,6 +249,7 @@ void FGApplication::StartServices()
 
     m_config = std::make_unique<ServiceConfig>(ReadServiceConfig());
     ConnectionManager::GetInstance().SetBackendConfigured(!m_config->serverUrl.empty());
+    ConnectionManager::GetInstance().SetBackendAddress(m_config->serverUrl);
     if (m_config->serverUrl.empty()) {
         Step("offline: no backend address");
         Engine::LogInfo("KELVANE_SERVER_URL is not set: the online services stay off");

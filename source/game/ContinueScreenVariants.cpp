@@ -80,8 +80,9 @@ void GuestBirdContinueScreen::Forget()
 
 void GuestBirdContinueScreen::SetUpVariantPanels()
 {
+    // The objective's count stays, as on the plain offer: a player choosing to pay needs to see
+    // how far the goal is.
     VariantShow(Find("options", "text_out_of", false), false);
-    VariantShow(Find("options", "text_objective_count", false), false);
     Forget();
     Scene* layout = GetLayout();
     VariantShow(layout->FindWidget("gb_background"), true);
@@ -91,6 +92,8 @@ void GuestBirdContinueScreen::SetUpVariantPanels()
     main->SetVisible(true);
     VariantShow(main->FindWidget("button_buy_boost"), false);
     VariantShow(main->FindWidget("button_end_game"), false);
+    VariantSetText(main->FindWidget("text_guest_caption"),
+                   Engine::Localization::GetText("Win to earn Guest Challenge stars"));
 
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     const auto* record = player != nullptr ? dynamic_cast<const LocalGuestBirdEventSaveData*>(
@@ -98,9 +101,7 @@ void GuestBirdContinueScreen::SetUpVariantPanels()
                                            : nullptr;
     const int32_t stars = record != nullptr ? int32_t(std::min<uint32_t>(record->primary_collected, kStarCount)) : 0;
     GuestBirdProgress::SetUpProgressStars(*main, uint32_t(stars));
-    for (int32_t i = 1; i <= kRewardCount; ++i)
-        if (Widget* reward = main->FindWidget(("reward" + std::to_string(i)).c_str()))
-            m_bobbing.push_back({reward, reward->GetTransform()->GetPosition().y});
+    GuestBirdProgress::SetUpRewardMarkers(*main, record != nullptr ? record->award_reached : 0, m_bobbing);
 
     // The stars winning this level would add, earned one after another.
     const Game* game = VariantRunningGame();
@@ -129,6 +130,8 @@ void GuestBirdContinueScreen::ChooseOffer()
 
 void GuestBirdContinueScreen::ShowObjective()
 {
+    // The title and the objective as on the plain offer; the guest panel stands above them.
+    ContinueGameScreenBase::ShowObjective();
     if (Widget* background = dynamic_cast<Widget*>(GetLayout()->FindDescendant("objective_bg")))
         background->SetVisible(false);
 }

@@ -21,14 +21,14 @@ protected:
     void ShowObjective() override;
 };
 
-// The guest-bird challenge's continue: a gold offer only (seconds on a timed level), and
-// the challenge's star row with the stars this level would add being earned.
+// The guest-bird challenge's continue: the plain offer's title and objective, a gold offer
+// only (seconds on a timed level), and above them the challenge's star row with its rewards
+// and the stars this level would add being earned.
 class GuestBirdContinueScreen : public ContinueGameScreenBase {
     KELVANE_CLASS(GuestBirdContinueScreen, ContinueGameScreenBase)
 
 public:
     static constexpr int32_t kStarCount = 10;
-    static constexpr int32_t kRewardCount = 5;
     static constexpr uint32_t kEarnedStarAnimation = 0x4F711657;
     static constexpr float kStarDelaySeconds = 0.2f;
 

@@ -107,6 +107,9 @@ public:
     // nothing waits for one.
     void SetBackendConfigured(bool _configured) { m_backendConfigured = _configured; }
     bool IsBackendConfigured() const { return m_backendConfigured; }
+    // The backend's address, empty when none is configured: the game's own pages are served there.
+    void SetBackendAddress(std::string _address) { m_backendAddress = std::move(_address); }
+    const std::string& GetBackendAddress() const { return m_backendAddress; }
 
     Crosslane_Legacy::Signal1<int32_t> onStateChanged;
     // A new backend session was handed over (the title screen starts over on it).
@@ -136,6 +139,7 @@ private:
     int32_t m_state = eConnection_Unknown;
     int32_t m_friendsFetched = 0;
     bool m_backendConfigured = true;
+    std::string m_backendAddress;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -72,6 +72,7 @@
 #include "source/network/Adverts/ProviderHivelet.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
+#include "source/screens/Alert/AlertPopup.h"
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
@@ -98,6 +99,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -867,8 +869,39 @@ TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayRetu
         // Pressed once, the like button stays hidden on every later showing.
         EXPECT_EQ(like->IsVisible(), firstShowing);
         if (firstShowing) {
-            // The page opens: the like counts once the browser has taken it.
-            setenv("KELVANE_OPENER", "true", 1);
+            const auto notice = [] {
+                auto* popup = dynamic_cast<AlertPopup*>(Hud::GetInstance().GetTopScreen());
+                return popup != nullptr && popup->GetAlert() != nullptr ? popup->GetAlert()->GetTitle() : std::string();
+            };
+            const auto closeNotice = [&] {
+                ASSERT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
+                Button* ok = static_cast<AlertPopup*>(Hud::GetInstance().GetTopScreen())->GetButton(0);
+                ASSERT_NE(ok, nullptr);
+                ok->m_clickSignal.Emit(ok->GetName());
+                ASSERT_TRUE(Frames([&] { return titleLike() != nullptr && Hud::GetInstance().CanShowScreen(); }));
+            };
+            // Offline there is no page: the player is told so, and Like stays.
+            like->m_clickSignal.Emit(like->GetName());
+            ASSERT_TRUE(Frames([&] { return notice() == "Page not opened"; }));
+            closeNotice();
+            EXPECT_TRUE(titleLike()->IsVisible());
+            // Online the backend's page opens; with no browser the player is told so and Like comes back.
+            ConnectionManager::GetInstance().SetBackendAddress("http://127.0.0.1:9/");
+            setenv("KELVANE_OPENER", "false", 1);
+            titleLike()->m_clickSignal.Emit(like->GetName());
+            ASSERT_TRUE(Frames([&] {
+                Platform::RunLoop::Main().Drain();
+                return notice() == "Page not opened";
+            }));
+            closeNotice();
+            EXPECT_TRUE(titleLike()->IsVisible());
+            EXPECT_FALSE(ProgressLogic::GetInstance().GetPlayer()->GetSendToFacebook().hasClickedLike);
+            // An opener that takes only the game's page: the like counts once the browser has taken it.
+            const std::filesystem::path opener = m_folders.Root() / "opener";
+            std::ofstream(opener) << "#!/bin/sh\ntest \"$1\" = http://127.0.0.1:9/pages/fizzgrove\n";
+            std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+            setenv("KELVANE_OPENER", opener.c_str(), 1);
+            like = titleLike();
             like->m_clickSignal.Emit(like->GetName());
             EXPECT_FALSE(like->IsVisible());
             EXPECT_TRUE(Frames([] {
@@ -876,6 +909,7 @@ TEST_F(ApplicationTest, TheSignInEntryDuringPlayShowsTheTitleScreenWhosePlayRetu
                 return ProgressLogic::GetInstance().GetPlayer()->GetSendToFacebook().hasClickedLike;
             }));
             unsetenv("KELVANE_OPENER");
+            ConnectionManager::GetInstance().SetBackendAddress("");
         }
         PlayFromTitle();
         ASSERT_TRUE(Frames([&] { return Hud::GetInstance().GetTopScreen() == level; }));

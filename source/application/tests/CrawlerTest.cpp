@@ -148,9 +148,10 @@ const Way kWays[] = {
                                  INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT,
                                  "button_try_again", "button_back", "button_back"},
      false},
-    // The buttons that said nothing: the trophy, Like, Connect and Privacy.
-    {"dead_buttons_offline", {"button_game_centre", "back", "like_button", "login_button", "ok_button", TO_THE_MAP,
-                              "settings_button", "button_privacy", "back", "button_close"}},
+    // The buttons that said nothing: the trophy, Like (offline its notice says why no page opens),
+    // Connect and Privacy.
+    {"dead_buttons_offline", {"button_game_centre", "back", "like_button", "button_first", "login_button", "ok_button",
+                              TO_THE_MAP, "settings_button", "button_privacy", "back", "button_close"}},
 };
 
 std::string WayName(const testing::TestParamInfo<Way>& _info)

@@ -71,13 +71,15 @@ TEST_F(PopupWays, TheBackKeyOnTheTitlesNoConnectionNoticeIsItsOk)
     EXPECT_EQ(Start("back_on_the_titles_no_connection.touches", "none").PressPath({"play_button", "back"}), "");
 }
 
-// With no browser to open the game's page, Like says so, and stays for another try.
-TEST_F(PopupWays, LikeWithoutABrowserSaysThePageCannotBeOpenedAndStays)
+// Offline, with no page to open and no browser to open one, Like says the page cannot be opened,
+// and stays for another try.
+TEST_F(PopupWays, LikeOfflineSaysThePageCannotBeOpenedAndStays)
 {
     setenv("KELVANE_OPENER", "false", 1);
-    EXPECT_EQ(Start("like_without_a_browser.touches", "wifi")
+    EXPECT_EQ(Start("like_offline.touches", "wifi")
                   .PressPath({"like_button", "button_first", "like_button", "back", "play_button", "button_update"}),
               "");
+    unsetenv("KELVANE_OPENER");
 }
 
 } // namespace

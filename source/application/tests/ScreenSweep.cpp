@@ -2,6 +2,7 @@
 
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Class.h"
+#include "engine/Core/Platform.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
@@ -9,6 +10,7 @@
 #include "platform/services/RunLoop.h"
 #include "source/application/EventScreensHost.h"
 #include "source/application/tests/ScreenFaults.h"
+#include "source/game/ContinueScreenVariants.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/game/QuitLevelScreen.h"
@@ -18,10 +20,10 @@
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/map/view/MapLevelGraphicsNode.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
-#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/SummaryScreens.h"
 #include "source/screens/Chapters/ChapterWidget.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
@@ -109,8 +111,9 @@ constexpr SweepException kNoClose[] = {
 };
 
 // The popups of a level, opened over a running one instead of the map. The quit and continue
-// popups are made by type, as the level makes them; the event variants of both need their
-// events running and are left to their own tests.
+// popups are made by type, as the level makes them; the guest bird's continue shows its star
+// row with no event running, the other event variants of both need theirs and are left to
+// their own tests.
 struct LevelPopup {
     const char* name;
     Engine::Screen* (*open)();
@@ -147,7 +150,13 @@ constexpr LevelPopup kLevelPopups[] = {
          return Hud::GetInstance().ShowScreenByName<QuitLevelScreen>(QuitLevelScreen::kPlainVariant, 0, false, false, true);
      }},
     {"ContinueGameScreenBase",
-     []() -> Engine::Screen* { return Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false); }},
+     []() -> Engine::Screen* {
+         return Hud::GetInstance().ShowScreenByName<ContinueGameScreenBase>(0, 0, false, false, false);
+     }},
+    {"GuestBirdContinueScreen",
+     []() -> Engine::Screen* {
+         return Hud::GetInstance().ShowScreenByName<GuestBirdContinueScreen>(0, 0, false, false, false);
+     }},
     {"SummaryScreenWin", [] { return OpenSummary("SummaryScreenWin"); }},
     {"GeneralLoseScreen", [] { return OpenSummary("GeneralLoseScreen"); }},
     {"InGamePurchaseScreen", [] { return OpenByName("InGamePurchaseScreen"); }},
@@ -257,6 +266,21 @@ void IdleCountdowns(Engine::Node& _node, std::vector<std::string>& _faults)
             _faults.push_back("the countdown " + std::string(child->GetName().CStr()) + " shows 00 : 00 : 00");
         IdleCountdowns(*child, _faults);
     }
+}
+
+// A text of one of _layout's panels lying under a picture of a panel drawn after it.
+std::vector<std::string> TextsUnderLaterPanels(Engine::Node& _layout)
+{
+    std::vector<std::string> faults;
+    for (Engine::Node* behind = _layout.GetFirstChild(); behind != nullptr; behind = behind->GetNextSibling()) {
+        if (dynamic_cast<Dialog*>(behind) == nullptr || !behind->IsVisible())
+            continue;
+        for (Engine::Node* front = behind->GetNextSibling(); front != nullptr; front = front->GetNextSibling())
+            if (dynamic_cast<Dialog*>(front) != nullptr && front->IsVisible())
+                for (const std::string& fault : CoveredTexts(*behind, *front))
+                    faults.push_back(fault);
+    }
+    return faults;
 }
 
 std::vector<std::string> PictureFaults(Engine::Node& _root)
@@ -639,6 +663,8 @@ void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void
                 faults.push_back(fault);
         const std::vector<std::string> covered = CoveredButtons(*gui);
         faults.insert(faults.end(), covered.begin(), covered.end());
+        const std::vector<std::string> under = TextsUnderLaterPanels(*gui->GetLayout());
+        faults.insert(faults.end(), under.begin(), under.end());
         const std::vector<std::string> empty = EmptyPanels(*gui);
         faults.insert(faults.end(), empty.begin(), empty.end());
         IdleCountdowns(*gui, faults);

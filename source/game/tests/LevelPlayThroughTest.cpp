@@ -1081,6 +1081,10 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
             << "star " << i;
     EXPECT_TRUE(guest->IsTimeContinue());
     EXPECT_TRUE(guest->GetOffer()->isGoldOffer) << "never a video";
+    // Above the star row the offer says what the level asks, as the plain offer does.
+    auto* guestTitle = dynamic_cast<TextLabel*>(FindPanelWidget(*guest, "options", "text_top"));
+    ASSERT_NE(guestTitle, nullptr);
+    EXPECT_EQ(std::string(guestTitle->GetText().CStr()), "Beat the Clock");
     ASSERT_EQ(guest->GetBobbingCount(), 5u);
     // Over a whole period of 3.6 s the reward bobs 5 units either side of where it rests.
     Widget* reward = FindPanelWidget(*guest, "gb_main", "reward2");

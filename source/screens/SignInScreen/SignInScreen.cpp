@@ -9,6 +9,7 @@
 #include "engine/Graphics/GLRenderer.h"
 #include "platform/host/SafeArea.h"
 #include "platform/services/SystemActions.h"
+#include "platform/ui/AlertView.h"
 #include "engine/Scenegraph/Screen.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Window.h"
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -68,8 +70,10 @@ constexpr uint32_t kOfferArt = 0xA5D068C4;
 // The store platform without a game-services button (Google Play).
 constexpr int32_t kPlatformGooglePlay = 0;
 constexpr const char* kChallengePack = "dlc_brindle_challenge";
-// The game's page on the social network, which Like opens in the browser.
-constexpr const char* kSocialPage = "https://social.example.com/fizzgrove";
+// The game's page on the social network, which Like opens in the browser: the backend serves it.
+constexpr const char* kSocialPagePath = "/pages/fizzgrove";
+constexpr const char* kPageNotOpenedTitle = "Page not opened";
+constexpr const char* kNoPageOffline = "The game's page needs a connection.";
 // Map content results that keep the player on the title screen.
 constexpr int32_t kResultFailed = 2;
 constexpr int32_t kResultTimedOut = 3;
@@ -520,6 +524,16 @@ void SignInScreen::OnOfferPressed(const Engine::String& _button)
 
 void SignInScreen::OnLikePressed(const Engine::String& /*_button*/)
 {
+    // Offline there is no page to open: the player is told so, and Like stays for later.
+    std::string server = ConnectionManager::GetInstance().GetBackendAddress();
+    if (server.empty()) {
+        auto notice = std::make_shared<Platform::AlertView>(kPageNotOpenedTitle, kNoPageOffline);
+        notice->AddButton("OK");
+        notice->Show();
+        return;
+    }
+    while (!server.empty() && server.back() == '/')
+        server.pop_back();
     ShowButton(m_LikeButton, false);
     // The like counts once the page opened; one that could not open (no browser: the player is
     // told) leaves the button for another try.
@@ -537,7 +551,7 @@ void SignInScreen::OnLikePressed(const Engine::String& /*_button*/)
             progress.GetPlayer()->Save();
         }
     };
-    if (!Platform::OpenUrl(kSocialPage, opened))
+    if (!Platform::OpenUrl(server + kSocialPagePath, opened))
         opened(-1);
 }
 

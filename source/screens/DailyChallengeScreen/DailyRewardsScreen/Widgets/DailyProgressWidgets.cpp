@@ -80,8 +80,9 @@ void DailyProgressWidgets::ShowDayText(int32_t _dayIndex)
 {
     if (!m_dayText)
         return;
+    // The layout's font: the style's is a heading's, too tall for the tile under the prize.
     if (Engine::IsInstanceOf<TextLabel>(m_dayText))
-        static_cast<TextLabel*>(m_dayText)->SetText(std::to_string(_dayIndex + 1).c_str(), true);
+        static_cast<TextLabel*>(m_dayText)->SetText(std::to_string(_dayIndex + 1).c_str(), false);
     m_dayText->SetVisible(true);
 }
 
@@ -95,7 +96,7 @@ void FinalDayProgressWidgets::Refresh(Engine::Node* _cell, int32_t _dayIndex)
     if (_dayIndex <= bonus.consumedIndex)
         return;
     if (Engine::IsInstanceOf<TextLabel>(m_dayText))
-        static_cast<TextLabel*>(m_dayText)->SetText(std::to_string(_dayIndex + 1).c_str(), true);
+        static_cast<TextLabel*>(m_dayText)->SetText(std::to_string(_dayIndex + 1).c_str(), false);
     if (m_dayText)
         m_dayText->SetVisible(true);
 }
