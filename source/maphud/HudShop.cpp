@@ -287,6 +287,7 @@ void Hud::ShowPendingPurchaseResult()
     popup->SetResult(result.m_donation    ? SuccessErrorPopUp::kDonation
                      : result.m_succeeded ? SuccessErrorPopUp::kSucceeded
                                           : SuccessErrorPopUp::kFailed);
+    popup->SetRefusedByBackend(result.m_refusedByBackend);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -1,6 +1,7 @@
 #include "source/maphud/ShopNoticeScreens.h"
 
 #include "engine/Core/Log.h"
+#include "engine/Localization/Localization.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
@@ -17,6 +18,9 @@ KELVANE_REGISTER_CLASS(SuccessErrorPopUp);
 namespace {
 
 constexpr uint32_t kOkayPulsePauseMs = 1000;
+// Why a purchase failed: the player knows whether the payment went through.
+constexpr const char* kRefusedText = "Refused by the server:\nnothing was added.";
+constexpr const char* kStoreFailedText = "The store did not\ncomplete the payment.";
 
 Dialog* FindDialog(Scene* _root, const char* _name, const char* _layout)
 {
@@ -69,6 +73,9 @@ void SuccessErrorPopUp::OnLayoutLoaded()
     for (const auto& panel : panels)
         if (Dialog* dialog = FindDialog(root, panel.name, kLayoutName))
             dialog->SetVisible(panel.result == shown);
+    if (Dialog* failed = FindDialog(root, "purchase_failed", kLayoutName))
+        failed->SetLabelText("text_body",
+                             Engine::Localization::GetText(m_refusedByBackend ? kRefusedText : kStoreFailedText));
     Dialog* scroll = FindDialog(root, "Scroll", kLayoutName);
     auto* okay = scroll != nullptr ? dynamic_cast<Button*>(scroll->FindWidget("ok_button", true)) : nullptr;
     if (okay != nullptr)

@@ -36,6 +36,9 @@ public:
     // The result shown at the next showing; another value keeps the layout as it is.
     void SetResult(int32_t _kind) { m_result = _kind; }
     int32_t GetResult() const { return m_result; }
+    // A failure's reason at the next showing: the backend refused the paid purchase, or the
+    // store did not complete the payment.
+    void SetRefusedByBackend(bool _refused) { m_refusedByBackend = _refused; }
 
     void OnLayoutLoaded() override;
     void OnBack(const Engine::String& _source) override;
@@ -45,6 +48,7 @@ private:
     void OnOkayClicked(const Engine::String&) { OnBackPressed(); }
 
     int32_t m_result = 0;
+    bool m_refusedByBackend = false;
 };
 
 } // namespace Kelvane::Fizzgrove

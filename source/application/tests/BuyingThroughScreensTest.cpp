@@ -310,6 +310,14 @@ std::string HudGold()
     return text;
 }
 
+// The reason the failure popup gives under its title.
+std::string FailureReason(SuccessErrorPopUp& _popup)
+{
+    Engine::Node* panel = _popup.GetLayout()->FindDescendant("purchase_failed");
+    auto* body = panel != nullptr ? dynamic_cast<TextLabel*>(panel->FindDescendant("text_body")) : nullptr;
+    return body != nullptr && body->IsVisible() ? body->GetText().CStr() : "(no reason shown)";
+}
+
 // Two answers of the store's dialog, each after a tap on the cheapest offer: a cancelled and a
 // failed purchase leave the gold and the store's queue as they were.
 void CancelAndFailCheapestPack(const std::function<void()>& _frame)
@@ -340,6 +348,8 @@ void CancelAndFailCheapestPack(const std::function<void()>& _frame)
         return failure != nullptr && failure->IsLayoutBound() && purchaseEnds();
     })) << "a failed payment shows the failure popup: " << state();
     EXPECT_EQ(failure->GetResult(), SuccessErrorPopUp::kFailed);
+    EXPECT_EQ(FailureReason(*failure), "The store did not\ncomplete the payment.");
+    EXPECT_EQ(Testing::LayoutFaults(*failure), std::vector<std::string>());
     EXPECT_EQ(Player().GetGold(), gold);
 }
 
@@ -574,6 +584,32 @@ TEST_F(BuyingOnlineTest, GoldBoughtThroughTheShopArrivesOnTheHudAndStaysAfterARe
     StartOnTheMap();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(GoldArrived(gold + 100)) << Player().GetGold() << " gold, the HUD shows " << HudGold();
+}
+
+// The backend refuses the store's paid purchase: the failure popup tells the player the server
+// refused it, the gold stays as it was and the store's transaction is finished.
+TEST_F(BuyingOnlineTest, APaidPurchaseTheBackendRefusesTellsThePlayerWhy)
+{
+    ServeTheShippedConfigurationWithoutTerms();
+    const auto refuse
+        = backend().client()->Put("/_control/broker", R"({"receiptStatuses":["Failed"]})", "application/json");
+    ASSERT_TRUE(refuse && refuse->status / 100 == 2);
+    StartOnTheMap();
+    ASSERT_FALSE(HasFatalFailure());
+    const int32_t gold = Player().GetGold();
+    BuyCheapestPack([this] { Frame(); });
+    SuccessErrorPopUp* failure = nullptr;
+    ASSERT_TRUE(Until([this] { Frame(); },
+                      [&] {
+                          failure = dynamic_cast<SuccessErrorPopUp*>(Hud::GetInstance().GetTopScreen());
+                          return failure != nullptr && failure->IsLayoutBound()
+                              && Store::Store::GetShared()->GetTransactions().empty();
+                      }))
+        << "the refusal's popup";
+    EXPECT_EQ(failure->GetResult(), SuccessErrorPopUp::kFailed);
+    EXPECT_EQ(FailureReason(*failure), "Refused by the server:\nnothing was added.");
+    EXPECT_EQ(Testing::LayoutFaults(*failure), std::vector<std::string>());
+    EXPECT_EQ(Player().GetGold(), gold);
 }
 
 // A pack bought without a backend is proved and credited at the first start against it.

@@ -14,9 +14,9 @@
 #include "source/application/tests/ScreenFaults.h"
 #include "source/game/Characters/BirdKinds.h"
 #include "source/game/Game.h"
-#include "source/game/actors/CharacterManager.h"
 #include "source/game/GameScreen.h"
 #include "source/game/InteractiveTutorialManager.h"
+#include "source/game/actors/CharacterManager.h"
 #include "source/game/hud/GameScreenSettings.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/gui/Button.h"
@@ -26,14 +26,16 @@
 #include "source/maphud/Hud.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
+#include "zcs/ads/AdsUtils.h"
+#include "zcs/ads/OstrelVideoPlayerController.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -173,6 +175,19 @@ Button* TopButtonAt(const Engine::Vec2& _at)
                 return button;
     }
     return nullptr;
+}
+
+// A video advert plays over the game by itself until it ends (the won summary's interstitial,
+// a rewarded video): the player waits for it, and so does the crawl.
+bool VideoAdvertPlays()
+{
+    using zcs::ads::AdsUtils;
+    const zcs::ads::ViewController* root = AdsUtils::getRootViewController();
+    for (const zcs::ads::ViewController* shown = root != nullptr ? AdsUtils::getPresentedViewController(root) : nullptr;
+         shown != nullptr; shown = AdsUtils::getPresentedViewController(shown))
+        if (dynamic_cast<const zcs::ads::OstrelVideoPlayerController*>(shown) != nullptr)
+            return true;
+    return false;
 }
 
 // The game service's own screen, drawn over the game's while the service shows it.
@@ -402,7 +417,7 @@ bool Crawler::IsQuiet() const
     Hud& hud = Hud::GetInstance();
     Engine::Screen* top = hud.GetTopScreen();
     if (window == nullptr || !window->CanHandleInput() || !hud.CanShowScreen() || top == nullptr
-        || !top->IsTransitionDone())
+        || !top->IsTransitionDone() || VideoAdvertPlays())
         return false;
     if (auto* gui = dynamic_cast<GUIScreen*>(top); gui != nullptr && !gui->IsLayoutBound())
         return false;

@@ -1,16 +1,16 @@
 // The map's interstitial after a quit level, in the game against the local backend: the
 // backend's configuration switches adverts on, its ads service answers the placement with a
 // network's interstitial, and the map waits for the player to close it.
+#include "platform/ads/AdNetwork.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/application/tests/OnlineApplicationFixture.h"
-
-#include "platform/ads/AdNetwork.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/SummaryScreens.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/screens/Map/MapScreen.h"
@@ -36,6 +36,28 @@ protected:
         AdNetwork::ResetAll();
     }
     const Testing::MainScreenIsTheView m_screen;
+    // The backend's configuration switches adverts on, and its ads service answers the level-start
+    // placement with an interstitial of the AdColony network, which the test scripts.
+    void ServeTheNetworksInterstitial()
+    {
+        ASSERT_TRUE(backend().clearAssets());
+        ASSERT_TRUE(Testing::PutMapAreas(backend()));
+        std::ifstream file(std::string(KELVANE_TESTDATA) + "ads/map_interstitial_configuration.json");
+        Json::Value document;
+        ASSERT_TRUE(Json::Reader().parse(file, document));
+        ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", Json::FastWriter().write(document),
+                                            "application/json"));
+        ASSERT_TRUE(backend().client()->Delete("/_control/ads"));
+        const std::string placement = AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr();
+        Json::Value answer;
+        answer["type"] = "otherSDK";
+        answer["adType"] = "interstitial";
+        answer["sdkConfig"] = R"([{"sdk":"AdColony","adId":"map","config":{"appId":"app","zoneId":"Z"}}])";
+        Json::Value script;
+        script["placement"] = placement;
+        script["answers"].append(answer);
+        ASSERT_TRUE(backend().controlPost("/_control/ads/fixtures", Json::FastWriter().write(script)));
+    }
     // Level 1 started from the map and quit, then the map shown again.
     void QuitLevelOne(MapScreen*& _map)
     {
@@ -62,23 +84,7 @@ protected:
 
 TEST_F(MapInterstitialOnlineTest, AQuitLevelShowsTheBackendsInterstitialAndTheMapComesBackWhenItCloses)
 {
-    ASSERT_TRUE(backend().clearAssets());
-    ASSERT_TRUE(Testing::PutMapAreas(backend()));
-    std::ifstream file(std::string(KELVANE_TESTDATA) + "ads/map_interstitial_configuration.json");
-    Json::Value document;
-    ASSERT_TRUE(Json::Reader().parse(file, document));
-    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app", Json::FastWriter().write(document),
-                                        "application/json"));
-    ASSERT_TRUE(backend().client()->Delete("/_control/ads"));
-    const std::string placement = AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr();
-    Json::Value answer;
-    answer["type"] = "otherSDK";
-    answer["adType"] = "interstitial";
-    answer["sdkConfig"] = R"([{"sdk":"AdColony","adId":"map","config":{"appId":"app","zoneId":"Z"}}])";
-    Json::Value script;
-    script["placement"] = placement;
-    script["answers"].append(answer);
-    ASSERT_TRUE(backend().controlPost("/_control/ads/fixtures", Json::FastWriter().write(script)));
+    ASSERT_NO_FATAL_FAILURE(ServeTheNetworksInterstitial());
     AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Ready);
     AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Shown);
 
@@ -111,6 +117,37 @@ TEST_F(MapInterstitialOnlineTest, AQuitLevelShowsTheBackendsInterstitialAndTheMa
     EXPECT_TRUE(Drained([&] { return map->GetMapManager() != nullptr && controller.IsInUserInteraction(); }))
         << "the map back once it closed";
     EXPECT_EQ(AudioManager::GetInstance().GetRequestedTrack(), -1) << "the music does not come back";
+}
+
+// The won summary's continue shows the network's interstitial; one that fails on its way to the
+// screen reports no hide, and the summary still leads to the map.
+TEST_F(MapInterstitialOnlineTest, TheWonSummarysContinueLeadsToTheMapWhenTheInterstitialFailsToShow)
+{
+    ASSERT_NO_FATAL_FAILURE(ServeTheNetworksInterstitial());
+    AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::Ready);
+    AdNetwork::Named("AdColony").AddStep(AdNetwork::Event::ShowError, 0.2);
+    ToTheMapWithPlacementReady(AdHelper::eLevelStartInterstitial);
+    ASSERT_FALSE(HasFatalFailure());
+    Hud& hud = Hud::GetInstance();
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    LevelSummaryResult result;
+    result.level = logic.GetWorldDataModel().GetLevel(1, 1);
+    ASSERT_NE(result.level, nullptr);
+    logic.LevelWon(*result.level, 1000, 3, false, 0, false);
+    result.levelNumber = 1;
+    result.mapId = 1;
+    SummaryScreenWin* win = nullptr;
+    ASSERT_TRUE(Drained([&] {
+        return win != nullptr || (hud.CanShowScreen() && (win = hud.ShowScreenByName<SummaryScreenWin>(0)) != nullptr);
+    }));
+    win->SetResult(result);
+    ASSERT_TRUE(Drained([&] { return win->IsLayoutBound() && hud.CanShowScreen(); }));
+
+    win->HandleBack();
+    EXPECT_EQ(AdNetwork::Named("AdColony").GetRecord().shows, 1) << "the interstitial was asked for";
+    EXPECT_TRUE(Drained([&] { return hud.GetCurrentScreenId() == Hud::kMapScreenId; }))
+        << "the map once the interstitial failed";
+    EXPECT_EQ(win->GetContinueCount(), 1u) << "one way on";
 }
 
 } // namespace

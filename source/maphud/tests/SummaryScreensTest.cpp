@@ -1,29 +1,29 @@
 #include "source/maphud/SummaryScreens.h"
 
 #include "crosslane/ConnectivityServiceIOS.h"
-#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
+#include "crosslane/Hivelet/tests/ShowingAdsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Scenegraph/tests/FakeClock.h"
+#include "source/Questbook/Types.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Game.h"
 #include "source/game/hud/ProgressBar.h"
-#include "source/Questbook/Types.h"
-#include "source/map/ProgressLogic.h"
-#include "source/map/model/MapProgress.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
-#include "source/screens/Map/MapScreen.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/screens/SummaryScreen/SummaryWorld.h"
 
 #include <gtest/gtest.h>
@@ -609,13 +609,13 @@ TEST_F(SummaryWorldTest, TheWinSummaryHangsItsFirstPanelAtOnceAndTheNextOnceTheF
 // to the map.
 TEST_F(SummaryWorldTest, TheFirstContinueShowsTheInterstitialAndOnlyItsCloseLeadsOn)
 {
-    using Crosslane_Legacy::Hivelet::HiveletAdsServiceCpp;
+    using Crosslane_Legacy::Hivelet::Testing::ShowingAdsService;
     using Engine::Testing::TempFolders;
     TempFolders::Put(folders.Bundle() / SummaryScreenWin::kLayoutName,
                      TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + SummaryScreenWin::kLayoutName));
     auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
     registry->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
-    auto* ads = new HiveletAdsServiceCpp();
+    auto* ads = new ShowingAdsService();
     registry->AddService(ads);
     Json::Value block;
     block["settingsList"][0]["adSettings"]["interstitialAdEnabled"] = true;

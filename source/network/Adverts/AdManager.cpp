@@ -104,7 +104,14 @@ bool AdManager::ShowAd(int32_t _adType)
         s_host->StopMusic();
     s_adFinished->AddListener(this, &AdManager::OnRewardedAdClosed);
     SetWindowInput(false);
-    backend->ShowPlacement(Fizzgrove::AdHelper::GetPlacementName(_adType).CStr());
+    if (!backend->ShowPlacement(Fizzgrove::AdHelper::GetPlacementName(_adType).CStr())) {
+        // Refused by the ads service: no close will come to give input and sound back.
+        s_adFinished->RemoveListener(this, &AdManager::OnRewardedAdClosed);
+        SetWindowInput(true);
+        if (s_host != nullptr)
+            s_host->ResumeSound();
+        return false;
+    }
     return true;
 }
 
@@ -145,7 +152,11 @@ bool AdManager::WatchAdForLives()
     s_incentivisedReward->AddListener(this, &AdManager::OnFreeLivesReward);
     const String& placement = Fizzgrove::AdHelper::GetPlacementName(Fizzgrove::AdHelper::eExtraLivesVideo);
     s_host->SendAdsEvent("lives_for_ads_watched", placement);
-    backend->ShowPlacement(placement.CStr());
+    if (!backend->ShowPlacement(placement.CStr())) {
+        s_incentivisedReward->RemoveListener(this, &AdManager::OnFreeLivesReward);
+        m_watchingForLives = false;
+        return false;
+    }
     s_host->PauseSound();
     SetWindowInput(false);
     return true;
@@ -347,8 +358,10 @@ bool AdManager::ShowRewardedAd(int32_t _adType)
         m_watchingRewardedVideo = true;
         m_rewardedVideoEarned = false;
         s_incentivisedReward->AddListener(this, &AdManager::OnRewardedVideoReward);
-        backend->ShowPlacement(Fizzgrove::AdHelper::GetPlacementName(_adType).CStr());
-        return true;
+        if (backend->ShowPlacement(Fizzgrove::AdHelper::GetPlacementName(_adType).CStr()))
+            return true;
+        StopRewardedVideo();
+        return false;
     }
     return m_rewarded.Show();
 }

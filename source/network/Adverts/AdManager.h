@@ -77,14 +77,15 @@ public:
     // Shows the rewarded placement of the advert type with input off and the
     // music stopped; both come back, and AdFinishedSignal is emitted, when it
     // closes (after the screen transitions). False, changing nothing, without a
-    // backend provider, a network connection or a ready placement.
+    // backend provider, a network connection or a ready placement, or when the
+    // ads service refuses to show it.
     bool ShowAd(int32_t _adType);
 
     // Whether the free-lives offer stands (the host's state is 4).
     bool CanWatchAdForLives() const;
     // Shows the free-lives video with input off and sound paused until it ends;
-    // LivesRewardedSignal tells the lives granted. False when it cannot be watched
-    // or there is no backend provider.
+    // LivesRewardedSignal tells the lives granted. False when it cannot be watched,
+    // there is no backend provider or the ads service refuses to show it.
     bool WatchAdForLives();
     bool IsWatchingAdForLives() const { return m_watchingForLives; }
 
@@ -130,7 +131,8 @@ public:
     // False while adverts are off, or when neither the local rewarded provider
     // nor, once initialised, a loaded provider is ready.
     bool IsAdAvailable() const;
-    // False when adverts are off or no provider is ready; else the rewarded advert
+    // False when adverts are off, no provider is ready or the backend's ads service
+    // refuses its loaded placement; else the rewarded advert
     // plays and its results follow on the result channel. The backend's placement
     // of the advert type goes first when loaded, the local provider otherwise; a
     // backend advert closed without a result reports 0, so no screen waits for good.

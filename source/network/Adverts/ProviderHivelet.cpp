@@ -28,6 +28,21 @@ constexpr int32_t kPlacementFailed = 4;
 constexpr char kArchiveMagic[] = "DTRZ";
 constexpr size_t kArchiveMagicSize = 4;
 
+bool IsNewsFeed(const std::string& _placement)
+{
+    for (int32_t feed :
+         {AdHelper::eNewsFeedPause, AdHelper::eNewsFeedXp, AdHelper::eNewsFeedCpl, AdHelper::eNewsFeedLiveOps})
+        if (_placement == AdHelper::GetPlacementName(feed).CStr())
+            return true;
+    return false;
+}
+
+void FireAdFinished(ProviderHivelet* _provider)
+{
+    if (auto* finished = AdManager::GetAdFinishedChannel())
+        finished->Fire(_provider);
+}
+
 } // namespace
 
 ProviderHivelet::ProviderHivelet()
@@ -37,6 +52,7 @@ ProviderHivelet::ProviderHivelet()
         m_ads = services->GetService<HiveletAdsService>();
     if (m_ads != nullptr) {
         m_ads->m_AdStateChanged.Connect({this, &ProviderHivelet::OnStateChanged});
+        m_ads->m_AdShown.Connect({this, &ProviderHivelet::OnShown});
         m_ads->m_AdHidden.Connect({this, &ProviderHivelet::OnHidden});
         m_ads->m_RewardResult.Connect({this, &ProviderHivelet::OnReward});
         m_ads->m_AdContentReceived.Connect({this, &ProviderHivelet::OnContent});
@@ -55,6 +71,7 @@ ProviderHivelet::~ProviderHivelet()
         m_ads = nullptr;
     if (m_ads != nullptr) {
         m_ads->m_AdStateChanged.Disconnect({this, &ProviderHivelet::OnStateChanged});
+        m_ads->m_AdShown.Disconnect({this, &ProviderHivelet::OnShown});
         m_ads->m_AdHidden.Disconnect({this, &ProviderHivelet::OnHidden});
         m_ads->m_RewardResult.Disconnect({this, &ProviderHivelet::OnReward});
         m_ads->m_AdContentReceived.Disconnect({this, &ProviderHivelet::OnContent});
@@ -85,8 +102,7 @@ void ProviderHivelet::ShowDefault()
 void ProviderHivelet::Show()
 {
     m_state = kIdle;
-    if (m_ads != nullptr)
-        m_ads->Show(m_requestedPlacement);
+    StartShowing(m_requestedPlacement);
 }
 
 int32_t ProviderHivelet::GetState()
@@ -102,13 +118,41 @@ int32_t ProviderHivelet::GetState()
     return state;
 }
 
-void ProviderHivelet::ShowPlacement(const std::string& _placement)
+bool ProviderHivelet::ShowPlacement(const std::string& _placement)
 {
     const String& interstitial = AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial);
     if (_placement == interstitial.CStr())
         m_placements.FindNode(interstitial)->m_Value = false;
-    if (m_ads != nullptr)
-        m_ads->Show(_placement);
+    return StartShowing(_placement);
+}
+
+bool ProviderHivelet::StartShowing(const std::string& _placement)
+{
+    if (m_ads == nullptr)
+        return false;
+    if (IsNewsFeed(_placement))
+        return m_ads->Show(_placement);
+    // A refused show (another advert on screen, the ad not loaded or its video gone) is never
+    // hidden, and a network's ad may fail inside the call: the caller hears either from the
+    // answer, not from a report that would come before it listens or not at all.
+    m_onScreen.erase(_placement);
+    m_showing.insert(_placement);
+    m_showCall = _placement;
+    const bool shown = m_ads->Show(_placement);
+    m_showCall.clear();
+    if (m_showing.count(_placement) == 0)
+        return false;
+    if (!shown)
+        m_showing.erase(_placement);
+    return shown;
+}
+
+void ProviderHivelet::EndShowing(const std::string& _placement)
+{
+    m_showing.erase(_placement);
+    m_onScreen.erase(_placement);
+    if (_placement != m_showCall)
+        FireAdFinished(this);
 }
 
 void ProviderHivelet::HidePlacement(const std::string& _placement)
@@ -155,6 +199,10 @@ void ProviderHivelet::OnStateChanged(AdStateEvent& _event)
         if (m_placements.ContainsKey(name))
             m_placements.FindNode(name)->m_Value = false;
         m_state = kFailed;
+        // A network's ad that fails before it is on screen is reported failed, never hidden.
+        // One on screen reports not ready as it reloads, before its hide.
+        if (m_showing.count(_event.placement) > 0 && m_onScreen.count(_event.placement) == 0)
+            EndShowing(_event.placement);
     } else if (_event.state == kPlacementReady) {
         if (m_placements.ContainsKey(name))
             m_placements.FindNode(name)->m_Value = true;
@@ -165,10 +213,18 @@ void ProviderHivelet::OnStateChanged(AdStateEvent& _event)
         manager->OnPlacementStateChanged();
 }
 
-void ProviderHivelet::OnHidden(bool, const std::string&)
+void ProviderHivelet::OnShown(bool, const std::string& _placement)
 {
-    if (auto* finished = AdManager::GetAdFinishedChannel())
-        finished->Fire(this);
+    if (!IsNewsFeed(_placement))
+        m_onScreen.insert(_placement);
+}
+
+void ProviderHivelet::OnHidden(bool, const std::string& _placement)
+{
+    // The pause's page hides on each of its cycles: that ends no advert anyone waits for.
+    if (IsNewsFeed(_placement))
+        return;
+    EndShowing(_placement);
 }
 
 void ProviderHivelet::OnReward(AdRewardEvent& _event)

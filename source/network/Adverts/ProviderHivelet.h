@@ -4,6 +4,7 @@
 #include "engine/Core/String.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace Kelvane::Crosslane_Legacy::Hivelet {
@@ -20,6 +21,8 @@ namespace Kelvane::Engine::Adverts {
 // when its requested placement is reported ready, fails on any failure report
 // or after a minute of loading, and turns the service's hidden and reward
 // reports into the ad manager's ad-finished and incentivised reward channels.
+// An advert it showed ends with one ad-finished report: hidden, or failed on
+// screen; a news feed's page comes and goes inside its screen and finishes none.
 class ProviderHivelet : public ThirdPartyExtensionProvider {
     KELVANE_CLASS(ProviderHivelet, ThirdPartyExtensionProvider)
 
@@ -42,8 +45,9 @@ public:
     // Each read while loading counts the time-out down by one frame.
     int32_t GetState() override;
 
-    // The interstitial's flag is cleared before it is shown, even if showing fails.
-    void ShowPlacement(const std::string& _placement);
+    // The interstitial's flag is cleared before it is shown, even if showing fails. False when
+    // the service did not show it: no ad-finished report follows then.
+    bool ShowPlacement(const std::string& _placement);
     void HidePlacement(const std::string& _placement);
     bool IsPlacementReady(int32_t _adType) const;
     // The placement whose readiness makes this provider loaded; asks the service to load it.
@@ -58,6 +62,11 @@ public:
 
 private:
     void OnStateChanged(Crosslane_Legacy::Hivelet::AdStateEvent& _event);
+    // True when the advert is on its way to the screen; its end is then reported once.
+    bool StartShowing(const std::string& _placement);
+    // The advert's end: one ad-finished report, unless it ended inside its own show call.
+    void EndShowing(const std::string& _placement);
+    void OnShown(bool _shown, const std::string& _placement);
     void OnHidden(bool _hidden, const std::string& _placement);
     void OnReward(Crosslane_Legacy::Hivelet::AdRewardEvent& _event);
     void OnContent(Crosslane_Legacy::Hivelet::AdContentEvent& _event);
@@ -66,6 +75,12 @@ private:
     float m_timeOutMs = kLoadingTimeOutMs;
     Map<String, bool> m_placements;
     std::string m_requestedPlacement;
+    // Adverts shown (news feeds aside) whose end has not been reported yet, and those of them
+    // reported on screen, which end with a hide; the others may end failed.
+    std::set<std::string> m_showing;
+    std::set<std::string> m_onScreen;
+    // The placement whose show call runs.
+    std::string m_showCall;
 };
 
 } // namespace Kelvane::Engine::Adverts

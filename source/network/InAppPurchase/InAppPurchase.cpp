@@ -197,10 +197,14 @@ void InAppPurchase::OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int3
     SendIapEvent(*_product, _stage, _code, _message);
     if (FacebookAnalyticsService* social = SocialAnalytics())
         social->LogEvent(kPurchaseCanceled, ProductParameters(*_product, true), _product->GetPriceNumber());
+    // The backend answers a purchase it judged with a receipt; the store's own failures have none.
+    const bool refused = !_message.IsEmpty();
     bool handled = false;
+    m_failureRefusedByBackend = refused;
     m_onPurchaseFailed.Emit(_product, _stage, _code, &handled);
+    m_failureRefusedByBackend = false;
     if (!handled)
-        s_pendingPurchaseResults.push_back({_product, false, false, _stage, _code});
+        s_pendingPurchaseResults.push_back({_product, false, false, _stage, _code, refused});
 }
 
 void InAppPurchase::OnPurchaseUpdated(ProductInfo* _product, int32_t _stage, const Engine::String& _receipt)

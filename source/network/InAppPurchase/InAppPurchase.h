@@ -21,6 +21,8 @@ struct PendingPurchaseResult {
     bool m_donation = false;
     int32_t m_stage = 0;
     int32_t m_code = 0;
+    // A failure the backend decided: the store took the payment and the backend refused it.
+    bool m_refusedByBackend = false;
 };
 
 // The component through which the game sells store products for real money. It owns
@@ -82,6 +84,9 @@ public:
     Signal<ProductInfo*> m_onProductUpdated;
     Signal<ProductInfo*, int32_t, bool*> m_onPurchaseSucceeded;
     Signal<ProductInfo*, int32_t, int32_t, bool*> m_onPurchaseFailed;
+    // While m_onPurchaseFailed is emitted: whether the backend refused the paid purchase
+    // rather than the store failing it, so the player is told which.
+    bool IsFailureRefusedByBackend() const { return m_failureRefusedByBackend; }
     Signal<ProductInfo*, int32_t, int32_t, bool*> m_onPurchaseError;
     Signal<> m_onPurchaseCancelled;
 
@@ -99,6 +104,7 @@ private:
     PurchaseHandlerBase* m_handler = nullptr;
     bool m_isOnline = false;
     bool m_isEnabled = true;
+    bool m_failureRefusedByBackend = false;
     ProductTable m_products;
     ProductTable m_rewardProducts;
 };

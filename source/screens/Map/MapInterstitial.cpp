@@ -43,7 +43,9 @@ Engine::Adverts::ProviderHivelet* MapInterstitial::Show()
     if (connectivity == nullptr || !connectivity->IsConnected())
         return nullptr;
     AudioManager::GetInstance().StopMusic();
-    provider->ShowPlacement(AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr());
+    // A show the ads service refused ends in no report: nothing waits for it.
+    if (!provider->ShowPlacement(AdHelper::GetPlacementName(AdHelper::eLevelStartInterstitial).CStr()))
+        return nullptr;
     return provider;
 }
 

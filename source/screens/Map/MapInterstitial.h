@@ -17,8 +17,9 @@ public:
     static bool IsAllowed(const Json::Value& _adSettings, uint32_t _levelReached);
     // When the remote "adSettings" allow it, the backend provider has the placement loaded
     // and the device is online: the music stops and the provider shows its advert, the
-    // placement no longer loaded. The provider then reports the close on the ad manager's
-    // ad-finished channel. Null when nothing shows.
+    // placement no longer loaded. The provider then reports the close, or a failure on
+    // screen, once on the ad manager's ad-finished channel. Null when nothing shows,
+    // the ads service's refusal included.
     static Engine::Adverts::ProviderHivelet* Show();
 };
 

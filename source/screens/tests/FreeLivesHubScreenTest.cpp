@@ -4,6 +4,8 @@
 #include "source/screens/FreeLives/FreeLivesHubScreen.h"
 
 #include "assets/tests/BundleApplication.h"
+#include "crosslane/Hivelet/tests/ShowingAdsService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
@@ -55,6 +57,13 @@ void Report(int32_t _result)
 
 class FreeLivesHubScreenTest : public ::testing::Test {
 protected:
+    // The backend provider shows through the kit's ads service, which it finds when made.
+    static void SetUpTestSuite()
+    {
+        auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+        if (registry->GetService<Crosslane_Legacy::Hivelet::HiveletAdsService>() == nullptr)
+            registry->AddService(new Crosslane_Legacy::Hivelet::Testing::ShowingAdsService());
+    }
     void SetUp() override
     {
         Engine::Application* application = Content::Testing::TestApplication();

@@ -1,24 +1,24 @@
-#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
+#include "source/game/hud/FreeLivesButtonController.h"
+
 #include "crosslane/Hivelet/HiveletPlatformCpp.h"
 #include "crosslane/Hivelet/SessionServiceCpp.h"
+#include "crosslane/Hivelet/tests/ShowingAdsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/SharedPtr.h"
-#include "source/map/ProgressLogic.h"
 #include "source/SpecialEvent/EventService.h"
-#include "source/game/hud/FreeLivesButtonController.h"
+#include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
+#include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
-#include "source/game/hud/NoAdvertsAvailable.h"
 #include "tarnel/modules/lang/Analytics.h"
-#include "zcs/session/Session.h"
 #include "testsupport/AnalyticsCapture.h"
-
-#include "source/game/hud/tests/HudTesting.h"
+#include "zcs/session/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ TEST_F(FreeLivesButtonControllerTest, GreenAndActiveOnlyWhileAVideoMayBeWatched)
     platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
     auto* ads = registry->GetService<HiveletAdsServiceCpp>();
     if (ads == nullptr) {
-        ads = new HiveletAdsServiceCpp();
+        ads = new Crosslane_Legacy::Hivelet::Testing::ShowingAdsService();
         registry->AddService(ads);
     }
     ASSERT_TRUE(ads->Initialise());

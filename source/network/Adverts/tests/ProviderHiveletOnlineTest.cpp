@@ -3,6 +3,7 @@
 // rewards the client reports reach the free-lives grant.
 #include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
 #include "crosslane/Hivelet/tests/KitFixture.h"
+#include "crosslane/Hivelet/tests/ShowingAdsService.h"
 #include "engine/IO/FileUtils.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Window.h"
@@ -37,7 +38,7 @@ std::string ReadTestFile(const std::string& _name)
 }
 
 // A new player's ads service over the local backend, its scripts cleared, and a
-// backend provider on it.
+// backend provider on it. Its shows go through: the cases stand in for the view.
 class ProviderHiveletOnlineTest : public KitFixture {
 protected:
     void SetUp() override
@@ -46,7 +47,7 @@ protected:
         installNewPlayer();
         ASSERT_TRUE(backend().client()->Delete("/_control/ads"));
         ASSERT_TRUE(backend().client()->Delete("/_control/ads/hits"));
-        m_ads = new HiveletAdsServiceCpp();
+        m_ads = new Crosslane_Legacy::Hivelet::Testing::ShowingAdsService();
         ServiceManager::GetInstance()->AddService(m_ads);
         ASSERT_TRUE(m_ads->Initialise());
         m_provider = std::make_unique<ProviderHivelet>();

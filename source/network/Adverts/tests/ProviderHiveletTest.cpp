@@ -1,7 +1,7 @@
 #include "source/network/Adverts/ProviderHivelet.h"
 
 #include "crosslane/ConnectivityServiceIOS.h"
-#include "crosslane/Hivelet/HiveletAdsServiceCpp.h"
+#include "crosslane/Hivelet/tests/ShowingAdsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/IO/FileUtils.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct ProviderFixture : ::testing::Test {
     {
         auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
         if (registry->GetService<HiveletAdsServiceCpp>() == nullptr)
-            registry->AddService(new HiveletAdsServiceCpp());
+            registry->AddService(new Crosslane_Legacy::Hivelet::Testing::ShowingAdsService());
         if (registry->GetService<Crosslane_Legacy::ConnectivityService>() == nullptr)
             registry->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
     }
@@ -43,9 +44,10 @@ struct ProviderFixture : ::testing::Test {
         return *Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     }
     static void TearDownTestSuite() { Crosslane_Legacy::ServiceManager::DestroyInstance(); }
-    HiveletAdsServiceCpp& Ads()
+    static Crosslane_Legacy::Hivelet::Testing::ShowingAdsService& Ads()
     {
-        return *Crosslane_Legacy::ServiceManager::GetInstance()->GetService<HiveletAdsServiceCpp>();
+        return static_cast<Crosslane_Legacy::Hivelet::Testing::ShowingAdsService&>(
+            *Crosslane_Legacy::ServiceManager::GetInstance()->GetService<HiveletAdsServiceCpp>());
     }
     void Report(const std::string& _placement, int32_t _state)
     {
@@ -102,8 +104,60 @@ TEST_F(ProviderHiveletTest, InterstitialFlagClearsEvenWhenShowingFails)
     ProviderHivelet provider;
     Report("LevelStartInterstitial.Default", 3);
     ASSERT_TRUE(provider.IsPlacementReady(AdHelper::eLevelStartInterstitial));
-    provider.ShowPlacement("LevelStartInterstitial.Default"); // the service has no ads client: fails
+    Ads().answer = false;
+    EXPECT_FALSE(provider.ShowPlacement("LevelStartInterstitial.Default"));
+    Ads().answer = true;
     EXPECT_FALSE(provider.IsPlacementReady(AdHelper::eLevelStartInterstitial));
+}
+
+// Whoever waits for a shown advert hears its end once: its hide, or its failure before it was
+// on screen (a network's ad reports no hide then); a refused show is told by the answer alone,
+// and a news feed's page coming and going ends no advert.
+TEST_F(ProviderHiveletTest, AShownAdvertEndsOnceAndOnlyAShownAdvertEnds)
+{
+    const std::string interstitial = "LevelStartInterstitial.Default";
+    AdManager manager;
+    struct Ends {
+        int32_t count = 0;
+        void On(Object*) { ++count; }
+    } ends;
+    AdManager::GetAdFinishedChannel()->AddListener(&ends, &Ends::On);
+    ProviderHivelet provider;
+    const auto shown = [&] { Ads().m_AdShown.Emit(true, interstitial); };
+    const auto hidden = [&] { Ads().m_AdHidden.Emit(false, interstitial); };
+    const auto notReady = [&] { Report(interstitial, 4); };
+    struct Case {
+        const char* name;
+        bool accepted;
+        std::vector<std::function<void()>> reports;
+        int32_t ends;
+    };
+    const Case cases[] = {
+        {"hidden", true, {shown, hidden}, 1},
+        {"not ready as it reloads, then hidden", true, {shown, notReady, hidden}, 1},
+        {"failed before it was on screen", true, {notReady}, 1},
+        {"refused", false, {notReady}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ends.count = 0;
+        Ads().answer = c.accepted;
+        EXPECT_EQ(provider.ShowPlacement(interstitial), c.accepted);
+        for (const auto& report : c.reports)
+            report();
+        EXPECT_EQ(ends.count, c.ends);
+        notReady();
+        EXPECT_EQ(ends.count, c.ends) << "an ended advert ends no more";
+    }
+    Ads().answer = true;
+
+    ends.count = 0;
+    EXPECT_TRUE(provider.ShowPlacement("NewsFeed.pause"));
+    Ads().m_AdShown.Emit(true, "NewsFeed.pause");
+    Ads().m_AdHidden.Emit(false, "NewsFeed.pause");
+    Report("NewsFeed.pause", 4);
+    EXPECT_EQ(ends.count, 0) << "the pause's page";
+    AdManager::GetAdFinishedChannel()->RemoveListener(&ends, &Ends::On);
 }
 
 TEST_F(ProviderHiveletTest, KeepsOnlyWholePromoArchives)

@@ -96,8 +96,10 @@ void GoldPurchaser::OnPurchaseFailed(ProductInfo* _product, int32_t _stage, int3
     const InAppPurchaseHelper* catalogue = Catalogue();
     if (_stage == _product->m_creditStage && catalogue != nullptr && _product->m_index >= 0
         && uint32_t(_product->m_index) < catalogue->GetCount()) {
-        if (auto* popup = Hud::GetInstance().ShowPopup<SuccessErrorPopUp>(1, false, true, true, false))
+        if (auto* popup = Hud::GetInstance().ShowPopup<SuccessErrorPopUp>(1, false, true, true, false)) {
             popup->SetResult(SuccessErrorPopUp::kFailed);
+            popup->SetRefusedByBackend(m_purchases->IsFailureRefusedByBackend());
+        }
         if (_handled != nullptr)
             *_handled = true;
     }
