@@ -3,7 +3,7 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
-#include "engine/Core/FrameClock.h"
+#include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "source/application/FGApplication.h"
 #include "source/gui/ScreenIds.h"
@@ -18,6 +18,8 @@
 #include "source/state/AppToggles.h"
 #include "source/state/LocalDataStore.h"
 
+#include <string>
+
 namespace Kelvane::Fizzgrove {
 
 KELVANE_REGISTER_CLASS(LandingScreen);
@@ -30,8 +32,9 @@ using Crosslane_Legacy::ServiceManager;
 
 // How long the screen waits online for the remote settings and the consent state: a backend
 // that takes the game's connections and answers nothing must not hold the player here. Past it
-// the screen decides as offline, as long as the title waits for its start-up.
-constexpr float kOnlineWaitMs = 15000.0f;
+// the screen decides as offline, as long as the title waits for its start-up. Wall time, as the
+// answers come by it: a game clock run faster than the wall (a test's) must not give up early.
+constexpr std::chrono::seconds kOnlineWait(15);
 
 // The centre of the 640 x 960 design.
 const Engine::Vec2 kLandingSpinnerAt{320.0f, 480.0f};
@@ -72,14 +75,29 @@ void LandingScreen::OnTransitionInDone()
 {
     Screen::OnTransitionInDone();
     m_Decided = 0;
-    m_WaitedMs = 0.0f;
+    m_WaitingSince.reset();
 }
 
 void LandingScreen::GainFocus()
 {
     Screen::GainFocus();
     m_Decided = 0;
-    m_WaitedMs = 0.0f;
+    m_WaitingSince.reset();
+}
+
+bool LandingScreen::WaitedTooLong()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_WaitingSince)
+        m_WaitingSince = now;
+    const bool tooLong = now - *m_WaitingSince >= kOnlineWait;
+    if (tooLong && !m_GaveUpLogged) {
+        m_GaveUpLogged = true;
+        Engine::LogInfo(("Landing: the backend did not answer within " + std::to_string(kOnlineWait.count()) +
+                         " s; the game goes on offline")
+                            .c_str());
+    }
+    return tooLong;
 }
 
 void LandingScreen::Decide()
@@ -89,24 +107,19 @@ void LandingScreen::Decide()
     // Without a backend address nothing can arrive: the device counts as offline.
     const FGApplication* application = FGApplication::GetInstance();
     const bool backend = application == nullptr || application->HasBackend();
-    const bool online =
-        backend && (connectivity == nullptr || connectivity->IsConnected()) && m_WaitedMs < kOnlineWaitMs;
+    const bool online = backend && (connectivity == nullptr || connectivity->IsConnected()) && !WaitedTooLong();
     if (online) {
         const auto* settings = services->GetService<RemoteSettingsService>();
-        if (settings != nullptr && !settings->HasSettings()) {
-            m_WaitedMs += Engine::GetFrameDelta();
+        if (settings != nullptr && !settings->HasSettings())
             return;
-        }
     }
     Hud& hud = Hud::GetInstance();
     if (!hud.CanShowScreen())
         return;
     GDPRManager* privacy = GDPRManager::Find();
     if (GetAppToggles().gdpr && privacy != nullptr) {
-        if (online && !privacy->IsReady()) {
-            m_WaitedMs += Engine::GetFrameDelta();
+        if (online && !privacy->IsReady())
             return;
-        }
         if (privacy->IsErasureRequested()) {
             m_Decided = 1;
             hud.ShowPopup<ErasureScreen>();

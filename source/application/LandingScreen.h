@@ -2,7 +2,9 @@
 #include "engine/Scenegraph/Screen.h"
 #include "source/maphud/Hud.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace Kelvane::Fizzgrove {
 
@@ -30,12 +32,15 @@ public:
 
 private:
     void Decide();
+    // Whether the wait online for the backend's first answers has passed its bound.
+    bool WaitedTooLong();
 
     // A child of the screen.
     SpinnerGraphics* m_Spinner = nullptr;
     int32_t m_Decided = -1;
-    // Of the game's frame clock, waited online since the screen showed.
-    float m_WaitedMs = 0.0f;
+    // Since the screen began waiting online for the backend, this showing.
+    std::optional<std::chrono::steady_clock::time_point> m_WaitingSince;
+    bool m_GaveUpLogged = false;
 };
 
 } // namespace Kelvane::Fizzgrove
