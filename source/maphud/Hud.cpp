@@ -2,7 +2,6 @@
 
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/HttpRequestService.h"
-#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Animation/ValueDrivers.h"
 #include "engine/Application/Application.h"
@@ -18,6 +17,7 @@
 #include "source/maphud/LiveshudSection.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/state/AppToggles.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
@@ -370,7 +370,7 @@ void Hud::Reset()
     m_afterWin = false;
 }
 
-void Hud::OnConnectedAction()
+bool Hud::OnConnectedAction()
 {
     auto* connectivity =
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
@@ -378,9 +378,18 @@ void Hud::OnConnectedAction()
     // The popups open (a level's lose popup under the HUD's sign-in) come back once it closes.
     if (!online) {
         ShowScreenByClassName("NoConnectionScreen", 1);
-        return;
+        return false;
     }
-    ShowScreenByClassName(IsInformationPopupOn() ? "FacebookInformationScreen" : "SignInPopup", 1);
+    if (IsInformationPopupOn()) {
+        ShowScreenByClassName("FacebookInformationScreen", 1);
+        return true;
+    }
+    // The sign-in may switch profiles: what was played so far is on disk first.
+    if (SignInFlow* flow = SignInFlow::Find())
+        flow->SaveProfile();
+    LocalDataStore::GetInstance().Save();
+    ShowScreenByClassName("SignInPopup", 1);
+    return true;
 }
 
 void Hud::OnSignInClicked(const Engine::String& /*_button*/)
@@ -390,11 +399,7 @@ void Hud::OnSignInClicked(const Engine::String& /*_button*/)
 
 bool Hud::IsInformationPopupOn()
 {
-    const auto* remote = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
-    const Json::Value& toggle =
-        remote != nullptr && remote->GetSettings().isObject() ? remote->GetSettings()["facebookInformationPopup"]
-                                                               : Json::Value::nullSingleton();
-    return toggle.isBool() && toggle.asBool();
+    return GetAppToggles().facebookInformationPopup;
 }
 
 void Hud::SignOut()
