@@ -4,8 +4,8 @@
 #include "crosslane/HttpRequestService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Animation/ValueDrivers.h"
-#include "engine/Application/Application.h"
 #include "engine/Animation/ValueGenerator.h"
+#include "engine/Application/Application.h"
 #include "engine/Core/Class.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
@@ -15,6 +15,7 @@
 #include "source/maphud/HudInstallSparkle.h"
 #include "source/maphud/HudMailboxListener.h"
 #include "source/maphud/LiveshudSection.h"
+#include "source/maphud/LocalEventHudButton.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/state/AppToggles.h"
@@ -246,7 +247,7 @@ bool Hud::IsScreenClassName(const char* _name)
     return screenClass != nullptr && screenClass->IsA(Engine::Screen::StaticClass());
 }
 
-Engine::Screen* Hud::ShowScreenByClassName(const char* _name, int32_t _queueMode)
+Engine::Screen* Hud::ShowScreenByClassName(const char* _name, int32_t _queueMode, bool _fromLeft)
 {
     if (!IsScreenClassName(_name)) {
         Engine::LogError((std::string("Screen: no screen class ") + _name).c_str());
@@ -261,7 +262,7 @@ Engine::Screen* Hud::ShowScreenByClassName(const char* _name, int32_t _queueMode
                             || name == "SignInScreen" || name == "LandingScreen";
     if (fullScreen)
         return OnScreenShown(ShowAsScreen(screen, _name, false, true, false), 0);
-    return OnScreenShown(ShowAsPopup(screen, _name, _queueMode, false, true, true, false), _queueMode);
+    return OnScreenShown(ShowAsPopup(screen, _name, _queueMode, false, true, true, _fromLeft), _queueMode);
 }
 
 void Hud::ShowSignIn()

@@ -308,9 +308,9 @@ public:
 
     // The creatable screen class _name shown as the router shows it: the five full
     // screens as a full screen (fade only), any other as the ordinary popup, with
-    // _queueMode as ShowPopup takes it. Null, logged, for a name that is no screen
-    // class; null while a transition runs.
-    Engine::Screen* ShowScreenByClassName(const char* _name, int32_t _queueMode = 0);
+    // _queueMode and _fromLeft as ShowPopup takes them. Null, logged, for a name that
+    // is no screen class; null while a transition runs.
+    Engine::Screen* ShowScreenByClassName(const char* _name, int32_t _queueMode = 0, bool _fromLeft = false);
     // _name names a screen class that can be made by name.
     static bool IsScreenClassName(const char* _name);
 
