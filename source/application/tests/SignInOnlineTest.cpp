@@ -1,46 +1,44 @@
 // The social sign-in against the local backend: the social login, the backend login
 // (adding the network to the device's player when no player has it), the friends with
 // their backend players, the online profile and its sign-in gold, and signing out.
-#include "source/application/tests/SocialSignInFixture.h"
-
-#include "source/application/tests/FramePixels.h"
-#include "engine/Graphics/GLRenderer.h"
-#include "source/gui/TextLabel.h"
-#include "source/infinite_level/InfiniteLevelDataManager.h"
-#include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
-#include "testsupport/JsonTesting.h"
-
 #include "backend/FaultScripts.h"
 #include "crosslane/Hivelet/SessionService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
+#include "crosslane/Social/SocialUser.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "engine/IO/PlatformFile.h"
 #include "platform/services/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/FramePixels.h"
+#include "source/application/tests/SocialSignInFixture.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
+#include "source/gui/TextLabel.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelLeaderboard.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/view/PlayerImageAvatar.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Social/SocialScreens.h"
-#include "source/map/view/PlayerImageAvatar.h"
-#include "crosslane/Social/SocialUser.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/state/PlayerActivityLog.h"
+#include "source/state/AppToggles.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/FriendListManager.h"
+#include "source/state/PlayerActivityLog.h"
 #include "source/state/SignInFlow.h"
-#include "source/state/AppToggles.h"
+#include "testsupport/JsonTesting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -488,9 +486,9 @@ TEST_F(SignInOnlineTest, TheTitlesLoginWaitsForTheInformationScreensAnswer)
 // game goes on after the sign-in, not to the screen that blocks an unreadable profile.
 TEST_F(SignInOnlineTest, TheHudsSignInWithTheInformationScreenOffSavesFirstAndEndsOnTheMap)
 {
-    ASSERT_TRUE(backend().client()->Put("/_control/configmaster/app",
-                                        R"({"updatedAt": 2, "toggles": {"GDPR": false, "facebookInformationPopup": false}})",
-                                        "application/json"));
+    ASSERT_TRUE(backend().client()->Put(
+        "/_control/configmaster/app",
+        R"({"updatedAt": 2, "toggles": {"GDPR": false, "facebookInformationPopup": false}})", "application/json"));
     LoginsAs({"dan"});
     Start();
     ASSERT_TRUE(Run([] { return !GetAppToggles().facebookInformationPopup; })) << "the remote toggle arrives";

@@ -34,8 +34,8 @@ TEST(AppToggles, SwitchesReadAsBooleansWithTheirOwnDefaults)
         {R"({"spinePeeplet": false, "show_spine_birds": true})", false, true, false, false, true, true},
     };
     for (const Case& c : cases) {
-        GetAppToggles() =
-            AppToggles{!c.spinePeeplet, !c.showSpineBirds, !c.brindle, !c.localGuestBirds, !c.gdpr, !c.information};
+        GetAppToggles()
+            = AppToggles{!c.spinePeeplet, !c.showSpineBirds, !c.brindle, !c.localGuestBirds, !c.gdpr, !c.information};
         ReadAppToggles(Testing::Parse(c.toggles));
         EXPECT_EQ(GetAppToggles().spinePeeplet, c.spinePeeplet) << c.toggles;
         EXPECT_EQ(GetAppToggles().showSpineBirds, c.showSpineBirds) << c.toggles;
