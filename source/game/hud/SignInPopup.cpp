@@ -133,6 +133,9 @@ void SignInPopup::AfterSignIn(TQNPlayer* _profile)
     } else if (IsTitleShown()) {
         hud.PopScreen();
     } else {
+        // A session starts on the map: its start-of-session popups (the reminders now that the
+        // player is signed in) are offered again.
+        hud.SetStartupFlag(true);
         hud.StartGameSession();
     }
     if (const std::shared_ptr<Questbook::ChapterData> chapters = Questbook::ChapterData::GetInstance())
