@@ -92,6 +92,11 @@ void LocalEventGuestBirdProperties::AddEventDLCPackNames()
         m_eventDLCPackNames.push_back(pack);
 }
 
+Engine::String LocalEventGuestBirdProperties::GetEventName() const
+{
+    return GuestBirds::GetGuestBirdName(m_guestBird);
+}
+
 uint32_t LocalEventGuestBirdProperties::GetWinAnimationId() const
 {
     return GuestBirds::GetVisuals(m_guestBird).winAnimationId;

@@ -103,6 +103,8 @@ public:
 
     uint32_t GetGuestBird() const { return m_guestBird; }
     void SetGuestBird(uint32_t _bird) { m_guestBird = _bird; }
+    // The period's bird names the event ("Play as the Skeens"), not the settings' event_name.
+    Engine::String GetEventName() const override;
     // The map's event button and the event's popup show the guest birds' icon, as the activities
     // tab does; without one they showed the layout's coin. It lives in the pack always loaded.
     static constexpr uint32_t kIconId = 0x5A0C0A12u;

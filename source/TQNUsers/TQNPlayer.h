@@ -88,6 +88,8 @@ public:
     const Engine::String& GetKelvaneId() const { return m_kelvaneId; }
     Engine::String GetSaveFileName() const;
     int32_t GetLoadState() const { return m_loadState; }
+    // The save file reads back as a whole profile.
+    bool SaveFileReadsBack() const;
     // Reads the save file (or its backup) into the profile; without a readable
     // one the profile starts fresh with full lives (load state 0). Every quest of the
     // main quest book that is complete then counts as completed, its reward paid.
@@ -352,8 +354,6 @@ private:
     void ReadJson(const Json::Value& _json);
     // What a load, a conversion or a merge runs once the records are in.
     void AfterLoadOrMerge();
-    // The save file reads back as a whole profile.
-    bool SaveFileReadsBack() const;
     // Adds every complete quest of the main quest book to the completed quests, paying
     // the reward of each one added.
     void AddCompleteQuests();

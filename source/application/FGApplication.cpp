@@ -208,6 +208,9 @@ FGApplication::~FGApplication()
 {
     // The level goes first, while everything it uses still runs.
     m_levelRun.Stop();
+    // The local events' packs are not left in the asset manager for the next run.
+    if (LocalEventService* local = LocalEventService::Find())
+        local->UnloadAssets();
     ClearAnimatedDecorationTable();
     LoadingGraphics::DestroyInstance();
     // The HUD ends with the application, before the fonts its layout's labels hold.

@@ -267,6 +267,7 @@ void Game::Setup()
                          LevelHud::PackStart(startAmount, BirdKinds::BirdEarnsFeathers(birdKind),
                                              details.hasInfiniteShotsOrTime));
     m_hud->SetCollectionCount(0);
+    m_hud->SetUpCollectionCounter(details.isInfiniteLevel, m_player->GetLevelReachedOnCurrentMap());
     if (m_hud->GetBottomSection() != nullptr)
         m_hud->GetBottomSection()->SetLevelStats(&m_stats);
     m_hud->SetUpWinStreakCounter(!details.isInfiniteLevel && !(m_level != nullptr && m_level->IsGuestBirdChallenge()));

@@ -2,7 +2,6 @@
 
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/HttpRequestService.h"
-#include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Animation/ValueDrivers.h"
 #include "engine/Animation/ValueGenerator.h"
@@ -19,6 +18,7 @@
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/state/AppToggles.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/LocalDataStore.h"
 #include "source/state/PlayerActivityLog.h"
@@ -267,7 +267,7 @@ bool Hud::IsScreenClassName(const char* _name)
     return screenClass != nullptr && screenClass->IsA(Engine::Screen::StaticClass());
 }
 
-Engine::Screen* Hud::ShowScreenByClassName(const char* _name, int32_t _queueMode)
+Engine::Screen* Hud::ShowScreenByClassName(const char* _name, int32_t _queueMode, bool _fromLeft)
 {
     if (!IsScreenClassName(_name)) {
         Engine::LogError((std::string("Screen: no screen class ") + _name).c_str());
@@ -282,7 +282,7 @@ Engine::Screen* Hud::ShowScreenByClassName(const char* _name, int32_t _queueMode
                             || name == "SignInScreen" || name == "LandingScreen";
     if (fullScreen)
         return OnScreenShown(ShowAsScreen(screen, _name, false, true, false), 0);
-    return OnScreenShown(ShowAsPopup(screen, _name, _queueMode, false, true, true, false), _queueMode);
+    return OnScreenShown(ShowAsPopup(screen, _name, _queueMode, false, true, true, _fromLeft), _queueMode);
 }
 
 void Hud::ShowSignIn()
@@ -391,7 +391,7 @@ void Hud::Reset()
     m_afterWin = false;
 }
 
-void Hud::OnConnectedAction()
+bool Hud::OnConnectedAction()
 {
     auto* connectivity =
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
@@ -399,9 +399,18 @@ void Hud::OnConnectedAction()
     // The popups open (a level's lose popup under the HUD's sign-in) come back once it closes.
     if (!online) {
         ShowScreenByClassName("NoConnectionScreen", 1);
-        return;
+        return false;
     }
-    ShowScreenByClassName(IsInformationPopupOn() ? "FacebookInformationScreen" : "SignInPopup", 1);
+    if (IsInformationPopupOn()) {
+        ShowScreenByClassName("FacebookInformationScreen", 1);
+        return true;
+    }
+    // The sign-in may switch profiles: what was played so far is on disk first.
+    if (SignInFlow* flow = SignInFlow::Find())
+        flow->SaveProfile();
+    LocalDataStore::GetInstance().Save();
+    ShowScreenByClassName("SignInPopup", 1);
+    return true;
 }
 
 void Hud::OnSignInClicked(const Engine::String& /*_button*/)
@@ -411,11 +420,7 @@ void Hud::OnSignInClicked(const Engine::String& /*_button*/)
 
 bool Hud::IsInformationPopupOn()
 {
-    const auto* remote = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>();
-    const Json::Value& toggle =
-        remote != nullptr && remote->GetSettings().isObject() ? remote->GetSettings()["facebookInformationPopup"]
-                                                               : Json::Value::nullSingleton();
-    return toggle.isBool() && toggle.asBool();
+    return GetAppToggles().facebookInformationPopup;
 }
 
 void Hud::SignOut()

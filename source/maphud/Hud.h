@@ -314,9 +314,9 @@ public:
 
     // The creatable screen class _name shown as the router shows it: the five full
     // screens as a full screen (fade only), any other as the ordinary popup, with
-    // _queueMode as ShowPopup takes it. Null, logged, for a name that is no screen
-    // class; null while a transition runs.
-    Engine::Screen* ShowScreenByClassName(const char* _name, int32_t _queueMode = 0);
+    // _queueMode and _fromLeft as ShowPopup takes them. Null, logged, for a name that
+    // is no screen class; null while a transition runs.
+    Engine::Screen* ShowScreenByClassName(const char* _name, int32_t _queueMode = 0, bool _fromLeft = false);
     // _name names a screen class that can be made by name.
     static bool IsScreenClassName(const char* _name);
 
@@ -384,10 +384,12 @@ public:
     // The content downloads are checked again on the next update (the install popups ask).
     void RecheckContentNow() { m_contentCheckCountdownMs = 0; }
     int32_t GetContentCheckCountdown() const { return m_contentCheckCountdownMs; }
-    // A social sign-in from the HUD: offline the no-connection popup, else the sign-in popup,
-    // or the information screen before it while the remote "facebookInformationPopup" is on.
-    void OnConnectedAction();
-    // The remote "facebookInformationPopup": the information screen comes before a social sign-in.
+    // A social sign-in from the HUD: offline the no-connection popup (false); else the
+    // information screen while the remote toggle is on, or the sign-in popup after the profile
+    // and the local settings are saved (true: a sign-in screen was asked for).
+    bool OnConnectedAction();
+    // The remote toggle "facebookInformationPopup" (on unless the settings say false): the
+    // information screen comes before a social sign-in.
     static bool IsInformationPopupOn();
     // Leaves the social sign-in: not signed in next start, the connection closed.
     static void SignOut();

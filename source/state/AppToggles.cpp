@@ -30,6 +30,7 @@ void ReadAppToggles(const Json::Value& _toggles)
     toggles.brindle = ReadSwitch(_toggles, "brindle", false);
     toggles.localGuestBirds = ReadSwitch(_toggles, "localGuestBirds", false);
     toggles.gdpr = ReadSwitch(_toggles, "GDPR", true);
+    toggles.facebookInformationPopup = ReadSwitch(_toggles, "facebookInformationPopup", true);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -17,12 +17,14 @@ struct AppToggles {
     bool localGuestBirds = false;
     // The privacy screens are shown at launch.
     bool gdpr = true;
+    // The social network's information screen comes before a social sign-in.
+    bool facebookInformationPopup = true;
 };
 
 // The process-wide switches; the defaults until the settings are read.
 AppToggles& GetAppToggles();
 // Takes the switches from a "toggles" object: "spinePeeplet" is off unless it is true,
-// "show_spine_birds" and "GDPR" on unless false, "brindle" and "localGuestBirds" off
+// "show_spine_birds", "GDPR" and "facebookInformationPopup" on unless false, "brindle" and "localGuestBirds" off
 // unless true; anything but a boolean counts as absent.
 void ReadAppToggles(const Json::Value& _toggles);
 

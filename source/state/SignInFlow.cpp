@@ -227,6 +227,12 @@ void SignInFlow::StopListeningForSignInGold()
         m_profile->GetCloudStored().Disconnect({this, &SignInFlow::GrantSignInGold});
 }
 
+void SignInFlow::SaveProfile()
+{
+    if (m_profile != nullptr)
+        m_profile->SavePlayer();
+}
+
 void SignInFlow::GrantSignInGold()
 {
     if (m_profile == nullptr || m_profile->IsConnectedToFacebook())

@@ -52,6 +52,8 @@ public:
     // The profile the flow switches and rewards; the game sets it at start-up and
     // it outlives the flow.
     void SetProfile(ISignInProfile* _profile) { m_profile = _profile; }
+    // Writes the profile in use, so a sign-in that switches it finds it on disk; none set: nothing.
+    void SaveProfile();
 
     // Connects again when the social network still holds the player's token.
     void AutoSignIn();

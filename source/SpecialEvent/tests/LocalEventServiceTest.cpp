@@ -123,6 +123,7 @@ TEST_F(LocalEventServiceTest, RegistersTheFirstOfEachLocalKindWithItsDefaults)
     EXPECT_FALSE(guest->IsScheduleValidWithoutDLC());
     guest->SetGuestBird(2);
     EXPECT_TRUE(guest->IsScheduleValidWithoutDLC());
+    EXPECT_EQ(guest->GetEventName(), Engine::String("Play as the Skeens")) << "named for its bird";
     EXPECT_EQ(guest->GetLevelPool(), Engine::String("easy"));
     local->StartOrExtendEvent("Local_Guest_Bird", 60, 0);
     local->StopEvent("Local_Guest_Bird");

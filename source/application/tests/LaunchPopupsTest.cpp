@@ -2,6 +2,8 @@
 #include "crosslane/ConnectivityService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "source/TQNUsers/Save/SaveFile.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/RunningGameTest.h"
@@ -13,6 +15,7 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/GameDownloader.h"
+#include "source/maphud/HavingTroubleScreen.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/ConnectionScreens/ConnectionNeededScreen.h"
 #include "source/screens/ContentScreens/DownloadContentScreen.h"
@@ -20,7 +23,6 @@
 #include "source/screens/ContentScreens/NoConnectionPopup.h"
 #include "source/screens/ContentScreens/SynchronisingPopup.h"
 #include "source/screens/ContentScreens/UpdatePopup.h"
-#include "source/maphud/HavingTroubleScreen.h"
 #include "source/screens/SignInScreen/SignInErrorScreen.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/SignInFlow.h"
@@ -140,6 +142,39 @@ TEST_F(LaunchPopupsTest, OnlyItsLoginsCompletionOrFailureEndsTheSignInPopup)
          ++frame)
         m_app->Update(16.0f);
     EXPECT_TRUE(Shown("NoConnectionPopup"));
+}
+
+// Only a profile file that does not read back blocks the game after a sign-in: a new profile
+// saved since (the HUD's sign-in button saves it first) goes on to the game.
+TEST_F(LaunchPopupsTest, ASignInIsBlockedOnlyByAProfileFileThatDoesNotReadBack)
+{
+    ProgressLogic& progress = ProgressLogic::GetInstance();
+    ASSERT_TRUE(progress.HasPlayer());
+    TQNPlayer& profile = *progress.GetPlayer();
+    const Engine::String file = profile.GetSaveFileName();
+    const auto unreadable = [&] {
+        for (int copy = 0; copy < 2; ++copy)
+            ASSERT_TRUE(SaveFile::WriteEncryptedFile(file, "not a profile"));
+        profile.Load();
+        ASSERT_NE(profile.GetLoadState(), TQNPlayer::kLoaded);
+    };
+    const auto signedIn = [&] {
+        SignInPopup* popup = Show<SignInPopup>();
+        ASSERT_NE(popup, nullptr);
+        popup->OnSignInFlowState(SignInFlow::eSignIn_Complete);
+        EXPECT_FALSE(Shown("SignInPopup"));
+        Settle();
+    };
+
+    // Started anew over an unreadable file, then saved: the file reads back.
+    ASSERT_NO_FATAL_FAILURE(unreadable());
+    ASSERT_TRUE(profile.Save());
+    ASSERT_NO_FATAL_FAILURE(signedIn());
+    EXPECT_FALSE(Shown("ForceUpdateScreen")) << "a new profile saved since goes on to the game";
+
+    ASSERT_NO_FATAL_FAILURE(unreadable());
+    ASSERT_NO_FATAL_FAILURE(signedIn());
+    EXPECT_TRUE(Shown("ForceUpdateScreen")) << "a file that does not read back blocks the game";
 }
 
 TEST_F(LaunchPopupsTest, TheContentFailurePopupShowsTheTextOfTheFailureAndItsButtonReports)

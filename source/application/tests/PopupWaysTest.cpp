@@ -53,14 +53,14 @@ protected:
     std::unique_ptr<Crawler> m_crawler;
 };
 
-// A lost level's sign-in fails without a social network: its OK brings the lose popup back, whose
-// Try again plays the level again.
+// A lost level's sign-in, past the social network's information screen, fails without a social
+// network: its OK brings the lose popup back, whose Try again plays the level again.
 TEST_F(PopupWays, ASignInFailedOverALostLevelKeepsItsTryAgain)
 {
     EXPECT_EQ(Start("sign_in_failed_over_lose_popup.touches", "wifi")
                   .PressPath({"play_button", "button_update", "level 1", "play_button", "shot", "pause_button",
-                              "button_four", "button_yes", "sign_in_button", "ok_button", "button_try_again", "shot",
-                              "pause_button", "button_four", "button_yes", "button_back"}),
+                              "button_four", "button_yes", "sign_in_button", "connect_button", "ok_button",
+                              "button_try_again", "shot", "pause_button", "button_four", "button_yes", "button_back"}),
               "");
 }
 

@@ -203,11 +203,15 @@ TEST_F(PrivacyOnlineTest, ASignInStateFromTheTitleScreenBringsAScheduledErasureB
     ASSERT_TRUE(Frames([&] { return TopScreenName() == "SignInScreen"; })) << TopScreenName();
     EXPECT_EQ(SignInFlow::Find()->GetState(), 0);
 
-    // A sign-in from the title screen gives the flow a state (no social network can
-    // start one: 1), and the erasure comes over the title screen.
+    // A sign-in from the title screen, past the social network's information screen, gives the
+    // flow a state (the sign-in popup's sign-out before its login, 11, or the login's failure
+    // with no social network to start one, 1), and the erasure comes over the title.
     PressTopButton("content", "login_button");
+    ASSERT_TRUE(Frames([&] { return TopScreenName() == "FacebookInformationScreen"; })) << TopScreenName();
+    PressTopButton("content", "connect_button");
     ASSERT_TRUE(Frames([&] { return TopScreenName() == "ErasureScreen"; })) << TopScreenName();
-    EXPECT_EQ(Manager().GetSignInState(), SignInFlow::eSignIn_NoConnection);
+    const int32_t state = Manager().GetSignInState();
+    EXPECT_TRUE(state == SignInFlow::eSignIn_SignedOut || state == SignInFlow::eSignIn_NoConnection) << state;
     PressTopButton("content", "connect_button");
     ASSERT_TRUE(Frames([&] { return TopScreenName() == "SignInScreen"; })) << TopScreenName();
     EXPECT_EQ(backend().requestCount(std::string(kErasurePath) + "/cancel"), 1);

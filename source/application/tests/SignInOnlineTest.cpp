@@ -1,47 +1,48 @@
 // The social sign-in against the local backend: the social login, the backend login
 // (adding the network to the device's player when no player has it), the friends with
 // their backend players, the online profile and its sign-in gold, and signing out.
-#include "source/application/tests/SocialSignInFixture.h"
-
-#include "source/application/tests/FramePixels.h"
-#include "engine/Graphics/GLRenderer.h"
-#include "source/gui/TextLabel.h"
-#include "source/infinite_level/InfiniteLevelDataManager.h"
-#include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
-#include "testsupport/JsonTesting.h"
-
 #include "backend/FaultScripts.h"
 #include "crosslane/Hivelet/SessionService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Social/SocialService.h"
+#include "crosslane/Social/SocialUser.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "engine/IO/PlatformFile.h"
 #include "platform/services/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/FramePixels.h"
+#include "source/application/tests/SocialSignInFixture.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
+#include "source/gui/TextLabel.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelLeaderboard.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/view/PlayerImageAvatar.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/screens/Social/SocialScreens.h"
-#include "source/map/view/PlayerImageAvatar.h"
-#include "crosslane/Social/SocialUser.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/state/PlayerActivityLog.h"
+#include "source/state/AppToggles.h"
 #include "source/state/ConnectionManager.h"
 #include "source/state/FriendListManager.h"
+#include "source/state/PlayerActivityLog.h"
 #include "source/state/SignInFlow.h"
+#include "testsupport/JsonTesting.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -459,18 +460,12 @@ TEST_F(SignInOnlineTest, TheTitlesLoginWaitsForTheInformationScreensAnswer)
     auto* title = dynamic_cast<SignInScreen*>(hud.ShowScreenByClassName("SignInScreen"));
     ASSERT_NE(title, nullptr);
     ASSERT_TRUE(Run([&] { return title->IsLayoutBound() && hud.CanShowScreen(); }));
-    // Switched on just before each press: the backend's settings, arriving meanwhile, replace it.
-    const auto switchOn = [] {
-        Json::Value block;
-        block["settingsList"][0]["facebookInformationPopup"] = true;
-        Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
-    };
     const auto informationOnTop = [&] {
         auto* information = dynamic_cast<FacebookInformationScreen*>(hud.GetTopScreen());
         return information != nullptr && information->IsLayoutBound() && hud.CanShowScreen();
     };
 
-    switchOn();
+    // The remote toggle is on when the settings leave it out, as the backend's do.
     title->OnLoginPressed("");
     ASSERT_TRUE(Run(informationOnTop));
     EXPECT_EQ(title->GetLoginState(), SignInScreen::eLogin_Information);
@@ -479,7 +474,6 @@ TEST_F(SignInOnlineTest, TheTitlesLoginWaitsForTheInformationScreensAnswer)
     ASSERT_TRUE(Run([&] { return title->GetLoginState() != SignInScreen::eLogin_Information; }));
     EXPECT_EQ(title->GetLoginState(), SignInScreen::eLogin_Offered) << "declined: offered again";
 
-    switchOn();
     title->OnLoginPressed("");
     ASSERT_TRUE(Run(informationOnTop));
     static_cast<FacebookInformationScreen*>(hud.GetTopScreen())->OnAccept();
@@ -487,4 +481,44 @@ TEST_F(SignInOnlineTest, TheTitlesLoginWaitsForTheInformationScreensAnswer)
     ASSERT_NE(hud.GetTopScreen(), nullptr);
     EXPECT_EQ(std::string(hud.GetTopScreen()->GetClass()->GetName().CStr()), "SignInPopup")
         << "accepted: the sign-in popup takes over the login";
+}
+
+// The remote toggle off: the HUD's sign-in button on the map writes the profile first, and the
+// game goes on after the sign-in, not to the screen that blocks an unreadable profile.
+TEST_F(SignInOnlineTest, TheHudsSignInWithTheInformationScreenOffSavesFirstAndEndsOnTheMap)
+{
+    ASSERT_TRUE(backend().client()->Put(
+        "/_control/configmaster/app",
+        R"({"updatedAt": 2, "toggles": {"GDPR": false, "facebookInformationPopup": false}})", "application/json"));
+    LoginsAs({"dan"});
+    Start();
+    ASSERT_TRUE(Run([] { return !GetAppToggles().facebookInformationPopup; })) << "the remote toggle arrives";
+    ASSERT_TRUE(EnterGameFromTitle());
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(Run([&] { return hud.GetCurrentScreenId() == Hud::kMapScreenId && hud.CanShowScreen(); }));
+    TQNPlayer* device = ProgressLogic::GetInstance().GetPlayer();
+    const std::string file = device->GetSaveFileName().CStr();
+    std::remove(file.c_str());
+    std::remove((file + ".bak").c_str());
+    device->AddTokens("test_played", 7, false);
+    const int32_t gold = device->GetGold();
+
+    EXPECT_TRUE(hud.OnConnectedAction());
+    ASSERT_NE(hud.GetTopScreen(), nullptr);
+    EXPECT_EQ(std::string(hud.GetTopScreen()->GetClass()->GetName().CStr()), "SignInPopup");
+    TQNPlayer saved(ProgressLogic::GetInstance().GetWorldDataModel());
+    saved.SetKelvaneId(device->GetKelvaneId());
+    saved.Load();
+    EXPECT_EQ(saved.GetGold(), gold) << "saved before the sign-in";
+
+    ASSERT_TRUE(SignedInAndSynchronised());
+    // On with the game: the map, or the title fetching the map's content first.
+    const auto shown = [&](const char* _name) {
+        const std::vector<Engine::String> names = hud.GetShownNames();
+        return std::find(names.begin(), names.end(), Engine::String(_name)) != names.end();
+    };
+    ASSERT_TRUE(Run([&] { return !shown("SignInPopup") && hud.CanShowScreen(); }));
+    EXPECT_FALSE(shown("ForceUpdateScreen")) << "the profile saved before the sign-in is not taken for unreadable";
+    EXPECT_TRUE(hud.GetCurrentScreenId() == Hud::kMapScreenId || shown("SignInScreen"));
+    GetAppToggles() = AppToggles();
 }

@@ -40,10 +40,13 @@ GameCollectionCounter::GameCollectionCounter(Engine::Node* _layout)
     Reset();
 }
 
-bool GameCollectionCounter::IsCollectingEventCurrent()
+bool GameCollectionCounter::IsShownForLevel(bool _endlessLevel, uint32_t _levelReached)
 {
-    return GetCurrentEventAs<EventProperties>(kCollectionEvent) != nullptr
-           || GetCurrentEventAs<EventProperties>(kWantedPigsEvent) != nullptr;
+    if (_endlessLevel)
+        return false;
+    if (const EventProperties* collection = GetCurrentEventAs<EventProperties>(kCollectionEvent))
+        return int64_t(_levelReached) >= int64_t(collection->GetLevelUnlocked());
+    return GetCurrentEventAs<EventProperties>(kWantedPigsEvent) != nullptr;
 }
 
 void GameCollectionCounter::SetVisible(bool _visible)

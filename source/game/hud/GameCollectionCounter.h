@@ -30,8 +30,9 @@ public:
 
     TextLabel* GetLabel() const { return m_text; }
     Engine::Node* GetNode() const { return m_layout; }
-    // The current event is one whose collectibles the counter shows.
-    static bool IsCollectingEventCurrent();
+    // Whether a level shows the counter: never an endless level; a collection event's once the
+    // player has reached its unlock level on the current map (_levelReached); a wanted-pigs event's.
+    static bool IsShownForLevel(bool _endlessLevel, uint32_t _levelReached);
 
 private:
     Engine::Node* m_layout;

@@ -109,7 +109,6 @@ LevelHud::LevelHud(Engine::Node* _gameLayer, Engine::Node* _hudLayer, const Scor
     if (Engine::Node* counter = BuildDialog(m_layout.Get(), "game_collection_counter_comp", _gameLayer)) {
         counter->SetPosition(kCollectionCounterPosition);
         m_collectionCounter = std::make_unique<GameCollectionCounter>(counter);
-        m_collectionCounter->SetVisible(GameCollectionCounter::IsCollectingEventCurrent());
     }
 
     // The settings button sits in the bottom-left corner of the 640 x 960 layout, on the bottom bar.
@@ -249,6 +248,12 @@ void LevelHud::PlaceStarMarkers()
 {
     if (m_topSection)
         m_topSection->PlaceStarMarkers();
+}
+
+void LevelHud::SetUpCollectionCounter(bool _endlessLevel, uint32_t _levelReached)
+{
+    if (m_collectionCounter)
+        m_collectionCounter->SetVisible(GameCollectionCounter::IsShownForLevel(_endlessLevel, _levelReached));
 }
 
 void LevelHud::SetUpWinStreakCounter(bool _streakLevel)

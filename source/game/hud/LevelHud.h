@@ -63,6 +63,8 @@ public:
     void SetRainbowHint(bool _on);
     bool IsRainbowHintOn() const { return m_rainbowHint; }
 
+    // Shows the collectible counter when the level shows one (GameCollectionCounter::IsShownForLevel).
+    void SetUpCollectionCounter(bool _endlessLevel, uint32_t _levelReached);
     // The bottom bar's win-streak counter, told whether the level counts towards the streak.
     void SetUpWinStreakCounter(bool _streakLevel);
 

@@ -28,13 +28,16 @@ constexpr int32_t kErrorFromSignInPopup = 2;
 // States from this one on belong to a sign-in still under way.
 constexpr int32_t kFirstRunningState = 18;
 
-// The profile's save file is there but could not be read.
+// The profile's save file is there but could not be read. A new profile saved since (before the
+// sign-in, or by its first cloud round) has a file that reads back: that one is not unreadable.
 bool IsProfileUnreadable(const TQNPlayer& _profile)
 {
     if (_profile.GetLoadState() == TQNPlayer::kLoaded)
         return false;
     const std::string file = _profile.GetSaveFileName().CStr();
-    return Engine::FileUtils::FileExists(file) || Engine::FileUtils::FileExists(file + ".bak");
+    if (!Engine::FileUtils::FileExists(file) && !Engine::FileUtils::FileExists(file + ".bak"))
+        return false;
+    return !_profile.SaveFileReadsBack();
 }
 
 bool IsTitleShown()
@@ -130,6 +133,9 @@ void SignInPopup::AfterSignIn(TQNPlayer* _profile)
     } else if (IsTitleShown()) {
         hud.PopScreen();
     } else {
+        // A session starts on the map: its start-of-session popups (the reminders now that the
+        // player is signed in) are offered again.
+        hud.SetStartupFlag(true);
         hud.StartGameSession();
     }
     if (const std::shared_ptr<Questbook::ChapterData> chapters = Questbook::ChapterData::GetInstance())

@@ -1,3 +1,4 @@
+#include "source/SpecialEvent/EventCollectionProperties.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -8,6 +9,7 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/BoardGeometry.h"
+#include "source/game/hud/GameCollectionCounter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/TimerView.h"
 #include "source/game/tests/LevelTesting.h"
@@ -87,6 +89,24 @@ TEST_F(GameSetupTest, LevelModeOriginBucketsAndOptionalComponentsFollowTheLevel)
         EXPECT_EQ(game.GetAIPlayer() != nullptr, c.boss);
         EXPECT_EQ(game.GetPegDragonsManager() != nullptr, c.pegDragons);
         m_game.reset();
+    }
+}
+
+// The collectible counter of a collection event shows from the event's unlock level on.
+TEST_F(GameSetupTest, TheCollectionCounterShowsFromTheCollectionEventsUnlockLevelOn)
+{
+    const uint32_t reached = ProgressLogic::GetInstance().GetPlayer()->GetLevelReachedOnCurrentMap();
+    for (const uint32_t unlock : {reached, reached + 1}) {
+        SCOPED_TRACE(unlock);
+        auto* collection = new EventCollectionProperties();
+        collection->SetEventType("Collection_Mini");
+        collection->SetState(EventProperties::kStateActive);
+        collection->SetLevelUnlocked(int32_t(unlock));
+        EventService::Find()->AddEvent(collection);
+        Game& game = Start(LoadDetails("level_0005", 5));
+        ASSERT_NE(game.GetHud()->GetCollectionCounter(), nullptr);
+        EXPECT_EQ(game.GetHud()->GetCollectionCounter()->GetNode()->IsVisible(), unlock <= reached);
+        EventService::Find()->RemoveAllEvents();
     }
 }
 

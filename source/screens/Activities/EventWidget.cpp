@@ -124,10 +124,10 @@ void OpenFromTile()
     Hud::GetInstance().ShowPopup<T>(0, false, true, true, true);
 }
 
-// The screens of activities built by other areas, made by name.
+// The screens of activities built by other areas, made by name; they come in as the others do.
 void OpenFromTileByName(const char* _name, int32_t _setupIndex)
 {
-    Engine::Screen* shown = Hud::GetInstance().ShowScreenByClassName(_name);
+    Engine::Screen* shown = Hud::GetInstance().ShowScreenByClassName(_name, 0, true);
     if (auto* spine = dynamic_cast<Engine::SpineScreen*>(shown); spine != nullptr && _setupIndex >= 0)
         spine->Setup(_setupIndex);
 }

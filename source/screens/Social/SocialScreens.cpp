@@ -153,8 +153,9 @@ void FacebookInformationScreen::OnAccept()
     ProgressLogic::GetInstance().SavePlayer();
     LocalDataStore::GetInstance().Save();
     m_Result = eResult_Accepted;
-    // The sign-in popup takes this one's place: closing afterwards would close the sign-in.
-    Hud::GetInstance().ShowScreenByClassName("SignInPopup");
+    // The sign-in popup takes this one's place: closing afterwards would close the sign-in. The
+    // popups set aside for this one (a level's lose popup) stay set aside for the sign-in's end.
+    Hud::GetInstance().ShowScreenByClassName("SignInPopup", 2);
 }
 
 void FacebookInformationScreen::OnBackPressed()

@@ -92,9 +92,9 @@ void LevelBlastLoseScreen::SetUpLosePanel()
     GeneralLoseScreen::SetUpLosePanel();
     Scene* root = GetLayout();
     auto* main = dynamic_cast<Dialog*>(root->FindWidget(kPanelName));
+    // The unlimited-lives picture, left where no heart was made, gives way on a blast level too.
+    Show(Find(main, "placeholder"), false);
     const bool shown = ShowsBlastPanel(m_result);
-    if (shown)
-        Show(Find(main, "placeholder"), false);
     auto* panel = dynamic_cast<Dialog*>(root->FindWidget("level_blast"));
     Show(panel, shown);
     if (!shown)

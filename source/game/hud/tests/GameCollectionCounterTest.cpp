@@ -60,7 +60,7 @@ TEST(GameCollectionCounter, ShownItTakesTheCurrentEventsPictures)
     // No event: the layout's own pictures.
     counter.SetVisible(true);
     EXPECT_TRUE(dialog->IsVisible());
-    EXPECT_FALSE(GameCollectionCounter::IsCollectingEventCurrent());
+    EXPECT_FALSE(GameCollectionCounter::IsShownForLevel(false, 50));
     EXPECT_EQ(Picture(*dialog, "counter_bg"), layoutBackground);
     EXPECT_EQ(Picture(*dialog, "image_collectible"), layoutCollectible);
 
@@ -69,7 +69,7 @@ TEST(GameCollectionCounter, ShownItTakesTheCurrentEventsPictures)
     wanted->SetState(EventProperties::kStateActive);
     events->AddEvent(wanted);
     counter.SetVisible(true);
-    EXPECT_TRUE(GameCollectionCounter::IsCollectingEventCurrent());
+    EXPECT_TRUE(GameCollectionCounter::IsShownForLevel(false, 1));
     EXPECT_EQ(Picture(*dialog, "counter_bg"), layoutBackground);
     EXPECT_EQ(Picture(*dialog, "image_collectible"), GameCollectionCounter::kWantedPigsCollectible);
 
@@ -79,7 +79,17 @@ TEST(GameCollectionCounter, ShownItTakesTheCurrentEventsPictures)
     collection->SetState(EventProperties::kStateActive);
     collection->collectibleTextureId = 0xFD1C6220;
     collection->counterBackgroundTextureId = 0x41D3E205;
+    collection->SetLevelUnlocked(12);
     events->AddEvent(collection);
+    // A collection event's counter: not on an endless level, nor before the event's unlock level.
+    const struct {
+        bool endless;
+        uint32_t reached;
+        bool shown;
+    } levels[] = {{false, 12, true}, {false, 11, false}, {true, 40, false}};
+    for (const auto& level : levels)
+        EXPECT_EQ(GameCollectionCounter::IsShownForLevel(level.endless, level.reached), level.shown)
+            << level.endless << " " << level.reached;
     counter.SetVisible(true);
     EXPECT_EQ(Picture(*dialog, "counter_bg"), 0x41D3E205u);
     EXPECT_EQ(Picture(*dialog, "image_collectible"), 0xFD1C6220u);
