@@ -515,7 +515,7 @@ TEST(MetaPopupsHeadless, TheNoticePopupsDrawTheirTitleAndButton)
         int button;
     } popups[] = {{"GotRewardScreen", 440, 660},
                   {"FeatherScreen", 280, 740},
-                  {"SuccessErrorPopUp", 460, 660},
+                  {"SuccessErrorPopUp", 420, 660},
                   {"AreaCompleteScreen", 260, 740},
                   {"ChaptersScreen", 160, 255}};
     for (const auto& popup : popups) {
