@@ -4,6 +4,7 @@
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/Crawler.h"
+#include "source/application/tests/OfflineGame.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
@@ -18,39 +19,14 @@ using namespace Kelvane::Fizzgrove::Testing;
 
 namespace {
 
-class PopupWays : public testing::Test {
+class PopupWays : public OfflineGame {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(HasApplicationView()) << "no offscreen GL context";
-        UseApplicationFolders(m_folders);
-        Engine::SetScreenSize(kCanvasWidth, kCanvasHeight);
-        unsetenv("KELVANE_SERVER_URL");
-        setenv("KELVANE_OPENER", "true", 1);
-        setenv("KELVANE_STORE_APPROVE", "1", 1);
-        ProgressLogic::GetInstance().ResetPlayer();
-    }
-    void TearDown() override
-    {
-        m_crawler.reset();
-        m_app.reset();
-        unsetenv("KELVANE_REACHABILITY");
-        unsetenv("KELVANE_OPENER");
-        unsetenv("KELVANE_STORE_APPROVE");
-    }
     // _reachability: "wifi" has the network up with no backend, "none" is offline.
     Crawler& Start(const std::string& _scriptName, const char* _reachability)
     {
         setenv("KELVANE_REACHABILITY", _reachability, 1);
-        m_app.reset(new FGApplication());
-        m_crawler = std::make_unique<Crawler>(*m_app, 0, CrawlScriptPath(_scriptName));
-        m_app->Initialise();
-        return *m_crawler;
+        return OfflineGame::Start(0, _scriptName);
     }
-
-    Engine::Testing::TempFolders m_folders;
-    std::unique_ptr<FGApplication> m_app;
-    std::unique_ptr<Crawler> m_crawler;
 };
 
 // A lost level's sign-in, past the social network's information screen, fails without a social
