@@ -68,6 +68,9 @@
 #include <string>
 #include <vector>
 
+#include "source/maphud/SummaryScreens.h"
+#include "source/screens/SummaryScreen/SummaryWorld.h"
+
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
 
@@ -297,6 +300,35 @@ TEST_F(LevelScreensTest, ALevelBlastRetryShowsTheEventsTitleAndStarsAndCloseGoes
     EXPECT_EQ(map->GetPendingAction(), MapScreen::eAction_Initial);
     EXPECT_TRUE(Frames([] { return Hud::GetInstance().CanShowScreen(); }));
     EXPECT_FALSE(Hud::GetInstance().IsPopupOpen());
+}
+
+// A map opening closed before its layout was built leaves no origin behind: the won summary's
+// opening after it is not the map's, so its Close leaves the finished level for the map.
+TEST_F(LevelScreensTest, AWonLevelsRetryClosesToTheMapAfterAMapOpeningClosedBeforeItsLayoutBuilt)
+{
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(Frames([&] { return hud.GetCurrentScreenId() == Hud::kSignInScreenId && hud.CanShowScreen(); }));
+    // The map's opening, while the level's pack still holds the layout back; the back key closes it.
+    const auto canBuild = GUIScreen::s_canBuildLayout;
+    GUIScreen::s_canBuildLayout = [] { return false; };
+    auto* info = hud.ShowPopup<LevelInfoScreen>(0, false, true, true, false);
+    ASSERT_NE(info, nullptr);
+    info->SetLevel(&m_level);
+    info->SetOrigin(true, false);
+    ASSERT_TRUE(Frames([&] { return hud.CanShowScreen(); }));
+    EXPECT_FALSE(info->IsLayoutBound());
+    info->HandleBack();
+    EXPECT_TRUE(Frames([&] { return hud.CanShowScreen() && !hud.IsPopupOpen(); }));
+    GUIScreen::s_canBuildLayout = canBuild;
+
+    LevelSummaryResult won;
+    won.level = &m_level;
+    ASSERT_TRUE(SummaryWorld::GetInstance().ShowLevelInfo(won, false, false));
+    ASSERT_TRUE(Frames([&] { return info->IsLayoutBound() && hud.CanShowScreen(); }));
+    auto* close = dynamic_cast<Button*>(In(*info, "content", "button_back"));
+    ASSERT_NE(close, nullptr);
+    close->m_clickSignal.Emit(close->GetName());
+    EXPECT_EQ(hud.GetCurrentScreenId(), Hud::kMapScreenId);
 }
 
 TEST_F(LevelScreensTest, ALevelsAdvertRuleAppliesWhereverItsInformationOpens)

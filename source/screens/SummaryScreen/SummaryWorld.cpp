@@ -267,8 +267,10 @@ bool SummaryWorld::ShowLevelInfo(const LevelSummaryResult& _result, bool _fromLo
     if (_fromLoseScreen) {
         const bool offer = _advertPlay && LevelInfoScreen::IsIncentivisedOfferAllowed();
         info->SetPlayMode(offer ? LevelInfoScreen::kPlayWithBoostOffer : LevelInfoScreen::kPlainPlay);
-        info->SetOrigin(false, true);
     }
+    // Stated for the win too: a map opening closed before its layout was built keeps its
+    // flags, and its Close would then uncover the finished level.
+    info->SetOrigin(false, _fromLoseScreen);
     return true;
 }
 
