@@ -153,8 +153,9 @@ TEST_F(LaunchPopupsTest, ASignInIsBlockedOnlyByAProfileFileThatDoesNotReadBack)
     TQNPlayer& profile = *progress.GetPlayer();
     const Engine::String file = profile.GetSaveFileName();
     const auto unreadable = [&] {
-        for (int copy = 0; copy < 2; ++copy)
-            ASSERT_TRUE(SaveFile::WriteEncryptedFile(file, "not a profile"));
+        // Two different texts: a save of the same text would leave the good backup in place.
+        for (const char* junk : {"not a profile", "still not a profile"})
+            ASSERT_TRUE(SaveFile::WriteEncryptedFile(file, junk));
         profile.Load();
         ASSERT_NE(profile.GetLoadState(), TQNPlayer::kLoaded);
     };
