@@ -18,6 +18,7 @@
 #include "source/game/base/GameHelper.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/LevelHud.h"
+#include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -304,11 +305,14 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
 
 void GameCheckContinueState::OnWatchAdvertClicked(ContinueGameScreenBase*)
 {
-    // Without a video to show nothing happens: the screen keeps its handlers.
+    // Without a video to show, the screen keeps its handlers and the player is told, as every
+    // other rewarded video's button does: a press must never change nothing.
     auto* adverts = Engine::Adverts::AdManager::GetInstance();
     auto* results = Engine::Adverts::AdManager::GetAdResultChannel();
-    if (adverts == nullptr || results == nullptr || !adverts->ShowRewardedAd(AdHelper::ePlayOnOfferVideo))
+    if (adverts == nullptr || results == nullptr || !adverts->ShowRewardedAd(AdHelper::ePlayOnOfferVideo)) {
+        Hud::GetInstance().ShowPopup<NoAdvertsAvailable>(1, false, true, true, false);
         return;
+    }
     Unbind();
     m_rewardPending = false;
     m_listeningToAdverts = true;

@@ -51,6 +51,7 @@
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/HavingTroubleScreen.h"
 #include "source/maphud/Hud.h"
@@ -364,6 +365,47 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     // A second close from a stale click reaches nothing.
     offer->onEndGame.Emit(offer);
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+}
+
+// A video offer with no video to show says so over the offer, which stays answerable.
+TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndStays)
+{
+    // The continue's video is ready, so the offer is the video one; the ads service refuses
+    // the show (another advert on screen, its file gone).
+    using Crosslane_Legacy::Hivelet::HiveletAdsServiceCpp;
+    using Crosslane_Legacy::Hivelet::Testing::ShowingAdsService;
+    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+    if (registry->GetService<HiveletAdsServiceCpp>() == nullptr)
+        registry->AddService(new ShowingAdsService());
+    auto* service = dynamic_cast<ShowingAdsService*>(registry->GetService<HiveletAdsServiceCpp>());
+    ASSERT_NE(service, nullptr);
+    service->answer = false;
+    Engine::Adverts::ProviderHivelet provider;
+    Engine::Adverts::AdManager manager;
+    manager.AddProvider(&provider);
+    Crosslane_Legacy::Hivelet::AdStateEvent ready{3, AdHelper::GetPlacementName(AdHelper::ePlayOnOfferVideo).CStr()};
+    service->m_AdStateChanged.Emit(ready);
+    Game& game = Play();
+    game.SetBoardIdle(true);
+    game.ChangeState(Game::kStateCheckEnded);
+    ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
+    Run(16, 1);
+    auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
+    ASSERT_NE(offer, nullptr);
+    ASSERT_NE(offer->GetOffer(), nullptr);
+    ASSERT_FALSE(offer->GetOffer()->isGoldOffer) << "today's video continue is still there";
+    auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
+
+    offer->onWatchVideo.Emit(offer);
+    EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kWaiting);
+    EXPECT_NE(dynamic_cast<NoAdvertsAvailable*>(Hud::GetInstance().GetTopScreen()), nullptr);
+    EXPECT_EQ(service->shown.size(), 1u);
+    Hud::GetInstance().PopScreen(true);
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), offer);
+    offer->onEndGame.Emit(offer);
+    Run(16, 1);
+    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+    service->answer = true;
 }
 
 // Past level 30 of the first map with the voucher advert ready, the offer declined on a
