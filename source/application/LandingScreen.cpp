@@ -6,13 +6,13 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Platform.h"
 #include "source/application/FGApplication.h"
-#include "source/gui/ScreenIds.h"
 #include "source/application/GDPRManager.h"
 #include "source/application/PrivacyScreens.h"
 #include "source/gui/GUIScreen.h"
+#include "source/gui/ImageFileIcon.h"
+#include "source/gui/ScreenIds.h"
 #include "source/maphud/Hud.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
-#include "source/gui/ImageFileIcon.h"
 #include "source/screens/SignInScreen/LoginWallpaper.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
 #include "source/state/AppToggles.h"
@@ -93,8 +93,8 @@ bool LandingScreen::WaitedTooLong()
     const bool tooLong = now - *m_WaitingSince >= kOnlineWait;
     if (tooLong && !m_GaveUpLogged) {
         m_GaveUpLogged = true;
-        Engine::LogInfo(("Landing: the backend did not answer within " + std::to_string(kOnlineWait.count()) +
-                         " s; the game goes on offline")
+        Engine::LogInfo(("Landing: the backend did not answer within " + std::to_string(kOnlineWait.count())
+                         + " s; the game goes on offline")
                             .c_str());
     }
     return tooLong;

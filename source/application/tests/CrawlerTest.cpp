@@ -87,32 +87,35 @@ struct Way {
 #define QUIT_AFTER_A_SHOT "shot", "pause_button", "button_four", "button_yes"
 const Way kWays[] = {
     // Home from the pause menu before the first shot, then the next level: it must shoot.
-    {"pause_home_before_first_shot", {TO_THE_MAP, INTO_LEVEL_1, "pause_button", "button_four", INTO_LEVEL_1, "shot",
-                                      "pause_button", "button_four", "button_yes", "button_back"}},
+    {"pause_home_before_first_shot",
+     {TO_THE_MAP, INTO_LEVEL_1, "pause_button", "button_four", INTO_LEVEL_1, "shot", "pause_button", "button_four",
+      "button_yes", "button_back"}},
     // A level quit, then the tab menu's Quit to the title and its Play: the map, not the level.
-    {"title_play_after_a_level", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", "settings_button",
-                                  "button_quit_game", TO_THE_MAP}},
+    {"title_play_after_a_level",
+     {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", "settings_button", "button_quit_game", TO_THE_MAP}},
     // A life lost, then the lives shop's Ask friends offline: the connect popup, and its close.
-    {"ask_friends_offline", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", "button_lives",
-                             "button_ask_friends", "back_button", "button_back"}},
+    {"ask_friends_offline",
+     {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", "button_lives", "button_ask_friends", "back_button",
+      "button_back"}},
     // A quit level's lose popup, then the HUD's sign-in drawn over it: the no-connection popup,
     // and the lose popup back once it closes.
-    {"hud_sign_in_over_lose_popup", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "sign_in_button", "Play",
-                                     "button_back"}},
+    {"hud_sign_in_over_lose_popup",
+     {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "sign_in_button", "Play", "button_back"}},
     // The HUD's heart over the lose popup: the lives shop, and the lose popup back once it closes.
-    {"hud_lives_over_lose_popup", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_lives", "button_back",
-                                   "button_back"}},
+    {"hud_lives_over_lose_popup",
+     {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_lives", "button_back", "button_back"}},
     // A level quit five times, the last one's Try again with no lives left: the lives shop, and
     // the lose popup back once it closes.
-    {"try_again_without_lives", {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1,
-                                 QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back",
-                                 INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT,
-                                 "button_try_again", "button_back", "button_back"},
+    {"try_again_without_lives",
+     {TO_THE_MAP, INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back",
+      INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1, QUIT_AFTER_A_SHOT, "button_back", INTO_LEVEL_1,
+      QUIT_AFTER_A_SHOT, "button_try_again", "button_back", "button_back"},
      false},
     // The buttons that said nothing: the trophy, Like (offline its notice says why no page opens),
     // Connect and Privacy.
-    {"dead_buttons_offline", {"button_game_centre", "back", "like_button", "button_first", "login_button", "ok_button",
-                              TO_THE_MAP, "settings_button", "button_privacy", "back", "button_close"}},
+    {"dead_buttons_offline",
+     {"button_game_centre", "back", "like_button", "button_first", "login_button", "ok_button", TO_THE_MAP,
+      "settings_button", "button_privacy", "back", "button_close"}},
 };
 
 std::string WayName(const testing::TestParamInfo<Way>& _info)

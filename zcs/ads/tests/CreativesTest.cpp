@@ -34,8 +34,8 @@ using Kelvane::Platform::RunLoop;
 // service answers players only); empty when either failed.
 std::string AdvertsOnForANewPlayer(testsupport::LocalBackendServer& _house)
 {
-    const auto switched =
-        _house.client()->Put("/_control/configmaster/app", R"({"ads": {"hivelet": {"enabled": true}}})", "application/json");
+    const auto switched = _house.client()->Put("/_control/configmaster/app",
+                                               R"({"ads": {"hivelet": {"enabled": true}}})", "application/json");
     if (!switched || switched->status != 204)
         return {};
     return util::JSON::parse(_house.controlPost("/_control/players", "{}").value_or("{}"))["accessToken"].asString();
