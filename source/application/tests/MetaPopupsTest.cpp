@@ -1,38 +1,39 @@
 // The reward popups in the running game: the chest that opens each pending reward in
 // turn, its badge, button and sounds; the reward popup's plain and mystery reveals and
 // the area it announces; and what headless runs of them draw.
+#include "engine/Drawers/TextureDrawerImage.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/RateAppScreen.h"
-#include "source/game/RateAppSettings.h"
-#include "source/map/ProgressLogic.h"
 #include "source/application/FGApplication.h"
+#include "source/application/tests/FramePixels.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/RunningGameTest.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/RateAppScreen.h"
+#include "source/game/RateAppSettings.h"
+#include "source/game/actors/CollectionAnimationFlash.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/RewardNoticeScreens.h"
 #include "source/gui/Button.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/view/WorldRenderView.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/NewsFeedView.h"
 #include "source/maphud/NewsHubScreen.h"
 #include "source/maphud/NewsScreen.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
-#include "source/application/tests/FramePixels.h"
-#include "engine/Drawers/TextureDrawerImage.h"
-#include "engine/Graphics/GLRenderer.h"
-#include "source/game/actors/CollectionAnimationFlash.h"
-#include "source/game/hud/MysteryBoxAnimationScreen.h"
-#include "source/game/hud/RewardNoticeScreens.h"
-#include "source/gui/ScrollPane.h"
 #include "source/screens/Chapters/ChapterWidget.h"
 #include "source/screens/Chapters/ChaptersScreen.h"
-#include "source/map/view/WorldRenderView.h"
 #include "source/screens/Map/MapScreen.h"
 #include "source/screens/Rewards/ChestRewardScreen.h"
 #include "tools/content/ImageFiles.h"
 
-#include <json/reader.h>
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <algorithm>
 #include <cmath>

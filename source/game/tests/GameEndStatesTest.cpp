@@ -558,7 +558,7 @@ TEST_F(GameEndStatesTest, APlayedTowerFloorIsStampedAndMarkedRunningOnceShotAt)
     EXPECT_NE(tower->GetProgressTimestamp(), 0u);
 
     ShotDescription shot;
-    shot.bubble = BubbleType{1, 2, 0};
+    shot.bubble = BubbleBase::BubbleType{1, 2, 0};
     shot.counted = true;
     game.LaunchShot(shot, game.GetCannon()->GetPosition(), Vec2(0.0f, -1.0f), true, 1.0f);
     Run(16, 300);

@@ -4,6 +4,7 @@
 #include "crosslane/Hivelet/tests/ShowingAdsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Application/Application.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Scenegraph/tests/FakeClock.h"
