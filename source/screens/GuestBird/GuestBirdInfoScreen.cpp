@@ -216,7 +216,7 @@ void GuestBirdInfoScreen::SetUpBonusArea()
         feathers->SetVisible(!consumed);
     const uint32_t earned = record != nullptr ? record->secondary_collected : 0;
     for (uint32_t i = 1; i <= LocalGuestBirdManager::kBonusFeathers; ++i)
-        if (Widget* feather = m_content->FindWidget(("gold_feather" + std::to_string(i)).c_str()))
+        if (Widget* feather = feathers != nullptr ? feathers->FindWidget(("gold_feather" + std::to_string(i)).c_str(), true) : nullptr)
             feather->SetVisible(!consumed && earned >= i);
     // The bar says how far the feathers are, so it never shows bare.
     if (TextLabel* count = feathers != nullptr ? feathers->GetTextLabel("text_feathers_count") : nullptr)
@@ -250,8 +250,9 @@ void GuestBirdInfoScreen::RefreshTickets()
 {
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     const int32_t tickets = player != nullptr ? player->GetGameTickets() + player->GetGuestBirdTickets() : 0;
+    // The count is what the player holds, not what a play costs: the words say so.
     if (TextLabel* label = m_play != nullptr ? m_play->GetTextLabel("text_tokens") : nullptr)
-        label->SetText(std::to_string(tickets).c_str(), false);
+        label->SetText((std::to_string(tickets) + (tickets == 1 ? " ticket" : " tickets")).c_str(), false);
     const bool none = tickets <= 0;
     if (m_tokenTime != nullptr)
         m_tokenTime->SetVisible(none);
