@@ -13,6 +13,11 @@
 #include "source/game/ContinueScreenVariants.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
+#include "source/game/actors/CharacterManager.h"
+#include "source/game/base/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleSpawner.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/QuitLevelScreen.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -283,6 +288,21 @@ std::vector<std::string> TextsUnderLaterPanels(Engine::Node& _layout)
     return faults;
 }
 
+// The shots left written across the next bubble of the running level's queue.
+std::string ShotsOverNextBubble()
+{
+    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    const Game* game = screen != nullptr ? screen->GetGame() : nullptr;
+    const ShotsLeftCounter* counter = game != nullptr && game->GetHud() != nullptr ? game->GetHud()->GetShotsCounter() : nullptr;
+    const BubbleSpawner* spawner = game != nullptr && game->GetCharacterManager() != nullptr
+                                       ? game->GetCharacterManager()->GetSpawner()
+                                       : nullptr;
+    if (counter == nullptr || spawner == nullptr || spawner->GetQueueNodes().GetCount() == 0)
+        return "the level shows no shots left or no next bubble";
+    const Engine::Vec2 centre = spawner->GetQueueNodes()[0]->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    return TextAcrossDisc(*counter->GetLabel(), centre, BubbleGraphicsNode::kBubbleRadius);
+}
+
 std::vector<std::string> PictureFaults(Engine::Node& _root)
 {
     std::vector<std::string> faults = StandInFaults(_root);
@@ -476,6 +496,7 @@ void ScreenSweep::SweepLevelHud()
         ADD_FAILURE() << "the level's HUD: " << fault;
     for (const std::string& fault : PictureFaults(*Hud::GetInstance().GetTopScreen()))
         ADD_FAILURE() << "the level: " << fault;
+    EXPECT_EQ(ShotsOverNextBubble(), "");
 }
 
 void ScreenSweep::Sweep(const std::string& _name, const std::function<void()>& _open, const MoreFaults& _moreFaults)
