@@ -218,8 +218,8 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
     if (LocalEventService* local = LocalEventService::Find(); _name == "LocalEventPopupScreen" && local != nullptr
                                                               && !local->HasEvent(kAskedLocalEvent))
         local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
-    // The guest challenge's hub shows the bird of a running period.
-    if (LocalEventService* local = LocalEventService::Find(); _name == "GuestBirdInfoScreen" && local != nullptr
+    // The guest challenge's hub and summaries show the bird of a running period.
+    if (LocalEventService* local = LocalEventService::Find(); _name.rfind("GuestBird", 0) == 0 && local != nullptr
                                                               && !local->HasEvent("Local_Guest_Bird")) {
         auto* kind = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
         if (kind != nullptr && kind->GetGuestBird() == 0) {

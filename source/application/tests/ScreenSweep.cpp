@@ -102,7 +102,6 @@ constexpr SweepException kClosesItself[] = {
     {"EventCompleteScreen", "an event's end needs an event that ran"},
     {"EventHubScreen", "the event hub needs an event running"},
     {"EventRewardScreen", "an event's reward needs an event that paid one"},
-    {"GuestBirdInfoScreen", "the guest challenge needs a guest bird's event running"},
     {"InstallingDlcScreen", "shows only while downloaded content installs"},
     {"SaleScreenBundle", "a sale's popup needs a sale running"},
     {"SaleScreenPromotion", "a sale's popup needs a sale running"},
@@ -624,8 +623,9 @@ void ScreenSweep::SweepOverTheMap(const std::string& _name)
     Sweep(_name, [&_name] {
         if (_name == "HudTabLayout") {
             Hud::GetInstance().ShowTabMenu("settings_button");
-        } else if (_name == "LocalEventPopupScreen") {
-            // As the map's event button opens it: told the kind of a running event.
+        } else if (_name == "LocalEventPopupScreen" || _name == "GuestBirdInfoScreen") {
+            // As the map's event button opens it: told the kind of a running event, or with the
+            // guest bird's period running.
             EventScreensHost::PrepareAskedScreen(_name);
             EventScreensHost::OnAskedScreenShown(Hud::GetInstance().ShowScreenByClassName(_name.c_str()));
         } else {
