@@ -2,10 +2,10 @@
 
 #include "engine/Core/Log.h"
 #include "source/SpecialEvent/EventProperties.h"
-#include "source/SpecialEvent/GuestBirds.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/GuestBirds.h"
 #include "source/SpecialEvent/LocalEventProperties.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
@@ -219,8 +219,8 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
                                                               && !local->HasEvent(kAskedLocalEvent))
         local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
     // The guest challenge's hub and summaries show the bird of a running period.
-    if (LocalEventService* local = LocalEventService::Find(); _name.rfind("GuestBird", 0) == 0 && local != nullptr
-                                                              && !local->HasEvent("Local_Guest_Bird")) {
+    if (LocalEventService* local = LocalEventService::Find();
+        _name.rfind("GuestBird", 0) == 0 && local != nullptr && !local->HasEvent("Local_Guest_Bird")) {
         auto* kind = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
         if (kind != nullptr && kind->GetGuestBird() == 0) {
             kind->SetGuestBird(kShownGuestBird);

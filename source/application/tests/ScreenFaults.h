@@ -6,8 +6,8 @@
 #include "source/gui/GUIScreen.h"
 #include "source/gui/TextLabel.h"
 
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -13,12 +13,12 @@
 #include "source/game/ContinueScreenVariants.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
+#include "source/game/QuitLevelScreen.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/base/BubbleSpawner.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ShotsLeftCounter.h"
-#include "source/game/QuitLevelScreen.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/GUIScreen.h"
@@ -292,13 +292,15 @@ std::string ShotsOverNextBubble()
 {
     auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
     const Game* game = screen != nullptr ? screen->GetGame() : nullptr;
-    const ShotsLeftCounter* counter = game != nullptr && game->GetHud() != nullptr ? game->GetHud()->GetShotsCounter() : nullptr;
+    const ShotsLeftCounter* counter
+        = game != nullptr && game->GetHud() != nullptr ? game->GetHud()->GetShotsCounter() : nullptr;
     const BubbleSpawner* spawner = game != nullptr && game->GetCharacterManager() != nullptr
-                                       ? game->GetCharacterManager()->GetSpawner()
-                                       : nullptr;
+        ? game->GetCharacterManager()->GetSpawner()
+        : nullptr;
     if (counter == nullptr || spawner == nullptr || spawner->GetQueueNodes().GetCount() == 0)
         return "the level shows no shots left or no next bubble";
-    const Engine::Vec2 centre = spawner->GetQueueNodes()[0]->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    const Engine::Vec2 centre
+        = spawner->GetQueueNodes()[0]->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
     return TextAcrossDisc(*counter->GetLabel(), centre, BubbleGraphicsNode::kBubbleRadius);
 }
 

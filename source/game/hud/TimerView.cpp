@@ -106,7 +106,8 @@ void TimerView::FaceSlice::Update(uint32_t _dtMs)
 }
 
 TimerView::TimerView(Engine::Node* _parent, int32_t _totalSeconds)
-    : m_container(new Engine::Node()), m_face(Engine::TextureDrawer::Create(kFaceTexture, kArtScale, 0, -1, false)),
+    : m_container(new Engine::Node()),
+      m_face(Engine::TextureDrawer::Create(kFaceTexture, kArtScale, 0, -1, false)),
       m_label(new TextLabel("timeRemaining", "0", Engine::GetENFontAssetId(kNumberFontSize), TextLabel::kCentre)),
       m_total(std::max(_totalSeconds, 0))
 {

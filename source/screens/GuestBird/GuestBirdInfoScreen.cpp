@@ -218,7 +218,8 @@ void GuestBirdInfoScreen::SetUpBonusArea()
         feathers->SetVisible(!consumed);
     const uint32_t earned = record != nullptr ? record->secondary_collected : 0;
     for (uint32_t i = 1; i <= LocalGuestBirdManager::kBonusFeathers; ++i)
-        if (Widget* feather = feathers != nullptr ? feathers->FindWidget(("gold_feather" + std::to_string(i)).c_str(), true) : nullptr)
+        if (Widget* feather
+            = feathers != nullptr ? feathers->FindWidget(("gold_feather" + std::to_string(i)).c_str(), true) : nullptr)
             feather->SetVisible(!consumed && earned >= i);
     // The bar says how far the feathers are, so it never shows bare.
     if (TextLabel* count = feathers != nullptr ? feathers->GetTextLabel("text_feathers_count") : nullptr)
@@ -258,7 +259,8 @@ void GuestBirdInfoScreen::RefreshTickets()
     // Without tickets the free one's countdown shows, once there is one to count: zeros would
     // promise a ticket that is not coming.
     const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
-    const bool counting = manager != nullptr && manager->GetFreePlaysTime() != LocalGuestBirdEventSaveData::kNoCountdown;
+    const bool counting
+        = manager != nullptr && manager->GetFreePlaysTime() != LocalGuestBirdEventSaveData::kNoCountdown;
     const bool none = tickets <= 0 && counting;
     if (m_tokenTime != nullptr)
         m_tokenTime->SetVisible(none);

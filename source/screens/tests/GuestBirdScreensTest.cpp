@@ -309,7 +309,8 @@ TEST(GuestBirdInfoScreen, ShowsTheBirdAndTokensSpendsTheRightTicketsAndSendsTooF
     const auto [bird, noBird] = Testing::DrawnWithAndWithout(*info, info->GetBird(), 320.0f, 240.0f);
     EXPECT_NE(bird, noBird) << "the bird";
     // The feathers won lie on the bar, not under its face, so an empty bar reads as empty.
-    const auto [feather, noFeather] = Testing::DrawnWithAndWithout(*info, root->FindDescendant("gold_feather1"), 180.0f, 560.0f);
+    const auto [feather, noFeather]
+        = Testing::DrawnWithAndWithout(*info, root->FindDescendant("gold_feather1"), 180.0f, 560.0f);
     EXPECT_NE(feather, noFeather) << "the first feather on the bar";
     // The play button's number is the tickets held, and says so.
     auto* tickets = dynamic_cast<TextLabel*>(root->FindDescendant("text_tokens"));
