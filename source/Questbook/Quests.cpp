@@ -139,8 +139,13 @@ bool ReachLevelQuest::IsComplete() const
 
 int32_t ReachLevelQuest::GetProgress() const
 {
+    // The levels finished on the way: the level reached is the one still to play, so a new
+    // player has finished none, and only the won level itself fills the row.
+    if (IsComplete())
+        return m_target;
     const WorldProgress* progress = Progress();
-    return progress ? int32_t(progress->GetLevelReached(kQuestMap)) : 0;
+    const int32_t finished = progress ? int32_t(progress->GetLevelReached(kQuestMap)) - 1 : 0;
+    return std::clamp(finished, 0, std::max(m_target - 1, 0));
 }
 
 ReachGoldFeatherScoreQuest::ReachGoldFeatherScoreQuest(const QuestbookObject& _entry) : Quest(_entry)

@@ -5,9 +5,12 @@
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/GuestBirds.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScreenIds.h"
@@ -44,6 +47,8 @@ constexpr const char* kShownWinStreakRewards = R"({"rewardData": {"randomRewards
                     {"rewardID": "eagleEye", "weights": [1, 1, 1]}]}}})";
 constexpr uint32_t kShownStreak = 3;
 constexpr uint32_t kShownBestStreak = 5;
+// The guest bird the challenge's hub shows for `--screen` when no period has drawn one.
+constexpr uint32_t kShownGuestBird = 2;
 // The second event the activities tab lists for `--screen`.
 constexpr const char* kSecondShownEvent = R"({"event_type": "Super_Fireball", "event_name": "Fireball Frenzy"})";
 
@@ -213,6 +218,17 @@ void EventScreensHost::PrepareAskedScreen(const std::string& _name)
     if (LocalEventService* local = LocalEventService::Find(); _name == "LocalEventPopupScreen" && local != nullptr
                                                               && !local->HasEvent(kAskedLocalEvent))
         local->StartOrExtendEvent(kAskedLocalEvent, kHourSeconds, 0);
+    // The guest challenge's hub and summaries show the bird of a running period.
+    if (LocalEventService* local = LocalEventService::Find();
+        _name.rfind("GuestBird", 0) == 0 && local != nullptr && !local->HasEvent("Local_Guest_Bird")) {
+        auto* kind = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
+        if (kind != nullptr && kind->GetGuestBird() == 0) {
+            kind->SetGuestBird(kShownGuestBird);
+            for (const int32_t pack : GuestBirds::GetGuestBirdPacks(kShownGuestBird))
+                GameHelper::LoadResourcePack(pack);
+        }
+        local->StartOrExtendEvent("Local_Guest_Bird", kHourSeconds * 12, 0);
+    }
     // The map's HUD shows a button for each of two running local events.
     if (LocalEventService* local = LocalEventService::Find();
         _name == "MapScreen" && local != nullptr && local->GetRunningEvents().GetCount() == 0) {

@@ -631,6 +631,17 @@ std::vector<std::string> CoveredButtons(Engine::Node& _front)
     return faults;
 }
 
+std::string TextAcrossDisc(TextLabel& _label, const Engine::Vec2& _centre, float _radius)
+{
+    const Box ink = InkBox(_label);
+    const float x = std::clamp(_centre.x, ink.minX, ink.maxX);
+    const float y = std::clamp(_centre.y, ink.minY, ink.maxY);
+    if ((x - _centre.x) * (x - _centre.x) + (y - _centre.y) * (y - _centre.y) >= _radius * _radius)
+        return "";
+    return Named(&_label) + " at " + Describe(ink) + " is written across the disc at (" + std::to_string(int(_centre.x))
+        + ", " + std::to_string(int(_centre.y)) + ")";
+}
+
 std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front)
 {
     const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};

@@ -4,9 +4,10 @@
 // nothing, a close that does not close.
 #include "source/gui/Button.h"
 #include "source/gui/GUIScreen.h"
+#include "source/gui/TextLabel.h"
 
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ std::vector<std::string> CoveredButtons(Engine::Node& _front);
 // One line for each visible label under _behind (a screen) that lies under a picture or a
 // button's face of _front (a layout drawn over it): a text a player cannot read.
 std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front);
+
+// A line when the drawn glyphs of _label come within _radius of _centre (canvas pixels): a
+// text written across a round thing no widget draws (a bubble); empty otherwise.
+std::string TextAcrossDisc(TextLabel& _label, const Engine::Vec2& _centre, float _radius);
 
 // Whether a picture of _ownWidth x _ownHeight drawn at _width x _height (all above zero) keeps
 // its shape, near enough for a player.

@@ -14,6 +14,11 @@
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/game/QuitLevelScreen.h"
+#include "source/game/actors/CharacterManager.h"
+#include "source/game/base/BubbleGraphicsNode.h"
+#include "source/game/base/BubbleSpawner.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/GUIScreen.h"
@@ -97,7 +102,6 @@ constexpr SweepException kClosesItself[] = {
     {"EventCompleteScreen", "an event's end needs an event that ran"},
     {"EventHubScreen", "the event hub needs an event running"},
     {"EventRewardScreen", "an event's reward needs an event that paid one"},
-    {"GuestBirdInfoScreen", "the guest challenge needs a guest bird's event running"},
     {"InstallingDlcScreen", "shows only while downloaded content installs"},
     {"SaleScreenBundle", "a sale's popup needs a sale running"},
     {"SaleScreenPromotion", "a sale's popup needs a sale running"},
@@ -281,6 +285,23 @@ std::vector<std::string> TextsUnderLaterPanels(Engine::Node& _layout)
                     faults.push_back(fault);
     }
     return faults;
+}
+
+// The shots left written across the next bubble of the running level's queue.
+std::string ShotsOverNextBubble()
+{
+    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    const Game* game = screen != nullptr ? screen->GetGame() : nullptr;
+    const ShotsLeftCounter* counter
+        = game != nullptr && game->GetHud() != nullptr ? game->GetHud()->GetShotsCounter() : nullptr;
+    const BubbleSpawner* spawner = game != nullptr && game->GetCharacterManager() != nullptr
+        ? game->GetCharacterManager()->GetSpawner()
+        : nullptr;
+    if (counter == nullptr || spawner == nullptr || spawner->GetQueueNodes().GetCount() == 0)
+        return "the level shows no shots left or no next bubble";
+    const Engine::Vec2 centre
+        = spawner->GetQueueNodes()[0]->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    return TextAcrossDisc(*counter->GetLabel(), centre, BubbleGraphicsNode::kBubbleRadius);
 }
 
 std::vector<std::string> PictureFaults(Engine::Node& _root)
@@ -476,6 +497,7 @@ void ScreenSweep::SweepLevelHud()
         ADD_FAILURE() << "the level's HUD: " << fault;
     for (const std::string& fault : PictureFaults(*Hud::GetInstance().GetTopScreen()))
         ADD_FAILURE() << "the level: " << fault;
+    EXPECT_EQ(ShotsOverNextBubble(), "");
 }
 
 void ScreenSweep::Sweep(const std::string& _name, const std::function<void()>& _open, const MoreFaults& _moreFaults)
@@ -603,8 +625,9 @@ void ScreenSweep::SweepOverTheMap(const std::string& _name)
     Sweep(_name, [&_name] {
         if (_name == "HudTabLayout") {
             Hud::GetInstance().ShowTabMenu("settings_button");
-        } else if (_name == "LocalEventPopupScreen") {
-            // As the map's event button opens it: told the kind of a running event.
+        } else if (_name == "LocalEventPopupScreen" || _name == "GuestBirdInfoScreen") {
+            // As the map's event button opens it: told the kind of a running event, or with the
+            // guest bird's period running.
             EventScreensHost::PrepareAskedScreen(_name);
             EventScreensHost::OnAskedScreenShown(Hud::GetInstance().ShowScreenByClassName(_name.c_str()));
         } else {

@@ -9,14 +9,19 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
+// The number starts at the container's point, to the right of the next bubble its position
+// leans on: centred there, it was written across the bubble.
 const Engine::Vec2 kLabelOffset(0.0f, -6.0f);
 
 } // namespace
 
 ShotsLeftCounter::ShotsLeftCounter(Engine::Node* _parent, const Engine::Vec2& _position, int32_t _value,
                                    uint32_t _imageId)
-    : m_parent(_parent), m_container(new Engine::Node()),
-      m_label(new TextLabel("shots_left", "0", kFont, TextLabel::kCentre)), m_shown(_value), m_target(_value)
+    : m_parent(_parent),
+      m_container(new Engine::Node()),
+      m_label(new TextLabel("shots_left", "0", kFont, TextLabel::kLeft)),
+      m_shown(_value),
+      m_target(_value)
 {
     m_container->SetPosition(_position);
     if (_imageId != 0) {

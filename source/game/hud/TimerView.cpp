@@ -2,9 +2,9 @@
 
 #include "engine/Core/Quaternion.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/FontIds.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/common/ArtScale.h"
-#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/gui/TextLabel.h"
 
 #include <algorithm>
@@ -20,6 +20,8 @@ const Engine::Vec2 kCentre(7.0f, 5.0f);
 constexpr float kRadius = 14.0f;
 constexpr float kWaveReach = 5.0f;
 constexpr float kNumberScale = 0.8f;
+// The seconds' font, by size index: the clock's middle holds two digits of it.
+constexpr int32_t kNumberFontSize = 1;
 constexpr float kSwell = 0.8f;
 constexpr uint32_t kPulseMs = 1000;
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -104,8 +106,9 @@ void TimerView::FaceSlice::Update(uint32_t _dtMs)
 }
 
 TimerView::TimerView(Engine::Node* _parent, int32_t _totalSeconds)
-    : m_container(new Engine::Node()), m_face(Engine::TextureDrawer::Create(kFaceTexture, kArtScale, 0, -1, false)),
-      m_label(new TextLabel("timeRemaining", "0", ShotsLeftCounter::kFont, TextLabel::kCentre)),
+    : m_container(new Engine::Node()),
+      m_face(Engine::TextureDrawer::Create(kFaceTexture, kArtScale, 0, -1, false)),
+      m_label(new TextLabel("timeRemaining", "0", Engine::GetENFontAssetId(kNumberFontSize), TextLabel::kCentre)),
       m_total(std::max(_totalSeconds, 0))
 {
     m_container->SetPosition(kPosition);

@@ -316,11 +316,16 @@ TEST_F(QuestProgress, ChaptersGroupTheMainBookByAreaAndCountFinishedQuestsOnce)
         filed += chapter->GetQuestCount();
     EXPECT_EQ(filed, 5u) << "no number, no type and no such area are left out";
 
-    Reach(41);
-    EXPECT_FALSE(level40.IsComplete());
-    EXPECT_EQ(level40.GetProgress(), 41);
+    // The row counts the levels finished: none for a player on level 1, and never all of
+    // them before level 40 itself is won (a skipped level lets the player reach past it).
+    for (const auto& [reached, shown] : {std::pair{1, 0}, std::pair{4, 3}, std::pair{41, 39}}) {
+        Reach(uint32_t(reached));
+        EXPECT_FALSE(level40.IsComplete());
+        EXPECT_EQ(level40.GetProgress(), shown) << "on level " << reached;
+    }
     Progress().GetMapProgress(1)->GetLevelProgress(40)->numWins = 1;
     EXPECT_TRUE(level40.IsComplete());
+    EXPECT_EQ(level40.GetProgress(), 40);
     GiveStars(16, 16, 3);
     GiveStars(1, 2, 3);
     GiveStars(3, 3, 1);

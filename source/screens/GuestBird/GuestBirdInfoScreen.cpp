@@ -136,8 +136,10 @@ void GuestBirdInfoScreen::OnLayoutLoaded()
     m_guestTimer = std::make_unique<TimerWidget>(TimerWidget::kDeviceTime);
     m_ticketTimer = std::make_unique<TimerWidget>(TimerWidget::kDeviceTime);
     m_bonusTimer = std::make_unique<TimerWidget>(TimerWidget::kDeviceTime);
-    const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
-    m_guestTimer->Bind(root, manager != nullptr ? manager->GetEventEndTime() : 0, "timer_guest");
+    // The running period's end, as the manager keeps it; read from the event itself, which runs
+    // before the manager has its settings.
+    const LocalEventGuestBirdProperties* event = RunningEvent();
+    m_guestTimer->Bind(root, event != nullptr ? event->GetEndTime() : 0, "timer_guest");
     m_ticketTimer->Bind(root, 0, "timer_ticket");
     if (m_back != nullptr)
         m_back->m_clickSignal.Connect({this, &GuestBirdInfoScreen::OnBack});
@@ -216,7 +218,8 @@ void GuestBirdInfoScreen::SetUpBonusArea()
         feathers->SetVisible(!consumed);
     const uint32_t earned = record != nullptr ? record->secondary_collected : 0;
     for (uint32_t i = 1; i <= LocalGuestBirdManager::kBonusFeathers; ++i)
-        if (Widget* feather = m_content->FindWidget(("gold_feather" + std::to_string(i)).c_str()))
+        if (Widget* feather
+            = feathers != nullptr ? feathers->FindWidget(("gold_feather" + std::to_string(i)).c_str(), true) : nullptr)
             feather->SetVisible(!consumed && earned >= i);
     // The bar says how far the feathers are, so it never shows bare.
     if (TextLabel* count = feathers != nullptr ? feathers->GetTextLabel("text_feathers_count") : nullptr)
@@ -250,16 +253,21 @@ void GuestBirdInfoScreen::RefreshTickets()
 {
     const TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
     const int32_t tickets = player != nullptr ? player->GetGameTickets() + player->GetGuestBirdTickets() : 0;
+    // The count is what the player holds, not what a play costs: the words say so.
     if (TextLabel* label = m_play != nullptr ? m_play->GetTextLabel("text_tokens") : nullptr)
-        label->SetText(std::to_string(tickets).c_str(), false);
-    const bool none = tickets <= 0;
+        label->SetText((std::to_string(tickets) + (tickets == 1 ? " ticket" : " tickets")).c_str(), false);
+    // Without tickets the free one's countdown shows, once there is one to count: zeros would
+    // promise a ticket that is not coming.
+    const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
+    const bool counting
+        = manager != nullptr && manager->GetFreePlaysTime() != LocalGuestBirdEventSaveData::kNoCountdown;
+    const bool none = tickets <= 0 && counting;
     if (m_tokenTime != nullptr)
         m_tokenTime->SetVisible(none);
     if (m_ticketTimer != nullptr) {
         m_ticketTimer->SetVisible(none);
         // The countdown is kept on the local clock; the timer counts on the device's.
-        const LocalGuestBirdManager* manager = LocalGuestBirdManager::Find();
-        if (none && manager != nullptr && manager->GetFreePlaysTime() != LocalGuestBirdEventSaveData::kNoCountdown)
+        if (none)
             m_ticketTimer->SetTimeRemaining(manager->GetFreePlaysTime() - (manager->LocalNow() - uint32_t(Engine::Time::Now())));
     }
 }

@@ -308,6 +308,15 @@ TEST(GuestBirdInfoScreen, ShowsTheBirdAndTokensSpendsTheRightTicketsAndSendsTooF
     EXPECT_FALSE(Visible(root, "timer_bonus")) << "no bonus taken: no bonus countdown";
     const auto [bird, noBird] = Testing::DrawnWithAndWithout(*info, info->GetBird(), 320.0f, 240.0f);
     EXPECT_NE(bird, noBird) << "the bird";
+    // The feathers won lie on the bar, not under its face, so an empty bar reads as empty.
+    const auto [feather, noFeather]
+        = Testing::DrawnWithAndWithout(*info, root->FindDescendant("gold_feather1"), 180.0f, 560.0f);
+    EXPECT_NE(feather, noFeather) << "the first feather on the bar";
+    // The play button's number is the tickets held, and says so.
+    auto* tickets = dynamic_cast<TextLabel*>(root->FindDescendant("text_tokens"));
+    ASSERT_NE(tickets, nullptr);
+    EXPECT_EQ(std::string(tickets->GetKey().CStr()),
+              std::to_string(player.GetGuestBirdTickets() + player.GetGameTickets()) + " tickets");
     for (int frame = 0; frame < 300 && info->GetState() != GuestBirdInfoScreen::eRunning; ++frame) {
         Content::Testing::StepFrame(16, *info);
         info->UpdateScreen(16);
