@@ -16,6 +16,7 @@
 #include "source/game/GameState.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameStateTable.h"
+#include "source/game/GameWonState.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
@@ -56,6 +57,8 @@ constexpr float kShakeStepPerMs = 10.0f;
 constexpr float kShakeEnd = 4.0f * std::numbers::pi_v<float>;
 constexpr float kShakeAmplitude = 4.0f;
 constexpr uint32_t kResultMoodHideMs = 100;
+// Level time a skipped win sequence may take at most in one frame.
+constexpr uint32_t kMaxSkippedWinMs = 60000;
 
 // Statistics the level result writes.
 constexpr uint32_t kStatBoardBubblesLeft = 14;
@@ -85,6 +88,21 @@ uint32_t PopFront(std::deque<uint32_t>& _list, const char* _name)
 } // namespace
 
 void Game::Update(uint32_t _dtMs)
+{
+    StepLevel(_dtMs);
+    // A tap during the win sequence plays the rest of it out in this frame, one frame
+    // length at a time as the frames would have, so it ends on the score and board it
+    // would have reached. The cap only catches a sequence that never ends.
+    const auto* won = dynamic_cast<const GameWonState*>(m_stateMachine != nullptr ? m_stateMachine->GetCurrent() : nullptr);
+    if (won == nullptr || _dtMs == 0)
+        return;
+    for (uint32_t step = 0; step < kMaxSkippedWinMs / _dtMs && won->IsSkipping()
+                            && GetCurrentStateId() == kStateWon;
+         ++step)
+        StepLevel(_dtMs);
+}
+
+void Game::StepLevel(uint32_t _dtMs)
 {
     if (!m_firstUpdateDone) {
         m_firstUpdateDone = true;
