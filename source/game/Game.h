@@ -872,6 +872,8 @@ private:
     bool m_firstLevelTutorialChecked = false;
     bool m_retryFlag = false;
     bool m_firstUpdateDone = false;
+    // Frame time the win sequence has not stepped yet (GameFrame.cpp).
+    uint32_t m_winStepCarryMs = 0;
     bool m_shotsDisabled = false;
     bool m_powerUpTutorialShown = false;
     bool m_startTutorialsChecked = false;

@@ -57,7 +57,8 @@ constexpr float kShakeStepPerMs = 10.0f;
 constexpr float kShakeEnd = 4.0f * std::numbers::pi_v<float>;
 constexpr float kShakeAmplitude = 4.0f;
 constexpr uint32_t kResultMoodHideMs = 100;
-// Level time a skipped win sequence may take at most in one frame.
+// The win sequence's step, and the level time a skipped one may take at most in one frame.
+constexpr uint32_t kWinStepMs = 16;
 constexpr uint32_t kMaxSkippedWinMs = 60000;
 
 // Statistics the level result writes.
@@ -89,17 +90,21 @@ uint32_t PopFront(std::deque<uint32_t>& _list, const char* _name)
 
 void Game::Update(uint32_t _dtMs)
 {
-    StepLevel(_dtMs);
-    // A tap during the win sequence plays the rest of it out in this frame, one frame
-    // length at a time as the frames would have, so it ends on the score and board it
-    // would have reached. The cap only catches a sequence that never ends.
     const auto* won = dynamic_cast<const GameWonState*>(m_stateMachine != nullptr ? m_stateMachine->GetCurrent() : nullptr);
-    if (won == nullptr || _dtMs == 0)
-        return;
-    for (uint32_t step = 0; step < kMaxSkippedWinMs / _dtMs && won->IsSkipping()
-                            && GetCurrentStateId() == kStateWon;
-         ++step)
+    if (won == nullptr) {
+        m_winStepCarryMs = 0;
         StepLevel(_dtMs);
+        return;
+    }
+    // The win sequence runs in steps of one length whatever the frames are, so a tap
+    // that plays the rest of it out in this frame ends it on the score and board that
+    // waiting reaches. The cap only catches a sequence that never ends.
+    m_winStepCarryMs += _dtMs;
+    for (; m_winStepCarryMs >= kWinStepMs && GetCurrentStateId() == kStateWon; m_winStepCarryMs -= kWinStepMs)
+        StepLevel(kWinStepMs);
+    for (uint32_t step = 0; step < kMaxSkippedWinMs / kWinStepMs && won->IsSkipping() && GetCurrentStateId() == kStateWon;
+         ++step)
+        StepLevel(kWinStepMs);
 }
 
 void Game::StepLevel(uint32_t _dtMs)
