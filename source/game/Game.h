@@ -670,6 +670,8 @@ private:
     static constexpr uint32_t kLockReload = 16384;
     // Held while a bought or granted boost flies to the launcher (GameBoosts.cpp).
     static constexpr uint32_t kLockBoostArrived = 16 | 1024;
+    // One frame of the level (GameFrame.cpp).
+    void StepLevel(uint32_t _dtMs);
     // The launcher view's modes and its fade between them.
     static constexpr int32_t kViewNormal = 0;
     static constexpr int32_t kViewPower = 1;
@@ -870,6 +872,8 @@ private:
     bool m_firstLevelTutorialChecked = false;
     bool m_retryFlag = false;
     bool m_firstUpdateDone = false;
+    // Frame time the win sequence has not stepped yet (GameFrame.cpp).
+    uint32_t m_winStepCarryMs = 0;
     bool m_shotsDisabled = false;
     bool m_powerUpTutorialShown = false;
     bool m_startTutorialsChecked = false;

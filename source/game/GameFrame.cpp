@@ -16,6 +16,7 @@
 #include "source/game/GameState.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameStateTable.h"
+#include "source/game/GameWonState.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/Score.h"
@@ -56,6 +57,9 @@ constexpr float kShakeStepPerMs = 10.0f;
 constexpr float kShakeEnd = 4.0f * std::numbers::pi_v<float>;
 constexpr float kShakeAmplitude = 4.0f;
 constexpr uint32_t kResultMoodHideMs = 100;
+// The win sequence's step, and the level time a skipped one may take at most in one frame.
+constexpr uint32_t kWinStepMs = 16;
+constexpr uint32_t kMaxSkippedWinMs = 60000;
 
 // Statistics the level result writes.
 constexpr uint32_t kStatBoardBubblesLeft = 14;
@@ -85,6 +89,25 @@ uint32_t PopFront(std::deque<uint32_t>& _list, const char* _name)
 } // namespace
 
 void Game::Update(uint32_t _dtMs)
+{
+    const auto* won = dynamic_cast<const GameWonState*>(m_stateMachine != nullptr ? m_stateMachine->GetCurrent() : nullptr);
+    if (won == nullptr) {
+        m_winStepCarryMs = 0;
+        StepLevel(_dtMs);
+        return;
+    }
+    // The win sequence runs in steps of one length whatever the frames are, so a tap
+    // that plays the rest of it out in this frame ends it on the score and board that
+    // waiting reaches. The cap only catches a sequence that never ends.
+    m_winStepCarryMs += _dtMs;
+    for (; m_winStepCarryMs >= kWinStepMs && GetCurrentStateId() == kStateWon; m_winStepCarryMs -= kWinStepMs)
+        StepLevel(kWinStepMs);
+    for (uint32_t step = 0; step < kMaxSkippedWinMs / kWinStepMs && won->IsSkipping() && GetCurrentStateId() == kStateWon;
+         ++step)
+        StepLevel(kWinStepMs);
+}
+
+void Game::StepLevel(uint32_t _dtMs)
 {
     if (!m_firstUpdateDone) {
         m_firstUpdateDone = true;

@@ -194,6 +194,9 @@ void GameWonState::OnEnter(Game* _game)
     m_previousPhase = m_phase;
     m_phase = 1;
     m_firstFrame = true;
+    m_skipRequested = false;
+    if (TouchInputManager* touches = _game->GetTouchInputManager())
+        touches->AddTouchHandler(&m_skipTouch, kTouchPriority);
     m_announcementStarted = false;
     m_announcementDone = false;
     m_announcementWaitMs = 0;
@@ -398,6 +401,9 @@ void GameWonState::UpdateAnnouncement(Game* _game, uint32_t _dtMs)
         return;
     }
     m_announcementWaitMs += _dtMs;
+    // A skipped sequence does not wait for the announcements to play out.
+    if (m_skipRequested && !m_announcementDone)
+        _game->GetInfoView()->FinishCurrent();
     if (m_announcementDone || m_announcementWaitMs < kMaxAnnouncementWaitMs)
         return;
     std::ostringstream text;
@@ -413,6 +419,8 @@ void GameWonState::OnExit(Game* _game)
     if (m_game != nullptr)
         m_game->GetInfoView()->GetFinishedSignal().Disconnect({this, &GameWonState::OnPanelFinished});
     m_game = nullptr;
+    if (TouchInputManager* touches = _game->GetTouchInputManager())
+        touches->RemoveTouchHandler(&m_skipTouch);
     RemovePullBack();
     if (auto* ended = dynamic_cast<GameEndedState*>(_game->GetStateTable()->Get(Game::kStateEnded)))
         ended->SetWon(true);

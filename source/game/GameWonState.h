@@ -2,6 +2,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Signals/SignalListener.h"
 #include "source/game/GameState.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,8 +15,12 @@ class FlashPlayerNodePullBackTutorial;
 // bubbles left, the shots left fired one by one, the you-win announcement,
 // then the ended state. Phases 1, 3, 2, 4, 2, 5, 6 in a normal win. From the
 // end of the pause it listens to the Game's information panel until it exits.
+// While it is current it takes the level's touches: a tap asks for the rest of
+// the sequence, up to the hand-over, at once (the Game plays it out).
 class GameWonState : public GameState, public Crosslane_Legacy::SignalListener {
 public:
+    // Above every handler the level has, so no tap reaches the launcher or a boost.
+    static constexpr int32_t kTouchPriority = 1000;
     static constexpr uint32_t kLauncherLock = 4096;
     // Level time after which an announcement that never reported its end counts as ended.
     static constexpr uint32_t kMaxAnnouncementWaitMs = 10000;
@@ -36,6 +41,8 @@ public:
     void OnPanelFinished(int32_t _id);
 
     int32_t GetPhase() const { return m_phase; }
+    // A tap asked for the rest of the sequence and the hand-over is not reached yet.
+    bool IsSkipping() const { return m_skipRequested && m_phase != 6; }
     // The pull-back hand while the shots left fly, else null.
     FlashPlayerNodePullBackTutorial* GetPullBackNode() const { return m_pullBack.Get(); }
 
@@ -46,6 +53,22 @@ public:
     static void AddCelebrationFireworks(Game* _game);
 
 private:
+    // Takes every touch; one that begins asks for the skip.
+    class SkipTouch : public ITouchHandler {
+    public:
+        explicit SkipTouch(bool& _requested) : m_requested(_requested) {}
+        bool OnTouchBegin(const Engine::Vec2& /*_position*/) override
+        {
+            m_requested = true;
+            return true;
+        }
+        bool OnTouchMove(const Engine::Vec2& /*_position*/) override { return true; }
+        bool OnTouchEnd(const Engine::Vec2& /*_position*/) override { return true; }
+
+    private:
+        bool& m_requested;
+    };
+
     void SetPhase(int32_t _phase);
     void UpdateDrop(Game* _game, uint32_t _dtMs);
     void UpdateSettle(Game* _game, uint32_t _dtMs);
@@ -75,6 +98,8 @@ private:
     uint32_t m_dropElapsedMs = 0;
     bool m_burstStarted = false;
     bool m_firstFrame = false;
+    bool m_skipRequested = false;
+    SkipTouch m_skipTouch{m_skipRequested};
     bool m_announcementStarted = false;
     bool m_announcementDone = false;
     uint32_t m_announcementWaitMs = 0;

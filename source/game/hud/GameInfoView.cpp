@@ -221,4 +221,10 @@ void GameInfoView::OnAnimationFinished(Engine::FlashPlayerNode* _node)
     Enqueue(next.node.Get(), next.id);
 }
 
+void GameInfoView::FinishCurrent()
+{
+    if (m_current)
+        OnAnimationFinished(m_current.Get());
+}
+
 } // namespace Kelvane::Fizzgrove

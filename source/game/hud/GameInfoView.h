@@ -54,6 +54,9 @@ public:
     void HideDim();
     static bool IsIntroCard(int32_t _id);
     void OnAnimationFinished(Engine::FlashPlayerNode* _node) override;
+    // Ends the current announcement as if it had played out (the next queued one
+    // starts); nothing without one.
+    void FinishCurrent();
 
     FinishedSignal& GetFinishedSignal() { return m_finished; }
     int32_t GetCurrentId() const { return m_currentId; }

@@ -520,6 +520,50 @@ TEST_F(LevelPlayThroughTest, TheWinsFireworksLeaveThePlayAlone)
     EXPECT_EQ(withFireworks.second, plain.second) << "score";
 }
 
+// A tap while the shots left are still to fly plays the rest of the win out in that frame:
+// the ended state comes many frames sooner, on the score and board the untouched win reaches.
+TEST_F(LevelPlayThroughTest, ATapDuringTheWinSequenceEndsItAtOnceOnTheSameScore)
+{
+    struct Outcome {
+        uint64_t board = 0;
+        uint32_t score = 0;
+        int framesToEnded = 0;
+        std::string log;
+    };
+    const auto play = [&](bool _tap) {
+        Outcome outcome;
+        LoadIntroCards();
+        Game& game = Begin(kWinLevel);
+        EXPECT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+        ShootAt(Game::Cell(6, 0));
+        EXPECT_TRUE(RunUntilState(Game::kStateWon, 300));
+        auto* won = dynamic_cast<GameWonState*>(game.GetStateTable()->Get(Game::kStateWon));
+        EXPECT_TRUE(RunUntil([&] { return won->GetPhase() == 4; }, 600));
+        EXPECT_EQ(game.GetShotsLeft(), 3);
+        const int start = m_frame;
+        outcome.log = LogOf([&] {
+            if (_tap)
+                Tap(Vec2(320.0f, 500.0f));
+            EXPECT_TRUE(RunUntilState(Game::kStateEnded, 3000));
+        });
+        outcome.framesToEnded = m_frame - start;
+        EXPECT_EQ(game.GetShotsLeft(), 0);
+        outcome.board = ComputeBoardHash(game.GetBoardManager()->GetModel());
+        outcome.score = game.GetScore()->GetScore();
+        EXPECT_NE(WaitForScreen<SummaryScreenWin>(), nullptr);
+        m_screen->DiscardGame();
+        return outcome;
+    };
+    const Outcome waited = play(false);
+    const Outcome tapped = play(true);
+    EXPECT_EQ(tapped.score, waited.score);
+    EXPECT_EQ(tapped.board, waited.board) << "board hash";
+    // The ended state waits only on the screen's hand-over after the tap.
+    EXPECT_LT(tapped.framesToEnded * 4, waited.framesToEnded)
+        << tapped.framesToEnded << " frames after the tap, " << waited.framesToEnded << " without";
+    EXPECT_EQ(tapped.log.find("did not report its end"), std::string::npos) << tapped.log;
+}
+
 TEST_F(LevelPlayThroughTest, AWinsEventItemsAreSavedWithTheProfileAndItsScoresGoToTheGameService)
 {
     constexpr int32_t kItems = 3;
