@@ -1,5 +1,3 @@
-#include "source/game/Game.h"
-
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/ColouredQuad.h"
 #include "source/SpecialEvent/EventProperties.h"
@@ -11,20 +9,22 @@
 #include "source/game/AIPlayer.h"
 #include "source/game/BubbleAnimations.h"
 #include "source/game/Characters/BirdKinds.h"
-#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/Game.h"
 #include "source/game/GameEndedState.h"
+#include "source/game/GameScreen.h"
 #include "source/game/GameState.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/base/Score.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/pegdragons/PegDragonsManager.h"
-#include "source/game/hud/AngerMeter.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/Score.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
@@ -36,7 +36,6 @@
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/game/GameScreen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -90,7 +89,8 @@ uint32_t PopFront(std::deque<uint32_t>& _list, const char* _name)
 
 void Game::Update(uint32_t _dtMs)
 {
-    const auto* won = dynamic_cast<const GameWonState*>(m_stateMachine != nullptr ? m_stateMachine->GetCurrent() : nullptr);
+    const auto* won
+        = dynamic_cast<const GameWonState*>(m_stateMachine != nullptr ? m_stateMachine->GetCurrent() : nullptr);
     if (won == nullptr) {
         m_winStepCarryMs = 0;
         StepLevel(_dtMs);
@@ -102,8 +102,8 @@ void Game::Update(uint32_t _dtMs)
     m_winStepCarryMs += _dtMs;
     for (; m_winStepCarryMs >= kWinStepMs && GetCurrentStateId() == kStateWon; m_winStepCarryMs -= kWinStepMs)
         StepLevel(kWinStepMs);
-    for (uint32_t step = 0; step < kMaxSkippedWinMs / kWinStepMs && won->IsSkipping() && GetCurrentStateId() == kStateWon;
-         ++step)
+    for (uint32_t step = 0;
+         step < kMaxSkippedWinMs / kWinStepMs && won->IsSkipping() && GetCurrentStateId() == kStateWon; ++step)
         StepLevel(kWinStepMs);
 }
 
