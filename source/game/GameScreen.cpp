@@ -401,18 +401,27 @@ void GameScreen::LoadLevelAssets(int32_t _background)
 {
     GameHelper::UnloadMapPacks();
     GameHelper::LoadLevelPacks(_background, m_details.gameObjective, false, m_details.isInfiniteLevel);
-    if (!Game::IsPlayingWithGuestBird()) {
-        ReplacePack(m_themePack, ThemePackFor(m_details.gameObjective));
-        const bool known = m_details.gameObjective >= 0 && m_details.gameObjective < int32_t(std::size(kThemePacks));
-        ReplacePack(m_objectivePack, known ? kObjectiveHeraldPack : kNoPack);
-    }
+    LoadOwnBirdPacks();
     m_packsRequested = true;
+}
+
+void GameScreen::LoadOwnBirdPacks()
+{
+    // The player's bird plays the objective's theme and heralds; a guest bird brings its own.
+    if (Game::IsPlayingWithGuestBird())
+        return;
+    ReplacePack(m_themePack, ThemePackFor(m_details.gameObjective));
+    const bool known = m_details.gameObjective >= 0 && m_details.gameObjective < int32_t(std::size(kThemePacks));
+    ReplacePack(m_objectivePack, known ? kObjectiveHeraldPack : kNoPack);
 }
 
 void GameScreen::OnLevelRestarted(MapDescriptionLevel* _level, int32_t /*_gameObjective*/)
 {
     m_level = _level;
     m_quitRequested = false;
+    // A retry may leave a guest bird for the player's, whose packs that run never loaded.
+    if (m_themePack == kNoPack && m_objectivePack == kNoPack)
+        LoadOwnBirdPacks();
     if (m_objectivePack != kNoPack && !GameHelper::IsResourcePackLoaded(m_objectivePack))
         GameHelper::LoadResourcePack(m_objectivePack);
 }

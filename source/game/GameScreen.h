@@ -68,6 +68,7 @@ public:
     // Once per showing: the map's packs go, the level's packs and its objective's theme
     // and herald packs come (these two not while a guest bird plays).
     void LoadLevelAssets(int32_t _background);
+    void LoadOwnBirdPacks();
     // With the packs requested: the Game and the level's packs go.
     void ReleaseLevel();
 

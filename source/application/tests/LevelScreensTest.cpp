@@ -160,6 +160,36 @@ protected:
         return ads;
     }
 
+    // Plays the level to its first shot, then retries it with the player's bird: the retry's
+    // intro card must play with its art.
+    void RetryPlaysTheIntroCardWithItsArt(bool _guestFirst)
+    {
+        LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlainPlay);
+        ASSERT_NE(info, nullptr);
+        Game::SetPlayingWithGuestBird(_guestFirst);
+        info->OnPlayPressed();
+        auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(Frames([&] { return screen->GetGame() != nullptr; }));
+        Game& game = *screen->GetGame();
+        // The first start's card plays out; its pack goes with it.
+        ASSERT_TRUE(Frames([&] { return game.GetCurrentStateId() == Game::kStatePlaying; }));
+
+        Game::SetPlayingWithGuestBird(false);
+        testing::internal::CaptureStderr();
+        game.Restart();
+        const bool carded = Frames([&] {
+            return GameInfoView::IsIntroCard(game.GetInfoView()->GetCurrentId())
+                || game.GetCurrentStateId() == Game::kStatePlaying;
+        });
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(carded);
+        EXPECT_TRUE(GameInfoView::IsIntroCard(game.GetInfoView()->GetCurrentId())) << "no intro card on the retry";
+        ASSERT_NE(game.GetInfoView()->GetCurrent(), nullptr);
+        EXPECT_NE(game.GetInfoView()->GetCurrent()->GetPlayer(), nullptr) << "the card plays without its art";
+        EXPECT_EQ(log.find("is not loaded"), std::string::npos) << log;
+    }
+
     MapDescriptionLevel m_level{kMainMapId, 1, nullptr};
     bool m_drawn = false;
 };
@@ -228,28 +258,15 @@ TEST_F(LevelScreensTest, LevelInfoShowsTheTitleObjectiveAndStarsAndItsPlayStarts
 
 TEST_F(LevelScreensTest, ARetriedLevelPlaysItsIntroCardAgainWithItsArt)
 {
-    LevelInfoScreen* info = ShowLevelInfo(LevelInfoScreen::kPlainPlay);
-    ASSERT_NE(info, nullptr);
-    info->OnPlayPressed();
-    auto* screen = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen"));
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(Frames([&] { return screen->GetGame() != nullptr; }));
-    Game& game = *screen->GetGame();
-    // The first start's card plays out; its pack goes with it.
-    ASSERT_TRUE(Frames([&] { return game.GetCurrentStateId() == Game::kStatePlaying; }));
+    RetryPlaysTheIntroCardWithItsArt(false);
+}
 
-    testing::internal::CaptureStderr();
-    game.Restart();
-    const bool carded = Frames([&] {
-        return GameInfoView::IsIntroCard(game.GetInfoView()->GetCurrentId())
-               || game.GetCurrentStateId() == Game::kStatePlaying;
-    });
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(carded);
-    EXPECT_TRUE(GameInfoView::IsIntroCard(game.GetInfoView()->GetCurrentId())) << "no intro card on the retry";
-    ASSERT_NE(game.GetInfoView()->GetCurrent(), nullptr);
-    EXPECT_NE(game.GetInfoView()->GetCurrent()->GetPlayer(), nullptr) << "the card plays without its art";
-    EXPECT_EQ(log.find("is not loaded"), std::string::npos) << log;
+// A guest bird's run loads neither the objective's theme nor its heralds: retried with the
+// player's bird, the level loads them.
+TEST_F(LevelScreensTest, AGuestBirdsLevelRetriedWithThePlayersBirdPlaysItsIntroCardWithItsArt)
+{
+    RetryPlaysTheIntroCardWithItsArt(true);
+    Game::SetPlayingWithGuestBird(false);
 }
 
 TEST_F(LevelScreensTest, AHardLevelNotYetWonPlaysItsHeaderOverTheHardDecoration)
