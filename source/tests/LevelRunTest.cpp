@@ -622,17 +622,17 @@ TEST(LevelRun, TheLaunchersBubblesShowOverTheBarWhileAimingAndSwapPlacesWhenTheN
     EXPECT_TRUE(nearer(DiscColour(swapped, 320, kLoadedY, 10), next, loaded)) << "the tap loaded no next bubble";
     EXPECT_TRUE(nearer(DiscColour(swapped, 225, 855, 10), loaded, next)) << "the swap spot does not show the old one";
 
-    // The shots left (250, 885) reach up under the next bubble's lower right: the count's white
-    // stays on top there.
-    int countOverBubble = 0;
-    for (int y = 862; y < 882; ++y) {
-        for (int x = 226; x < 250; ++x) {
+    // The shots left start at (250, 885), beside the next bubble's lower right: the count's
+    // white stands clear of the bubble, readable.
+    int countBeside = 0;
+    for (int y = 862; y < 896; ++y) {
+        for (int x = 250; x < 300; ++x) {
             const uint8_t* pixel = still.At(uint32_t(x), uint32_t(y));
-            if ((x - 225) * (x - 225) + (y - 855) * (y - 855) <= 26 * 26 && std::min({pixel[0], pixel[1], pixel[2]}) > 225)
-                ++countOverBubble;
+            if ((x - 225) * (x - 225) + (y - 855) * (y - 855) > 27 * 27 && std::min({pixel[0], pixel[1], pixel[2]}) > 225)
+                ++countBeside;
         }
     }
-    EXPECT_GT(countOverBubble, 20) << "the next bubble covers the shots left";
+    EXPECT_GT(countBeside, 20) << "the shots left are not drawn beside the next bubble";
 }
 
 TEST(ScreenRun, OfflineTheTitleShowsPlayAtOnceWithItsWidgetsWhereTheLayoutPutsThem)
