@@ -46,6 +46,8 @@ T* FindContentWidget(Scene* _root, const char* _layout, const char* _name)
 GDPRtosScreen::GDPRtosScreen(int32_t /*_variant*/)
     : GUIScreen(kLayoutName, ScreenId::kSignIn, 0)
 {
+    // The terms have no close or cancel, and back must never accept them for the player.
+    IgnoreBackKey();
 }
 
 GDPRtosScreen::~GDPRtosScreen() = default;

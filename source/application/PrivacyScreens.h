@@ -44,8 +44,6 @@ public:
     void OnLayoutLoaded() override;
     void OnLayoutUnloaded() override;
     void UpdateScreen(uint32_t _frameTime) override;
-    // The terms have no close or cancel: the back key never accepts them for the player.
-    void OnBack(const Engine::String& /*_source*/) override {}
 
 private:
     void OnAccept(const Engine::String& _button);

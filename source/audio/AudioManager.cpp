@@ -53,7 +53,7 @@ bool s_closed = false;
 AudioManager& AudioManager::GetInstance()
 {
     if (s_instance == nullptr)
-        s_instance = s_closed ? new AudioManager(Silent{}) : new AudioManager();
+        s_instance = s_closed ? new AudioManager(false) : new AudioManager(true);
     return *s_instance;
 }
 
@@ -73,10 +73,10 @@ void AudioManager::Reopen()
     s_closed = false;
 }
 
-AudioManager::AudioManager(Silent) {}
-
-AudioManager::AudioManager()
+AudioManager::AudioManager(bool _defaults)
 {
+    if (!_defaults)
+        return;
     RegisterDefaultSounds();
     CreateDefaultGroups();
 }

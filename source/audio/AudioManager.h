@@ -35,8 +35,9 @@ public:
     // The next GetInstance makes a manager with its sounds again; an application starting.
     static void Reopen();
 
-    // Registers the default effects and groups; a manager of one's own is for tests.
-    AudioManager();
+    // Registers the default effects and groups; a manager of one's own is for tests. With
+    // _defaults false it has no sounds at all, for the teardown after DestroyInstance.
+    explicit AudioManager(bool _defaults = true);
     ~AudioManager() override;
     AudioManager(const AudioManager&) = delete;
     AudioManager& operator=(const AudioManager&) = delete;
@@ -98,10 +99,6 @@ public:
     uint32_t GetPendingCount() const { return m_pending.GetCount(); }
 
 private:
-    // A manager with no sounds at all, for the teardown after DestroyInstance.
-    struct Silent {};
-    explicit AudioManager(Silent);
-
     struct DelayedClip {
         int32_t soundId;
         int32_t delay;

@@ -115,7 +115,7 @@ void GUIScreen::PlaySound(int32_t _sound) const
 void GUIScreen::OnBack(const Engine::String& /*_source*/)
 {
     Scene* layout = GetLayout();
-    if (layout == nullptr)
+    if (layout == nullptr || m_backIgnored)
         return;
     const auto shown = [layout](const Engine::Node* _node) {
         for (; _node != nullptr && _node != layout; _node = _node->GetParent()) {

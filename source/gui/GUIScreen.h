@@ -89,6 +89,8 @@ public:
     TouchInputManager* GetTouchManager() const { return m_touchManager.Get(); }
     void SetOpenSound(int32_t _sound) { m_openSound = _sound; }
     void SetCloseSound(int32_t _sound) { m_closeSound = _sound; }
+    // For a screen that must be answered: its back key presses nothing.
+    void IgnoreBackKey() { m_backIgnored = true; }
 
     // The layout scale s = min(W / 640, H / 1040) truncated to six decimals, and
     // the offsets that centre the canvas (0 when negative, halves rounded up).
@@ -106,6 +108,7 @@ private:
     int32_t m_closeSound = 161;
     bool m_layoutBound = false;
     bool m_layoutRequested = false;
+    bool m_backIgnored = false;
     Engine::String m_layoutName;
     Engine::Array<Engine::NodeAnimator*> m_introAnimators;
 };

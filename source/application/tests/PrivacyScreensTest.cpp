@@ -111,6 +111,7 @@ TEST(ErasureTime, IsTheLocalTimeWithoutDaylightSavingAsTheEnginesDateText)
     }
 }
 
+// The back key never accepts the terms for the player: only their button does.
 TEST_F(PrivacyScreensTest, AcceptingTheTermsRecordsTheVersionInProfileAndSettingsAndCloses)
 {
     LocalDataStore::GetInstance().SetNeedToSignAgreement(true);
@@ -125,6 +126,9 @@ TEST_F(PrivacyScreensTest, AcceptingTheTermsRecordsTheVersionInProfileAndSetting
     // A touch reaches the button once the popup has slid in.
     for (int frame = 0; !Hud::GetInstance().CanShowScreen() && frame < 600; ++frame)
         m_app->Update(16.0f);
+    screen->OnBack(Engine::String::Empty);
+    EXPECT_TRUE(GDPRManager::Find()->NeedsTermsAcknowledgement());
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), screen);
     accept->m_clickSignal.Emit(accept->GetName());
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetGDPRSaveData().lastTermsAcknowledgement,
               GDPRManager::Find()->GetTermsVersion());
