@@ -70,19 +70,8 @@ TEST_F(HouseAdvertsOnlineTest, TheWonSummarysContinueShowsTheHouseVideoOverTheGa
     ToTheMapWith(AdHelper::eLevelStartInterstitial);
     ASSERT_FALSE(HasFatalFailure());
     Hud& hud = Hud::GetInstance();
-    ProgressLogic& logic = ProgressLogic::GetInstance();
-    LevelSummaryResult result;
-    result.level = logic.GetWorldDataModel().GetLevel(1, 1);
-    ASSERT_NE(result.level, nullptr);
-    logic.LevelWon(*result.level, 1000, 3, false, 0, false);
-    result.levelNumber = 1;
-    result.mapId = 1;
-    SummaryScreenWin* win = nullptr;
-    ASSERT_TRUE(Drained([&] {
-        return win != nullptr || (hud.CanShowScreen() && (win = hud.ShowScreenByName<SummaryScreenWin>(0)) != nullptr);
-    }));
-    win->SetResult(result);
-    ASSERT_TRUE(Drained([&] { return win->IsLayoutBound() && hud.CanShowScreen(); }));
+    SummaryScreenWin* win = ShowLevelOneWonSummary();
+    ASSERT_NE(win, nullptr);
 
     {
         // The clip keeps to the run loop's clock, held while its first picture is read back.

@@ -129,19 +129,8 @@ TEST_F(MapInterstitialOnlineTest, TheWonSummarysContinueLeadsToTheMapWhenTheInte
     ToTheMapWithPlacementReady(AdHelper::eLevelStartInterstitial);
     ASSERT_FALSE(HasFatalFailure());
     Hud& hud = Hud::GetInstance();
-    ProgressLogic& logic = ProgressLogic::GetInstance();
-    LevelSummaryResult result;
-    result.level = logic.GetWorldDataModel().GetLevel(1, 1);
-    ASSERT_NE(result.level, nullptr);
-    logic.LevelWon(*result.level, 1000, 3, false, 0, false);
-    result.levelNumber = 1;
-    result.mapId = 1;
-    SummaryScreenWin* win = nullptr;
-    ASSERT_TRUE(Drained([&] {
-        return win != nullptr || (hud.CanShowScreen() && (win = hud.ShowScreenByName<SummaryScreenWin>(0)) != nullptr);
-    }));
-    win->SetResult(result);
-    ASSERT_TRUE(Drained([&] { return win->IsLayoutBound() && hud.CanShowScreen(); }));
+    SummaryScreenWin* win = ShowLevelOneWonSummary();
+    ASSERT_NE(win, nullptr);
 
     win->HandleBack();
     EXPECT_EQ(AdNetwork::Named("AdColony").GetRecord().shows, 1) << "the interstitial was asked for";

@@ -10,8 +10,10 @@
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/map/ProgressLogic.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/map/model/tests/ContentTesting.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/SummaryScreens.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
@@ -216,6 +218,37 @@ protected:
             << "the map shows";
         auto* adverts = Engine::Adverts::AdManager::GetInstance();
         ASSERT_TRUE(Drained([&] { return adverts->IsPlacementReady(_placement); })) << "the placement's advert loaded";
+    }
+
+    // Level 1 won with 1000 points and three stars, and its win summary shown over the map and
+    // ready for a tap; null, with the failure recorded, when it does not come.
+    SummaryScreenWin* ShowLevelOneWonSummary()
+    {
+        Hud& hud = Hud::GetInstance();
+        ProgressLogic& logic = ProgressLogic::GetInstance();
+        LevelSummaryResult result;
+        result.level = logic.GetWorldDataModel().GetLevel(1, 1);
+        if (result.level == nullptr) {
+            ADD_FAILURE() << "level 1 is in the world";
+            return nullptr;
+        }
+        logic.LevelWon(*result.level, 1000, 3, false, 0, false);
+        result.levelNumber = 1;
+        result.mapId = 1;
+        SummaryScreenWin* win = nullptr;
+        if (!Drained([&] {
+                return win != nullptr ||
+                       (hud.CanShowScreen() && (win = hud.ShowScreenByName<SummaryScreenWin>(0)) != nullptr);
+            })) {
+            ADD_FAILURE() << "the win summary shows";
+            return nullptr;
+        }
+        win->SetResult(result);
+        if (!Drained([&] { return win->IsLayoutBound() && hud.CanShowScreen(); })) {
+            ADD_FAILURE() << "the win summary takes taps";
+            return nullptr;
+        }
+        return win;
     }
 
     Engine::Testing::TempFolders m_folders;
