@@ -18,9 +18,9 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/SignInScreen/SignInScreen.h"
-#include "testsupport/LocalBackendServer.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
+#include "testsupport/LocalBackendServer.h"
 #include "zcs/core/tests/CloudServiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -237,8 +237,8 @@ protected:
         result.mapId = 1;
         SummaryScreenWin* win = nullptr;
         if (!Drained([&] {
-                return win != nullptr ||
-                       (hud.CanShowScreen() && (win = hud.ShowScreenByName<SummaryScreenWin>(0)) != nullptr);
+                return win != nullptr
+                    || (hud.CanShowScreen() && (win = hud.ShowScreenByName<SummaryScreenWin>(0)) != nullptr);
             })) {
             ADD_FAILURE() << "the win summary shows";
             return nullptr;
