@@ -6,6 +6,7 @@
 // exec'd start, process and GL context included, is exec_startup_benchmark's.
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/Platform.h"
+#include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/IO/tests/TempFolders.h"
@@ -36,8 +37,15 @@ bool OpenBundle(const Engine::Testing::TempFolders& _folders)
     setenv("KELVANE_CACHES_DIR", _folders.Caches().c_str(), 1);
     Engine::Platform::File::SetFolders(Engine::String((_folders.Documents().string() + "/").c_str()),
                                        Engine::String((_folders.Caches().string() + "/").c_str()), KELVANE_BUNDLE);
-    Engine::SetScreenSize(640, 960);
     return true;
+}
+
+// The renderer as the game's window starts it (shaders loaded), at the device's screen size:
+// left to the window, it takes the small offscreen view's size and the start lays out for that.
+void StartGraphicsAtDeviceSize()
+{
+    Engine::Platform::InitialiseGraphics();
+    Engine::SetScreenSize(640, 960);
 }
 
 // Start-ups of the game's application, to the first frame drawn.
@@ -50,6 +58,7 @@ void BM_GameStartToFirstFrame(benchmark::State& _state)
     }
     // One start beforehand leaves the settings and profile of a device that has played.
     {
+        StartGraphicsAtDeviceSize();
         std::unique_ptr<Engine::Application> first(Fizzgrove::CreateApplication());
         first->Initialise();
         first->Update(16.0f);
@@ -58,6 +67,7 @@ void BM_GameStartToFirstFrame(benchmark::State& _state)
     std::chrono::steady_clock::duration total{};
     for (auto _ : _state) {
         const auto start = std::chrono::steady_clock::now();
+        StartGraphicsAtDeviceSize();
         Fizzgrove::LocalDataStore::GetInstance().Load();
         std::unique_ptr<Engine::Application> app(Fizzgrove::CreateApplication());
         app->Initialise();
