@@ -23,7 +23,9 @@ Analytics::Impl::Impl(const std::shared_ptr<IdentitySessionBase>& _identity) : m
     startNewSession();
     lang::analytics::logEvent("App Comes Foreground", {});
     lang::event::EventProcessor& processor = lang::event::EventProcessor::getDefault();
-    m_pausedLink = processor.doListen(core::pauseEvent, [this] { onPaused(); });
+    // The background event follows the pause event in the same hook, so the other
+    // services have paused before the session is stored.
+    m_pausedLink = processor.doListen(core::backgroundEvent, [this] { onPaused(); });
     m_resumedLink = processor.doListen(core::resumeEvent, [this] { onResumed(); });
 }
 

@@ -1,6 +1,8 @@
-#include "tarnel/modules/lang/Time.h"
-#include "tarnel/modules/util/RegistryAccessor.h"
 #include "zcs/analytics/Analytics.h"
+
+#include "tarnel/modules/lang/Time.h"
+#include "tarnel/modules/lang/event/EventProcessor.h"
+#include "tarnel/modules/util/RegistryAccessor.h"
 #include "zcs/analytics/AnalyticsImpl.h"
 #include "zcs/analytics/tests/AnalyticsFixture.h"
 #include "zcs/core/HostHooks.h"
@@ -82,6 +84,18 @@ TEST_F(AnalyticsTest, AShortBackgroundContinuesTheSessionAndTenSecondsEndIt)
     mark = events().size();
     zcs::core::hostResume();
     EXPECT_TRUE(sessionEvents(mark).empty());
+}
+
+TEST_F(AnalyticsTest, TheBackgroundEventOfThePauseHookSendsTheSessionAway)
+{
+    zcs::Analytics analytics(restoredSession());
+    lang::event::EventProcessor& processor = lang::event::EventProcessor::getDefault();
+    const std::size_t mark = events().size();
+    processor.dispatch(zcs::core::pauseEvent);
+    EXPECT_TRUE(sessionEvents(mark).empty());
+    processor.dispatch(zcs::core::backgroundEvent);
+    EXPECT_EQ(sessionEvents(mark), (std::vector<std::string>{"App Goes Background"}));
+    EXPECT_TRUE(storedSessionId());
 }
 
 TEST_F(AnalyticsTest, ANewProcessNumbersFromTheLastStoredSession)
