@@ -289,8 +289,7 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
         Hud::GetInstance().ShowNotEnoughGold(offer.m_cost, kSpendSource);
         return;
     }
-    const bool spent =
-        player->SpendGold(kSpendSource, time ? "Adds Extra Time" : "Adds Extra Bubbles", offer.m_cost);
+    const bool spent = player->SpendGold(kSpendSource, time ? "Adds Extra Time" : "Adds Extra Bubbles", offer.m_cost);
     AudioManager::GetInstance().PlaySound(SoundTables::kPurchaseSound);
     if (!spent) {
         // A refused spend grants nothing; the offer stays answerable.
