@@ -270,11 +270,11 @@ void GameCheckContinueState::OnCloseClicked(ContinueGameScreenBase*)
 
 void GameCheckContinueState::Resume(const PlayOnOffer& _offer, bool _time)
 {
-    m_game->SetPendingPowerUp(_offer.boost);
+    m_game->SetPendingPowerUp(_offer.m_boost);
     if (_time)
-        ContinueWithTime(_offer.bonus, kExtraTimeItem);
+        ContinueWithTime(_offer.m_bonus, kExtraTimeItem);
     else
-        ContinueWithShots(_offer.bonus, kExtraShotsItem, false);
+        ContinueWithShots(_offer.m_bonus, kExtraShotsItem, false);
     Hud::GetInstance().PopScreen();
 }
 
@@ -284,13 +284,12 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
     const PlayOnOffer& offer = *m_screen->GetOffer();
     const bool time = m_screen->IsTimeContinue();
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
-    if (player == nullptr || !player->HasGold(offer.cost)) {
+    if (player == nullptr || !player->HasGold(offer.m_cost)) {
         Bind();
-        Hud::GetInstance().ShowNotEnoughGold(offer.cost, kSpendSource);
+        Hud::GetInstance().ShowNotEnoughGold(offer.m_cost, kSpendSource);
         return;
     }
-    const bool spent =
-        player->SpendGold(kSpendSource, time ? "Adds Extra Time" : "Adds Extra Bubbles", offer.cost);
+    const bool spent = player->SpendGold(kSpendSource, time ? "Adds Extra Time" : "Adds Extra Bubbles", offer.m_cost);
     AudioManager::GetInstance().PlaySound(SoundTables::kPurchaseSound);
     if (!spent) {
         // A refused spend grants nothing; the offer stays answerable.
@@ -298,8 +297,8 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
         Bind();
         return;
     }
-    PlayOnOffers::GetInstance().MarkOfferBought();
-    ClientSideAnalytics::GetInstance().PurchaseMoves(time ? "time" : "bubbles", int32_t(offer.bonus));
+    PlayOnOffers::GetInstance().MarkOfferBoughtOnLevel();
+    ClientSideAnalytics::GetInstance().PurchaseMoves(time ? "time" : "bubbles", int32_t(offer.m_bonus));
     Resume(offer, time);
 }
 
@@ -333,7 +332,7 @@ void GameCheckContinueState::OnAdvertResult(int32_t _code)
         if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
             player->AddVideoContinueToday();
         ClientSideAnalytics::GetInstance().PurchaseMoves(m_screen->IsTimeContinue() ? "time" : "bubbles",
-                                                         int32_t(m_screen->GetOffer()->bonus));
+                                                         int32_t(m_screen->GetOffer()->m_bonus));
         Resume(*m_screen->GetOffer(), m_screen->IsTimeContinue());
     }
 }

@@ -232,17 +232,17 @@ void ContinueGameScreenBase::ShowOfferBoostImage()
 {
     Widget* items = GetLayout() != nullptr ? GetLayout()->FindWidget("two_items") : nullptr;
     if (items != nullptr)
-        items->SetVisible(m_offer->isGoldOffer);
-    if (!m_offer->isGoldOffer)
+        items->SetVisible(m_offer->m_costsGold);
+    if (!m_offer->m_costsGold)
         return;
-    const uint32_t texture = GetBoostImage(m_offer->boost, IsTimeContinue());
+    const uint32_t texture = GetBoostImage(m_offer->m_boost, IsTimeContinue());
     if (auto* image = dynamic_cast<Image*>(Find("two_items", "image_boost")); image != nullptr && texture != 0)
         image->SetTexture(texture, false);
 }
 
 void ContinueGameScreenBase::ShowOfferAmount()
 {
-    SetLabel(Find("two_items", "text_amount"), ("+" + std::to_string(m_offer->bonus)).c_str());
+    SetLabel(Find("two_items", "text_amount"), ("+" + std::to_string(m_offer->m_bonus)).c_str());
 }
 
 void ContinueGameScreenBase::SetUpOfferButtons()
@@ -254,22 +254,22 @@ void ContinueGameScreenBase::SetUpOfferButtons()
         return;
     buy->m_clickSignal.Disconnect({this, &ContinueGameScreenBase::OnBuyClicked});
     video->m_clickSignal.Disconnect({this, &ContinueGameScreenBase::OnWatchClicked});
-    buy->SetVisible(m_offer->isGoldOffer);
+    buy->SetVisible(m_offer->m_costsGold);
     if (cost != nullptr)
-        cost->SetVisible(m_offer->isGoldOffer);
-    video->SetVisible(!m_offer->isGoldOffer);
-    Button* offered = m_offer->isGoldOffer ? buy : video;
+        cost->SetVisible(m_offer->m_costsGold);
+    video->SetVisible(!m_offer->m_costsGold);
+    Button* offered = m_offer->m_costsGold ? buy : video;
     SetLabel(Find("watch_ad", "text_watch", false), Engine::Localization::GetText("Watch video"));
-    if (m_offer->isGoldOffer) {
+    if (m_offer->m_costsGold) {
         buy->m_clickSignal.Connect({this, &ContinueGameScreenBase::OnBuyClicked});
         // The price names its currency.
-        SetLabel(cost, Engine::Localization::GetText("%s Gold", Engine::String::FromInt(m_offer->cost)));
+        SetLabel(cost, Engine::Localization::GetText("%s Gold", Engine::String::FromInt(m_offer->m_cost)));
     } else {
         video->m_clickSignal.Connect({this, &ContinueGameScreenBase::OnWatchClicked});
         // The offered video is reported to the ads service as available.
         using Crosslane_Legacy::Hivelet::HiveletAdsService;
         if (auto* ads = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<HiveletAdsService>())
-            ads->TrackEvent(AdHelper::GetPlacementName(m_offer->adType).CStr(),
+            ads->TrackEvent(AdHelper::GetPlacementName(m_offer->m_adPlacement).CStr(),
                             HiveletAdsService::kTrackPlacementAvailable);
     }
     Hud::AttachSquashPulse(offered, kSquashPauseMs);
@@ -292,8 +292,8 @@ void ContinueGameScreenBase::SetUpVideoLimit()
     Widget* panel = GetLayout() != nullptr ? GetLayout()->FindWidget("watch_ad") : nullptr;
     if (panel == nullptr)
         return;
-    panel->SetVisible(!m_offer->isGoldOffer);
-    if (!m_offer->isGoldOffer)
+    panel->SetVisible(!m_offer->m_costsGold);
+    if (!m_offer->m_costsGold)
         SetLabel(Find("watch_ad", "text_limit"),
                  Engine::Localization::GetText("%s per day.",
                                                Engine::String::FromInt(PlayOnOffers::GetInstance().GetVideoOfferDailyLimit())));

@@ -17,11 +17,11 @@ constexpr int32_t kDefaultCost = 12;
 Engine::SharedPtr<PlayOnOffer> MakeOffer(bool _gold, int32_t _bonus, int32_t _boost, int32_t _cost)
 {
     Engine::SharedPtr<PlayOnOffer> offer(new PlayOnOffer());
-    offer->isGoldOffer = _gold;
-    offer->bonus = _bonus;
-    offer->boost = _boost;
-    offer->cost = _gold ? _cost : 0;
-    offer->adType = _gold ? 0 : PlayOnOffers::kVideoAdType;
+    offer->m_costsGold = _gold;
+    offer->m_bonus = _bonus;
+    offer->m_boost = _boost;
+    offer->m_cost = _gold ? _cost : 0;
+    offer->m_adPlacement = _gold ? 0 : PlayOnOffers::kVideoAdType;
     return offer;
 }
 
@@ -97,7 +97,7 @@ void PlayOnOffers::ResetToDefaults()
     m_videoTimeOffer = MakeOffer(false, kDefaultSeconds, kRainbowBubble, 0);
     m_earlyBubbleOffer = nullptr;
     m_earlyTimeOffer = nullptr;
-    m_videoDailyLimit = 1;
+    m_videoOfferDailyLimit = 1;
 }
 
 void PlayOnOffers::ParseRemoteSettings()
@@ -120,7 +120,7 @@ void PlayOnOffers::ParseRemoteSettings(const Json::Value& _settings)
     ReadSingle(root["video_bubble_offer"], false, m_videoBubbleOffer);
     ReadSingle(root["video_time_offer"], false, m_videoTimeOffer);
     if (root["video_offer_daily_limit"].isInt())
-        m_videoDailyLimit = root["video_offer_daily_limit"].asInt();
+        m_videoOfferDailyLimit = root["video_offer_daily_limit"].asInt();
 }
 
 Engine::SharedPtr<PlayOnOffer> PlayOnOffers::GetBubbleOffer(bool _allowVideo) const
@@ -139,7 +139,7 @@ Engine::SharedPtr<PlayOnOffer> PlayOnOffers::Choose(const std::vector<Engine::Sh
                                                    bool _allowVideo) const
 {
     IPlayOnLevelCB* level = s_level;
-    if (_allowVideo && (level != nullptr ? level->GetVideoContinuesToday() : 0) < m_videoDailyLimit)
+    if (_allowVideo && (level != nullptr ? level->GetVideoContinuesToday() : 0) < m_videoOfferDailyLimit)
         return _video;
     if (_early.Get() != nullptr && level != nullptr) {
         // A level without a pop target has no early offer: never a division by 0.
@@ -153,7 +153,7 @@ Engine::SharedPtr<PlayOnOffer> PlayOnOffers::Choose(const std::vector<Engine::Sh
     return losses >= 0 && size_t(losses) < _offers.size() ? _offers[size_t(losses)] : _offers.back();
 }
 
-void PlayOnOffers::MarkOfferBought()
+void PlayOnOffers::MarkOfferBoughtOnLevel()
 {
     if (s_level != nullptr)
         s_level->MarkOfferBought();

@@ -50,9 +50,9 @@ public:
     Engine::SharedPtr<PlayOnOffer> GetBubbleOffer(bool _allowVideo) const;
     Engine::SharedPtr<PlayOnOffer> GetTimeOffer(bool _allowVideo) const;
     Engine::SharedPtr<PlayOnOffer> GetInfiniteLevelOffer() const { return m_infiniteLevelOffer; }
-    int32_t GetVideoOfferDailyLimit() const { return m_videoDailyLimit; }
+    int32_t GetVideoOfferDailyLimit() const { return m_videoOfferDailyLimit; }
     // A continue was bought on the running level: its last offer applies from now on.
-    void MarkOfferBought();
+    void MarkOfferBoughtOnLevel();
 
     // Back to the defaults, then the settings' "play_on_offers" object read over them.
     void ParseRemoteSettings(const Json::Value& _settings);
@@ -77,7 +77,7 @@ private:
     Engine::SharedPtr<PlayOnOffer> m_infiniteLevelOffer;
     Engine::SharedPtr<PlayOnOffer> m_videoBubbleOffer;
     Engine::SharedPtr<PlayOnOffer> m_videoTimeOffer;
-    int32_t m_videoDailyLimit = 1;
+    int32_t m_videoOfferDailyLimit = 1;
     const void* m_followed = nullptr;
 };
 

@@ -404,13 +404,15 @@ void OstrelVideoPlayerController::layout()
         _overlay->setFrame(Frame{0.0, 0.0, screen.width, screen.height});
 }
 
-void OstrelVideoPlayerController::present()
+bool OstrelVideoPlayerController::present()
 {
-    if (_presented || _isBeingPresentedOrDismissed)
-        return;
+    if (_presented)
+        return true;
+    if (_isBeingPresentedOrDismissed)
+        return false;
     if (_loadState == kIdle || _loadState == kFailed) {
         TARNEL_LOG(kPlayerTag, lang::log::Error, "Show without load");
-        return;
+        return false;
     }
     _view->SetVisible(true);
     _endCardIsVisible = false;
@@ -418,14 +420,17 @@ void OstrelVideoPlayerController::present()
     _shouldDismissWhenVisible = false;
     _completedEmitted = false;
     ZCS_LOG(kPlayerTag, "presenting");
-    if (_loadState == kReady)
-        startPlaying();
     viewWillAppear();
+    // Played only once on a screen: a video with none to show on never reports an impression.
     if (!AdsUtils::presentViewController(this, true)) {
         _isBeingPresentedOrDismissed = false;
         _presented = false;
         fullyStop();
+        return false;
     }
+    if (_loadState == kReady)
+        startPlaying();
+    return true;
 }
 
 void OstrelVideoPlayerController::dismiss()

@@ -55,7 +55,9 @@ public:
     void loadEndCard(const std::string& _content, const std::string& _rmStandard);
     // Mode 2 keeps an overlay set from the UI properties' JSON text; any other mode removes it.
     void setMode(int32_t _mode, const std::string& _properties);
-    void present();
+    // True when the controller is on the screen; false when it was never loaded, a transition
+    // runs or there is no screen to present it on (no end report follows then).
+    bool present();
     void dismiss();
     void resetDelegate() { _delegate = nullptr; }
     // Seconds; 0 until the video is ready.

@@ -62,9 +62,9 @@ void VideoPlayer::loadEndCard(const std::string& _content, const std::string& _r
     m_impl->controller->loadEndCard(_content, _rmStandard);
 }
 
-void VideoPlayer::present()
+bool VideoPlayer::present()
 {
-    m_impl->controller->present();
+    return m_impl->controller->present();
 }
 
 void VideoPlayer::dismiss()

@@ -39,7 +39,8 @@ public:
     // True when loading has started.
     bool load(const std::string& _url);
     void loadEndCard(const std::string& _content, const std::string& _rmStandard);
-    void present();
+    // False when nothing is shown; no end report follows then.
+    bool present();
     void dismiss();
     // Mode 2: video with the overlay, set from the UI properties' JSON text.
     void setMode(int32_t _mode, const std::string& _properties);

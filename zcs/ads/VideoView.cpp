@@ -411,10 +411,9 @@ bool VideoView::show(const std::string& _placement)
         fetchVideo("");
         return false;
     }
-    if (!player->load(path))
+    if (!player->load(path) || !player->present())
         return false;
     shown = true;
-    player->present();
     setState(SHOWN);
     ++displayCount;
     return true;

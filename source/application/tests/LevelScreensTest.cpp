@@ -862,7 +862,7 @@ TEST_F(LevelScreensTest, TheContinueOfferShowsTheObjectiveAndTheOfferChosenForIt
         }
         EXPECT_EQ(playing, each.animations) << each.objective;
         EXPECT_EQ(In(*offer, "options", "text_top")->GetNextSibling(), nullptr) << "the title is drawn last";
-        EXPECT_EQ(offer->GetOffer()->isGoldOffer, each.gold) << each.objective;
+        EXPECT_EQ(offer->GetOffer()->m_costsGold, each.gold) << each.objective;
         EXPECT_EQ(In(*offer, "options", "button_buy_boost")->IsVisible(), each.gold);
         EXPECT_EQ(offer->GetLayout()->FindWidget("watch_ad")->IsVisible(), !each.gold);
         EXPECT_EQ(offer->GetLayout()->FindWidget("two_items")->IsVisible(), each.gold);

@@ -393,7 +393,7 @@ TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndStays)
     auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(offer, nullptr);
     ASSERT_NE(offer->GetOffer(), nullptr);
-    ASSERT_FALSE(offer->GetOffer()->isGoldOffer) << "today's video continue is still there";
+    ASSERT_FALSE(offer->GetOffer()->m_costsGold) << "today's video continue is still there";
     auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
 
     offer->onWatchVideo.Emit(offer);

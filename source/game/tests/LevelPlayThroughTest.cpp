@@ -632,8 +632,8 @@ TEST_F(LevelPlayThroughTest, AContinueBoughtWithTheProfilesGoldReturnsToPlayWith
 
     Tap(ButtonCentre("button_buy_boost"));
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 60));
-    EXPECT_EQ(game.GetShotsLeft(), offer->GetOffer()->bonus);
-    EXPECT_EQ(gold.Get(), 100 - offer->GetOffer()->cost);
+    EXPECT_EQ(game.GetShotsLeft(), offer->GetOffer()->m_bonus);
+    EXPECT_EQ(gold.Get(), 100 - offer->GetOffer()->m_cost);
     EXPECT_EQ(Hud::GetInstance().GetCurrentScreenId(), Hud::kGameScreenId);
     // The next bubble reaches the launcher and play goes on.
     ShootAt(Game::Cell(6, 0));
@@ -1124,7 +1124,7 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
         EXPECT_EQ(FindPanelWidget(*guest, "gb_main", ("progressStar" + std::to_string(i)).c_str())->IsVisible(), i <= 9)
             << "star " << i;
     EXPECT_TRUE(guest->IsTimeContinue());
-    EXPECT_TRUE(guest->GetOffer()->isGoldOffer) << "never a video";
+    EXPECT_TRUE(guest->GetOffer()->m_costsGold) << "never a video";
     // Above the star row the offer says what the level asks, as the plain offer does.
     auto* guestTitle = dynamic_cast<TextLabel*>(FindPanelWidget(*guest, "options", "text_top"));
     ASSERT_NE(guestTitle, nullptr);

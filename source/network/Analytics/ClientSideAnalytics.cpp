@@ -455,7 +455,9 @@ void ClientSideAnalytics::CheckDailyStart(Engine::Time _now)
 {
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     const uint32_t today = uint32_t(_now) - uint32_t(_now) % kAnalyticsSecondsPerDay;
-    if (today < player.dailyStartupTimeStamp + kAnalyticsSecondsPerDay)
+    // A stored time within a day (an older save's, a merged copy's) counts from that day's start.
+    const uint32_t lastDay = player.dailyStartupTimeStamp - player.dailyStartupTimeStamp % kAnalyticsSecondsPerDay;
+    if (today < lastDay + kAnalyticsSecondsPerDay)
         return;
     player.dailyStartupTimeStamp = today;
     SendEvent("daily_start", {});

@@ -47,16 +47,16 @@ TEST_F(PlayOnOffersTest, WithoutSettingsTheDefaultsApply)
     offers.ParseRemoteSettings(Json::Value());
     EXPECT_EQ(offers.GetVideoOfferDailyLimit(), 1);
     const auto video = offers.GetBubbleOffer(true);
-    EXPECT_FALSE(video->isGoldOffer);
-    EXPECT_EQ(video->adType, PlayOnOffers::kVideoAdType);
-    EXPECT_EQ(video->bonus, 5);
+    EXPECT_FALSE(video->m_costsGold);
+    EXPECT_EQ(video->m_adPlacement, PlayOnOffers::kVideoAdType);
+    EXPECT_EQ(video->m_bonus, 5);
     m_level.videos = 1;
     for (const auto& [offer, bonus] : {std::pair{offers.GetBubbleOffer(true), 5}, {offers.GetTimeOffer(false), 20},
                                        {offers.GetInfiniteLevelOffer(), 5}}) {
-        EXPECT_TRUE(offer->isGoldOffer);
-        EXPECT_EQ(offer->bonus, bonus);
-        EXPECT_EQ(offer->boost, 7);
-        EXPECT_EQ(offer->cost, 12);
+        EXPECT_TRUE(offer->m_costsGold);
+        EXPECT_EQ(offer->m_bonus, bonus);
+        EXPECT_EQ(offer->m_boost, 7);
+        EXPECT_EQ(offer->m_cost, 12);
     }
 }
 
@@ -92,21 +92,21 @@ TEST_F(PlayOnOffersTest, TheChoiceFollowsVideoEarlyBoughtAndLossesInThatOrder)
         m_level.target = each.target;
         m_level.losses = each.losses;
         m_level.bought = each.bought;
-        EXPECT_EQ(offers.GetBubbleOffer(each.allowVideo)->bonus, each.bonus) << each.why;
+        EXPECT_EQ(offers.GetBubbleOffer(each.allowVideo)->m_bonus, each.bonus) << each.why;
     }
     // Boost names: the two spellings of the rainbow bubble and the crusher, and an unknown one.
     m_level = Level{};
     m_level.videos = 2;
     m_level.popped = 100;
     m_level.losses = 1;
-    EXPECT_EQ(offers.GetBubbleOffer(true)->boost, 5);
+    EXPECT_EQ(offers.GetBubbleOffer(true)->m_boost, 5);
     EXPECT_EQ(PlayOnOffers::BoostFromName("rainbow"), 7);
     EXPECT_EQ(PlayOnOffers::BoostFromName("crusher"), 5);
     EXPECT_EQ(PlayOnOffers::BoostFromName("eagleEye"), 8);
     EXPECT_EQ(PlayOnOffers::BoostFromName("none"), 0);
     // Time offers keep their defaults when the settings give none; marking goes to the level.
-    EXPECT_EQ(offers.GetTimeOffer(false)->bonus, 20);
-    offers.MarkOfferBought();
+    EXPECT_EQ(offers.GetTimeOffer(false)->m_bonus, 20);
+    offers.MarkOfferBoughtOnLevel();
     EXPECT_TRUE(m_level.bought);
 }
 
@@ -118,11 +118,11 @@ TEST_F(PlayOnOffersTest, MalformedSettingsKeepTheDefaults)
     m_level.videos = 1;
     m_level.popped = 0;
     EXPECT_EQ(offers.GetVideoOfferDailyLimit(), 1);
-    EXPECT_EQ(offers.GetBubbleOffer(true)->bonus, 5) << "no early offer from a number";
-    EXPECT_EQ(offers.GetTimeOffer(true)->bonus, 20);
+    EXPECT_EQ(offers.GetBubbleOffer(true)->m_bonus, 5) << "no early offer from a number";
+    EXPECT_EQ(offers.GetTimeOffer(true)->m_bonus, 20);
     offers.ParseRemoteSettings(Settings(R"({"play_on_offers": {"bubble_offers": [{"bonus": "x", "cost": 3}]}})"));
-    EXPECT_EQ(offers.GetBubbleOffer(true)->bonus, 0);
-    EXPECT_EQ(offers.GetBubbleOffer(true)->cost, 3);
+    EXPECT_EQ(offers.GetBubbleOffer(true)->m_bonus, 0);
+    EXPECT_EQ(offers.GetBubbleOffer(true)->m_cost, 3);
 }
 
 } // namespace

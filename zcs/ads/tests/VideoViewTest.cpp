@@ -345,6 +345,28 @@ TEST_F(VideoViewTest, StreamedMediaSkipsTheDownloadAndPlaysTheAddress)
     controller.overlay()->skipTapped();
 }
 
+// With no screen to play on, the show is refused and nothing is reported or tracked, so a caller
+// waiting for the ad's end is never left waiting; once a screen is back the ad plays.
+TEST_F(VideoViewTest, AShowWithNoScreenIsRefusedAndTheAdPlaysOnceAScreenIsBack)
+{
+    EXPECT_EQ(loadResult(vast(inlineDocument())), "READY ''");
+    m_listener.log.clear();
+    AdsUtils::setRootLayerHook([] { return nullptr; });
+    EXPECT_FALSE(m_view->show("p"));
+    EXPECT_FALSE(m_view->isShown());
+    RunLoop::Main().Drain();
+    EXPECT_EQ(m_listener.log, Log{}) << "no SHOWN, no impression";
+
+    AdsUtils::setRootLayerHook([this] { return m_root.Get(); });
+    ASSERT_TRUE(m_view->show("p"));
+    OstrelVideoPlayerController& controller = m_view->getPlayer()->controller();
+    ASSERT_TRUE(runUntil([&] { return controller.isPlaying(); }));
+    controller.overlay()->skipTapped();
+    ASSERT_TRUE(runUntil([&] { return !m_view->isShown(); }));
+    EXPECT_EQ(m_listener.log.front(), "SHOWN 'p'");
+    EXPECT_EQ(m_listener.log.back(), "HIDDEN 'p'");
+}
+
 TEST_F(VideoViewTest, AVideoOverTheSizeCapIsNotDownloaded)
 {
     m_view->setMaxMediaBytes(1000);

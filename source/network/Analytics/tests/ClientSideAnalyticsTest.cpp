@@ -497,6 +497,11 @@ TEST_F(ClientSideAnalyticsTest, DailyStartGoesOutOncePerUtcDay)
     Analytics().CheckDailyStart(Engine::Time(day + 86399));
     EXPECT_EQ(Queued("daily_start").size(), 2u);
     EXPECT_EQ(Player().dailyStartupTimeStamp, day);
+
+    // A time stored within a day: the next day's first check still sends.
+    Player().dailyStartupTimeStamp = day + 500;
+    Analytics().CheckDailyStart(Engine::Time(day + 86400));
+    EXPECT_EQ(Queued("daily_start").size(), 3u);
 }
 
 TEST_F(ClientSideAnalyticsTest, OnlyADeliveredFirstLaunchIsMarkedTracked)
