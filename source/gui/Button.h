@@ -23,6 +23,8 @@ class Button : public Widget {
 
 public:
     static constexpr int32_t kSoundNone = -1;
+    // The sound type that plays the button's own sound (SetButtonSound).
+    static constexpr int32_t kOwnSoundType = 3;
 
     // A down texture of 0 shows the up texture when pressed.
     Button(const Engine::String& _name, const Engine::Vec2& _position, uint32_t _upTexture, uint32_t _downTexture,

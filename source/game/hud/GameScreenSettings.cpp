@@ -50,6 +50,7 @@ GameScreenSettings::GameScreenSettings(Scene* _scene, Engine::Node* _parent, con
     if (Button* home = GetFourthButton()) {
         home->m_clickSignal.Connect({this, &GameScreenSettings::OnHomeClicked});
         home->SetButtonSound(kHomeClickSound);
+        home->SetSoundType(Button::kOwnSoundType);
     }
 }
 

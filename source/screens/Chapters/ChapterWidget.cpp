@@ -96,7 +96,7 @@ ChapterWidget::ChapterWidget(std::shared_ptr<Questbook::Chapter> _chapter, bool 
             if (button == nullptr)
                 continue;
             button->SetButtonSound(kExpandSound);
-            button->SetSoundType(kOwnSoundType);
+            button->SetSoundType(Button::kOwnSoundType);
         }
         const bool claimable = std::any_of(open.begin(), open.end(),
                                            [](const auto& _quest) { return _quest->IsComplete(); });

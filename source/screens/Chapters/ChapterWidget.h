@@ -47,7 +47,6 @@ public:
     static constexpr float kQuestRowHeight = 100.0f;
     static constexpr float kMoveMs = 150.0f;
     // The expand and collapse buttons click with a sound of their own.
-    static constexpr int32_t kOwnSoundType = 3;
     static constexpr int32_t kExpandSound = 10;
 
     ChapterWidget(std::shared_ptr<Questbook::Chapter> _chapter, bool _locked, GUIScene& _layout);

@@ -1,15 +1,19 @@
+#include "source/game/hud/GameScreenSettings.h"
+
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/base/Score.h"
-#include "source/gui/HudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
-#include "source/game/hud/GameScreenSettings.h"
+#include "source/gui/HudSection.h"
 #include "source/state/LocalDataStore.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace Kelvane::Fizzgrove::Tests {
 namespace {
@@ -151,6 +155,27 @@ TEST_F(GameScreenSettingsTest, SoundAndMusicTogglesFlipTheStoredSwitchesAndTheir
     ASSERT_TRUE(Settle());
     levelHud.Pause();
     EXPECT_EQ(settings.GetSfxButton()->FindWidget("icon_sfx_on", true)->IsVisible(), store.IsSoundOn());
+}
+
+// The home button clicks with its own sound, not the menu's default click.
+TEST_F(GameScreenSettingsTest, TappingHomePlaysItsOwnClick)
+{
+    static std::vector<int32_t> played;
+    played.clear();
+    Button::s_playSound = [](int32_t _sound) { played.push_back(_sound); };
+    levelHud.Pause();
+    ASSERT_TRUE(Settle());
+    const std::pair<Button*, int32_t> taps[]
+        = {{settings.GetSfxButton(), 173}, {settings.GetFourthButton(), GameScreenSettings::kHomeClickSound}};
+    for (const auto& [button, sound] : taps) {
+        ASSERT_TRUE(button->IsActive()) << button->GetName().CStr();
+        played.clear();
+        const Engine::Vec2 centre(0.0f, 0.0f);
+        ASSERT_TRUE(button->OnTouchBegin(centre, centre));
+        button->OnTouchEnd(centre, centre, false);
+        EXPECT_EQ(played, std::vector<int32_t>{sound}) << button->GetName().CStr();
+    }
+    Button::s_playSound = nullptr;
 }
 
 TEST_F(GameScreenSettingsTest, ClosingTheSettingsSlidesTheButtonAwayAndAResumeAfterAPopupBringsItBack)
