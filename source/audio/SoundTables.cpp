@@ -163,7 +163,9 @@ constexpr Effect kEffects[] = {
     {283, "spinfruit_hit_01", kStart | kLevel, 337},
     {284, "spinfruit_hit_02", kStart | kLevel, 337},
     {285, "spinfruit_hit_03", kStart | kLevel, 337},
-    {343, "ui_chest_land", kStart, 0},
+    // The chest popup's landing and opening: the tower event registers them while it runs,
+    // but the guest-bird screen opens the popup outside it too.
+    {343, "ui_chest_appear", kStart, 0},
     {344, "ui_chest_open", kStart, 0},
 };
 

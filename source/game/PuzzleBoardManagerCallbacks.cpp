@@ -239,6 +239,10 @@ void PuzzleBoardManager::OnBubbleAttached(Cell _cell, ActorPackBubble* _bubble)
     _bubble->UpdateShape();
     _bubble->SetPhysicsOn(true);
     _bubble->SetPosition(base, true);
+    // A bubble settling while the board scrolls moves with it, or the board's
+    // top edge (read from row 0's bodies) could stay short of the scroll's target.
+    if (m_scrollInfo->active)
+        _bubble->SetVelocity(m_scrollVelocity);
     m_view->SetBubbleGraphics(_cell, position, _bubble->GetType(), reveal, _bubble->m_level, _bubble->m_maxLevel);
 }
 

@@ -1,6 +1,6 @@
 // What the board holds, the countdown gathering, the loose bubbles after a
-#include "engine/Core/Math.h"
 // scroll and the level loader's forecast writers.
+#include "engine/Core/Math.h"
 #include "engine/Core/Random.h"
 #include "source/game/BubbleLinkHelper.h"
 #include "source/game/IPuzzleBoardModelCB.h"

@@ -32,7 +32,8 @@ FlashPlayerNodeGameIntro::FlashPlayerNodeGameIntro(Engine::FlashAnimationData* _
 
 bool FlashPlayerNodeGameIntro::FillOwnLayer(const Engine::String& _lowerName, Engine::Node* _layerNode)
 {
-    if (_lowerName != m_layerName)
+    // Without a texture every layer keeps its own graphic, the named one too.
+    if (m_textureId == 0 || _lowerName != m_layerName)
         return false;
     _layerNode->AddChildFirst(MakeDrawer(m_textureId, kAnimationScale));
     return true;

@@ -3,6 +3,7 @@
 #include "source/game/IPackAnimator.h"
 #include "source/game/IPuzzleBoardRotationCB.h"
 #include "source/game/PackAnimationsManager.h"
+#include "source/game/PackHitEvent.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/ScrollInfo.h"
@@ -133,6 +134,34 @@ TEST_F(BoardScrollTest, ATallBoardScrollsUpUntilItsLowestRowIsInSightAndRestsAtI
         EXPECT_NEAR(body.y, geometry.GridToWorldUnrotated(cell).y, 0.01f) << ToString(cell);
         EXPECT_NEAR(bubble->GetVelocity().y, 0.0f, 1e-6f);
     }
+}
+
+TEST_F(BoardScrollTest, AShotSettlingWhileTheBoardScrollsMovesWithIt)
+{
+    LoadRows(14);
+    PuzzleBoardModel& model = m_manager.GetModel();
+    model.SetVisibleRowCount(10);
+    m_manager.SetScrollEnabled(true);
+    m_layer.Update(16);
+    m_manager.ScrollStep();
+    ASSERT_TRUE(m_manager.IsScrolling());
+
+    PackHitEvent hit;
+    hit.playerFlag = false;
+    hit.shotCell = Cell(5, 14);
+    hit.bubbleType = BubbleType{1, 3, 0};
+    ASSERT_TRUE(m_manager.TryAttachShot(hit));
+    const ActorPackBubble* landed = model.GetPackBubbleAt(Cell(5, 14));
+    ASSERT_NE(landed, nullptr);
+    const float boardSpeed = model.GetPackBubbleAt(Cell(5, 13))->GetVelocity().y;
+    EXPECT_NE(boardSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(landed->GetVelocity().y, boardSpeed);
+
+    // It ends the scroll at its cell with the rest of the board.
+    ASSERT_TRUE(ScrollToRest());
+    const Engine::Vec2 body =
+        m_layer.GetPhysicsWorld()->WorldToScreen(landed->GetSimulation()->GetBody()->GetPosition());
+    EXPECT_NEAR(body.y, m_manager.GetGeometry().GridToWorldUnrotated(landed->m_cell).y, 0.01f);
 }
 
 TEST_F(BoardScrollTest, AScrollWhoseTargetIsPassedAlreadyShiftsAndFinishesInItsFirstFrame)

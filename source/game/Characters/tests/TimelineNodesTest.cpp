@@ -77,12 +77,15 @@ TEST_F(TimelineNodesTest, OwnLayersAreFoundByTheLowerCasedLayerName)
          kPlainBase},
         {"intro with a capitalised name",
          SharedPtr<ContentFlashPlayerNode>(new FlashPlayerNodeGameIntro(data.get(), kPlainBase, "LOGO", nullptr)), 1, 0},
+        {"intro without texture named after a drawn layer",
+         SharedPtr<ContentFlashPlayerNode>(new FlashPlayerNodeGameIntro(data.get(), 0, "logo2", nullptr)), 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(int(FindLayerNode(*c.node, "Reward")->GetChildCount()), c.rewardChildren) << c.what;
         const TextureDrawer* logo = OnlyDrawer(FindLayerNode(*c.node, "LOGO"));
         EXPECT_EQ(logo != nullptr ? logo->GetTextureId() : 0u, c.logoTexture) << c.what;
-        EXPECT_NE(OnlyDrawer(FindLayerNode(*c.node, "Logo2")), nullptr) << c.what;
+        const TextureDrawer* drawn = OnlyDrawer(FindLayerNode(*c.node, "Logo2"));
+        EXPECT_EQ(drawn != nullptr ? drawn->GetTextureId() : 0u, kShine) << c.what << ": its own graphic";
     }
 }
 
