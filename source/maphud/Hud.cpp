@@ -300,6 +300,14 @@ void Hud::ShowSignIn()
         entry->SetEntryMode(1);
 }
 
+void Hud::Disable()
+{
+    // Only a session that ran ends: the start-up's title screen leaves the counts saved.
+    if (m_isEnabled && m_callbacks != nullptr)
+        m_callbacks->ResetTowerContinueCounts();
+    m_isEnabled = false;
+}
+
 void Hud::StartGameSession()
 {
     if (m_gameSessionStarter)

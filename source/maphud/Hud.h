@@ -135,6 +135,8 @@ public:
     virtual bool IsGuestBirdLevel() = 0;
     // The map screen has finished preparing.
     virtual bool IsMapReady(Engine::Screen* _map) = 0;
+    // The game session ended: the challenge tower's video continues are counted afresh.
+    virtual void ResetTowerContinueCounts() = 0;
 };
 
 // The profile, analytics and social side of the HUD's mailbox work; the application
@@ -499,9 +501,10 @@ public:
     void UpdateScreen(uint32_t _frameTime) override;
 
     void SetCallbacks(IHudCB* _callbacks) { m_callbacks = _callbacks; }
-    // The game session starts and ends.
+    // The game session starts and ends; ending it also gives the player the challenge
+    // tower's video continues again.
     void Enable() { m_isEnabled = true; }
-    void Disable() { m_isEnabled = false; }
+    void Disable();
     bool IsEnabled() const { return m_isEnabled; }
     // Hides every section, then shows those of the current screen's id.
     void UpdateForCurrentScreen();
