@@ -17,6 +17,7 @@
 #include "source/maphud/LiveshudSection.h"
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/sales/SaleEvent.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/state/AppToggles.h"
 #include "source/state/ConnectionManager.h"

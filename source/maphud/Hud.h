@@ -58,6 +58,7 @@ public:
 class AcceptInProgress;
 class Button;
 class HudInstallSparkle;
+class SaleEvent;
 class SpinnerGraphics;
 class Message;
 class LiveshudSection;
@@ -604,14 +605,23 @@ public:
 private:
     void BindTabButtons();
     void UnbindTabButtons();
-    // The store-wide and targeted sale buttons of "middle_of_hud" with their countdowns.
+    // The store-wide and targeted sale buttons of "middle_of_hud" with their countdowns. A
+    // button shows its sale once the sale's art is in, with that art, and holds a reference on
+    // the sale's art pack until the sale ends or the layout goes.
     void BindSaleButtons();
     void UnbindSaleButtons();
     void UpdateSaleTimers();
+    void OnSaleAssetsReady(SaleEvent* _sale);
+    void OnSaleEnded(SaleEvent* _sale);
+    // The button's sale leaves it: hidden, back to the layout's art, the pack reference returned.
+    void DropSale(size_t _button);
     // On the map, the oldest store result no screen claimed, in its result popup.
     void ShowPendingPurchaseResult();
     void OnSaleButtonClicked(const Engine::String& _button);
     std::array<Button*, 2> m_saleButtons{};
+    std::array<Engine::SharedPtr<SaleEvent>, 2> m_shownSales;
+    // Each button's "image_badge" and "image_popup" textures as the layout gives them.
+    std::array<std::array<uint32_t, 2>, 2> m_saleButtonArt{};
     // The offer, promotion and content buttons and the tower strip (HudOffers.cpp).
     void BindOfferButtons();
     void UnbindOfferButtons();
