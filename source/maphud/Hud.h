@@ -408,8 +408,8 @@ public:
     bool CanOpenShop() const;
     static inline bool (*s_isShopReady)() = nullptr;
     // Where the shop is not open to sell: the no-connection popup when the store is ready, else
-    // the store connection error.
-    void ShowShopUnavailable();
+    // the store connection error; shown with _queueMode as ShowPopup takes it.
+    void ShowShopUnavailable(int32_t _queueMode = 1);
     // A price of _cost gold the player cannot pay: the gold shop (told _source) when it can sell,
     // else a popup that says the gold is short and the shop cannot be reached now.
     void ShowNotEnoughGold(int32_t _cost, const char* _source);

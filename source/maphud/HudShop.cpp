@@ -81,14 +81,14 @@ void Hud::ShowNotEnoughGold(int32_t _cost, const char* _source)
                                                         Engine::String::FromInt(_cost)));
 }
 
-void Hud::ShowShopUnavailable()
+void Hud::ShowShopUnavailable(int32_t _queueMode)
 {
+    // Set aside by default, not closed: the popup that asked for the shop (a continue offer
+    // waiting for its answer) comes back when the error closes.
     if (IsStoreReady())
-        ShowScreenByClassName("NoConnectionScreen", 1);
+        ShowScreenByClassName("NoConnectionScreen", _queueMode);
     else
-        // Set aside, not closed: the popup that asked for the shop (a continue offer waiting
-        // for its answer) comes back when the error closes.
-        ShowPopup<StoreConnectionErrorScreen>(1, false, true, true, false);
+        ShowPopup<StoreConnectionErrorScreen>(_queueMode, false, true, true, false);
 }
 
 void Hud::ShowSaleBundleScreen()
@@ -101,10 +101,11 @@ void Hud::ShowSaleBundleScreen()
 
 void Hud::ShowSalePromotionScreen()
 {
+    // The promotion replaces whatever is open, and so does its error.
     if (CanOpenShop())
         ShowScreenByClassName("SaleScreenPromotion");
     else
-        ShowShopUnavailable();
+        ShowShopUnavailable(0);
 }
 
 void Hud::OnSaleButtonPressed()
