@@ -4,19 +4,18 @@
 #include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
 #include "source/gui/Button.h"
 #include "source/gui/HudSection.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
-
 #include "source/maphud/LiveshudSection.h"
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/maphud/ShopNoticeScreens.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
-#include "engine/Drawers/TextureDrawer.h"
 #include "source/sales/ISalesHost.h"
 #include "source/sales/SaleEvent.h"
 #include "source/sales/SaleItem.h"
@@ -243,7 +242,7 @@ bool IsSaleArtSettled(const SaleEvent& _sale)
 {
     ISalesHost* host = ISalesHost::Get();
     return host == nullptr || host->IsSalePackLoaded(_sale.GetSalePack())
-           || !host->IsSalePackAvailable(_sale.GetSalePack());
+        || !host->IsSalePackAvailable(_sale.GetSalePack());
 }
 
 } // namespace
@@ -258,7 +257,8 @@ void Hud::BindSaleButtons()
         m_saleButtons[i]->m_clickSignal.Connect({this, &Hud::OnSaleButtonClicked});
         for (size_t art = 0; art < std::size(kSaleArtWidgets); ++art) {
             const Image* image = SaleArtImage(*m_saleButtons[i], art);
-            m_saleButtonArt[i][art] = image != nullptr && image->GetDrawer() != nullptr ? image->GetDrawer()->GetTextureId() : 0;
+            m_saleButtonArt[i][art]
+                = image != nullptr && image->GetDrawer() != nullptr ? image->GetDrawer()->GetTextureId() : 0;
         }
         if (Widget* badge = m_saleButtons[i]->GetWidget("image_badge"))
             AttachSquashPulse(badge, 1000);
@@ -343,8 +343,8 @@ void Hud::UpdateSaleTimers()
     if (m_currentScreenId != kMapScreenId || IsCurrentScreenPopup())
         return;
     SalesManager* sales = SalesManager::Find();
-    const std::array<SaleEvent*, 2> running =
-        sales != nullptr ? CurrentSales(*sales) : std::array<SaleEvent*, 2>{nullptr, nullptr};
+    const std::array<SaleEvent*, 2> running
+        = sales != nullptr ? CurrentSales(*sales) : std::array<SaleEvent*, 2>{nullptr, nullptr};
     for (size_t i = 0; i < m_saleButtons.size(); ++i) {
         Button* button = m_saleButtons[i];
         // Art that came in by another road than the manager's signal.

@@ -2,26 +2,26 @@
 // on the backend's clock: a store-wide
 // window closed by the device clock is current, a targeted sale's run is stamped
 // with the backend's time and goes on after a restart without starting again.
-#include "source/application/tests/OnlineApplicationFixture.h"
-#include "source/application/tests/GameScreenshot.h"
-
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/base/GameHelper.h"
-#include "source/map/ProgressLogic.h"
-#include "source/sales/SalesManager.h"
-#include "testsupport/LocalBackendServer.h"
-#include "platform/store/Store.h"
 #include "engine/Drawers/TextureDrawer.h"
+#include "platform/store/Store.h"
+#include "source/Questbook/GameSettings.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
+#include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
+#include "source/sales/SalesManager.h"
 #include "source/sales/SalesSaveData.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
@@ -29,8 +29,7 @@
 #include "source/screens/PurchaseScreen/SalePopups.h"
 #include "source/screens/PurchaseScreen/SaleScreenBundle.h"
 #include "source/screens/PurchaseScreen/SaleScreenPromotion.h"
-#include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
-#include "source/Questbook/GameSettings.h"
+#include "testsupport/LocalBackendServer.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -385,8 +385,8 @@ void SignInScreen::ShowButtons(bool _show)
     if (_show) {
         // A level paused the content road; the title's Play needs the map's packs.
         auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
-        for (DLCManager* packs : {services->GetService<DLCManager>(),
-                                  static_cast<DLCManager*>(services->GetService<MapDLCManager>())})
+        for (DLCManager* packs :
+             {services->GetService<DLCManager>(), static_cast<DLCManager*>(services->GetService<MapDLCManager>())})
             if (packs != nullptr)
                 packs->Resume();
         const ConnectionManager& connection = ConnectionManager::GetInstance();
