@@ -347,15 +347,16 @@ void Hud::UpdateSaleTimers()
         = sales != nullptr ? CurrentSales(*sales) : std::array<SaleEvent*, 2>{nullptr, nullptr};
     for (size_t i = 0; i < m_saleButtons.size(); ++i) {
         Button* button = m_saleButtons[i];
+        if (button == nullptr)
+            continue;
+        // A settings reload drops a sale without an end: its button goes, and its art with it.
+        if (m_shownSales[i] && m_shownSales[i].Get() != running[i])
+            DropSale(i);
         // Art that came in by another road than the manager's signal.
-        if (button != nullptr && !button->IsVisible() && running[i] != nullptr && IsSaleArtSettled(*running[i]))
+        if (!button->IsVisible() && running[i] != nullptr && IsSaleArtSettled(*running[i]))
             OnSaleAssetsReady(running[i]);
-        if (button == nullptr || !button->IsVisible())
+        if (!button->IsVisible() || running[i] == nullptr)
             continue;
-        if (running[i] == nullptr) {
-            button->SetVisible(false);
-            continue;
-        }
         const uint32_t secondsLeft = running[i]->GetSecondsLeft();
         if (TextLabel* time = button->GetTextLabel("text_time"))
             time->SetText(FormatSaleTime(secondsLeft), false);
