@@ -5,6 +5,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
 
 namespace Kelvane::Fizzgrove {
@@ -59,7 +60,9 @@ void DailyBonusCallbacks::OnDailyBonusPressed()
         hud.ShowPopup<DailyBonusScreen>(0, false, true, true, false);
         return;
     }
-    hud.ShowScreenByClassName("DownloadContentScreen");
+    // It sets aside what is open and closes itself once the downloader has nothing left to do.
+    if (auto* download = dynamic_cast<DownloadContentScreen*>(hud.ShowScreenByClassName("DownloadContentScreen", 1)))
+        download->SetCloseWhenDone(true);
 }
 
 void DailyBonusCallbacks::Install()

@@ -133,7 +133,8 @@ void LandingScreen::Decide()
         }
     }
     m_Decided = 1;
-    hud.ShowScreen<SignInScreen>();
+    // At once: the title opens on the same wallpaper.
+    hud.ShowScreen<SignInScreen>(0, false, false, false, false);
 }
 
 } // namespace Kelvane::Fizzgrove

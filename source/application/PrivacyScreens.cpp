@@ -167,8 +167,8 @@ void ErasureScreen::OnCancelErasure(const Engine::String& /*_button*/)
         manager->CancelErasure();
         return;
     }
-    // The erasure stays pending and the screen stays under the popup.
-    Hud::GetInstance().ShowPopup<NoConnectionScreen>();
+    // The erasure stays pending: the screen is set aside under the popup and comes back.
+    Hud::GetInstance().ShowPopup<NoConnectionScreen>(1, false, true, true, false);
 }
 
 } // namespace Kelvane::Fizzgrove

@@ -108,7 +108,8 @@ void RateAppScreen::ShowSummary()
     Hud& hud = Hud::GetInstance();
     // The summary takes this popup's place: closing it first would start a transition
     // during which the router refuses the summary.
-    hud.ShowScreenByName<SummaryScreenWin>(0);
+    // It fades in over the level without a slide.
+    hud.ShowScreenByName<SummaryScreenWin>(0, 0, false, false, true);
 }
 
 } // namespace Kelvane::Fizzgrove

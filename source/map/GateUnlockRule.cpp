@@ -10,18 +10,18 @@ namespace {
 constexpr int32_t kGateOpen = 2;
 } // namespace
 
-bool GateUnlockRule::CanUnlock(const MapGate& _gate, const GateProgress& _progress, uint32_t _now)
+bool GateUnlockRule::IsMet(const MapGate& _gate, const GateProgress& _progress, uint32_t _now)
 {
     return _now >= _progress.unlockTimestamp || _progress.usedCash >= _gate.goldPrice
         || _progress.usedFriends >= _gate.friendsRequired;
 }
 
-bool GateUnlockRule::CanUnlock(const MapGate& _gate, const GateProgress& _progress)
+bool GateUnlockRule::IsMet(const MapGate& _gate, const GateProgress& _progress)
 {
-    return CanUnlock(_gate, _progress, uint32_t(Engine::Time::Now()));
+    return IsMet(_gate, _progress, uint32_t(Engine::Time::Now()));
 }
 
-void GateUnlockRule::MarkUnlocked(MapGate& _gate, GateProgress& _progress, bool _unlocked)
+void GateUnlockRule::SetUnlocked(MapGate& _gate, GateProgress& _progress, bool _unlocked)
 {
     _gate.state = kGateOpen;
     _progress.state = kGateOpen;

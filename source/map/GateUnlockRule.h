@@ -11,10 +11,10 @@ class GateUnlockRule {
 public:
     // The waiting time is over (a time equal to the stamp counts), the gold paid
     // reaches the price, or enough friends have helped. _now in seconds.
-    static bool CanUnlock(const MapGate& _gate, const GateProgress& _progress, uint32_t _now);
-    static bool CanUnlock(const MapGate& _gate, const GateProgress& _progress);
+    static bool IsMet(const MapGate& _gate, const GateProgress& _progress, uint32_t _now);
+    static bool IsMet(const MapGate& _gate, const GateProgress& _progress);
     // Both states become open; the progress keeps _unlocked as its unlocked flag.
-    static void MarkUnlocked(MapGate& _gate, GateProgress& _progress, bool _unlocked);
+    static void SetUnlocked(MapGate& _gate, GateProgress& _progress, bool _unlocked);
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -17,6 +17,7 @@
 #include "source/maphud/LiveshudSection.h"
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/sales/SaleEvent.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/state/AppToggles.h"
 #include "source/state/ConnectionManager.h"
@@ -298,6 +299,14 @@ void Hud::ShowSignIn()
     }
     if (auto* entry = dynamic_cast<ISignInEntry*>(ShowScreenByClassName("SignInScreen")))
         entry->SetEntryMode(1);
+}
+
+void Hud::Disable()
+{
+    // Only a session that ran ends: the start-up's title screen leaves the counts saved.
+    if (m_isEnabled && m_callbacks != nullptr)
+        m_callbacks->ResetTowerContinueCounts();
+    m_isEnabled = false;
 }
 
 void Hud::StartGameSession()

@@ -58,6 +58,7 @@ public:
 class AcceptInProgress;
 class Button;
 class HudInstallSparkle;
+class SaleEvent;
 class SpinnerGraphics;
 class Message;
 class LiveshudSection;
@@ -135,6 +136,8 @@ public:
     virtual bool IsGuestBirdLevel() = 0;
     // The map screen has finished preparing.
     virtual bool IsMapReady(Engine::Screen* _map) = 0;
+    // The game session ended: the challenge tower's video continues are counted afresh.
+    virtual void ResetTowerContinueCounts() = 0;
 };
 
 // The profile, analytics and social side of the HUD's mailbox work; the application
@@ -405,8 +408,8 @@ public:
     bool CanOpenShop() const;
     static inline bool (*s_isShopReady)() = nullptr;
     // Where the shop is not open to sell: the no-connection popup when the store is ready, else
-    // the store connection error.
-    void ShowShopUnavailable();
+    // the store connection error; shown with _queueMode as ShowPopup takes it.
+    void ShowShopUnavailable(int32_t _queueMode = 1);
     // A price of _cost gold the player cannot pay: the gold shop (told _source) when it can sell,
     // else a popup that says the gold is short and the shop cannot be reached now.
     void ShowNotEnoughGold(int32_t _cost, const char* _source);
@@ -499,9 +502,10 @@ public:
     void UpdateScreen(uint32_t _frameTime) override;
 
     void SetCallbacks(IHudCB* _callbacks) { m_callbacks = _callbacks; }
-    // The game session starts and ends.
+    // The game session starts and ends; ending it also gives the player the challenge
+    // tower's video continues again.
     void Enable() { m_isEnabled = true; }
-    void Disable() { m_isEnabled = false; }
+    void Disable();
     bool IsEnabled() const { return m_isEnabled; }
     // Hides every section, then shows those of the current screen's id.
     void UpdateForCurrentScreen();
@@ -601,14 +605,23 @@ public:
 private:
     void BindTabButtons();
     void UnbindTabButtons();
-    // The store-wide and targeted sale buttons of "middle_of_hud" with their countdowns.
+    // The store-wide and targeted sale buttons of "middle_of_hud" with their countdowns. A
+    // button shows its sale once the sale's art is in, with that art, and holds a reference on
+    // the sale's art pack until the sale ends or the layout goes.
     void BindSaleButtons();
     void UnbindSaleButtons();
     void UpdateSaleTimers();
+    void OnSaleAssetsReady(SaleEvent* _sale);
+    void OnSaleEnded(SaleEvent* _sale);
+    // The button's sale leaves it: hidden, back to the layout's art, the pack reference returned.
+    void DropSale(size_t _button);
     // On the map, the oldest store result no screen claimed, in its result popup.
     void ShowPendingPurchaseResult();
     void OnSaleButtonClicked(const Engine::String& _button);
     std::array<Button*, 2> m_saleButtons{};
+    std::array<Engine::SharedPtr<SaleEvent>, 2> m_shownSales;
+    // Each button's "image_badge" and "image_popup" textures as the layout gives them.
+    std::array<std::array<uint32_t, 2>, 2> m_saleButtonArt{};
     // The offer, promotion and content buttons and the tower strip (HudOffers.cpp).
     void BindOfferButtons();
     void UnbindOfferButtons();

@@ -14,6 +14,7 @@
 #include "source/maphud/HudInstallSparkle.h"
 #include "source/maphud/NewsHubScreen.h"
 #include "source/network/Adverts/AdHelper.h"
+#include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 
 namespace Kelvane::Fizzgrove {
@@ -149,9 +150,11 @@ void Hud::OnOfferButtonClicked(const Engine::String& _button)
     } else if (_button == "dlc_install_button") {
         m_InstallButton->SetVisible(false);
         m_InstallPressed = true;
-        ShowScreenByClassName("InstallingDlcScreen");
+        ShowScreenByClassName("InstallingDlcScreen", 1);
     } else if (_button == "button_exit_challenge_tower") {
-        ShowScreenByClassName("MapScreen");
+        // A map still loading behind the overlay is not left half built.
+        if (!LoadingGraphics::GetInstance().IsShown())
+            ShowScreenByClassName("MapScreen");
     }
 }
 

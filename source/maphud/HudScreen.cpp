@@ -322,7 +322,6 @@ void Hud::UpdateForCurrentScreen()
             m_miniEvent->Show();
         if (m_dailyBonusButton != nullptr && s_dailyBonus != nullptr)
             m_dailyBonusButton->SetVisible(s_dailyBonus->HasRewardToClaim());
-        UpdatePromoButtons();
         break;
     case ScreenId::kShop:
     case ScreenId::kModeInfo:
@@ -352,6 +351,8 @@ void Hud::UpdateForCurrentScreen()
     }
     if (m_goldButton != nullptr)
         m_goldButton->SetTouchEnabled(goldActive);
+    // A news feed that went empty takes its button away at any screen change.
+    UpdatePromoButtons();
     RefreshGoldAndLives();
 }
 

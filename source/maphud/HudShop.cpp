@@ -4,24 +4,27 @@
 #include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
 #include "source/gui/Button.h"
 #include "source/gui/HudSection.h"
 #include "source/gui/Image.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
-
 #include "source/maphud/LiveshudSection.h"
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/maphud/ShopNoticeScreens.h"
 #include "source/maphud/StoreConnectionErrorScreen.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
+#include "source/sales/ISalesHost.h"
 #include "source/sales/SaleEvent.h"
 #include "source/sales/SaleItem.h"
 #include "source/sales/SalesManager.h"
 #include "source/state/ConnectionManager.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace Kelvane::Fizzgrove {
 
@@ -77,14 +80,14 @@ void Hud::ShowNotEnoughGold(int32_t _cost, const char* _source)
                                                         Engine::String::FromInt(_cost)));
 }
 
-void Hud::ShowShopUnavailable()
+void Hud::ShowShopUnavailable(int32_t _queueMode)
 {
+    // Set aside by default, not closed: the popup that asked for the shop (a continue offer
+    // waiting for its answer) comes back when the error closes.
     if (IsStoreReady())
-        ShowScreenByClassName("NoConnectionScreen", 1);
+        ShowScreenByClassName("NoConnectionScreen", _queueMode);
     else
-        // Set aside, not closed: the popup that asked for the shop (a continue offer waiting
-        // for its answer) comes back when the error closes.
-        ShowPopup<StoreConnectionErrorScreen>(1, false, true, true, false);
+        ShowPopup<StoreConnectionErrorScreen>(_queueMode, false, true, true, false);
 }
 
 void Hud::ShowSaleBundleScreen()
@@ -97,10 +100,11 @@ void Hud::ShowSaleBundleScreen()
 
 void Hud::ShowSalePromotionScreen()
 {
+    // The promotion replaces whatever is open, and so does its error.
     if (CanOpenShop())
         ShowScreenByClassName("SaleScreenPromotion");
     else
-        ShowShopUnavailable();
+        ShowShopUnavailable(0);
 }
 
 void Hud::OnSaleButtonPressed()
@@ -219,6 +223,27 @@ namespace {
 
 // In the order of Hud::m_saleButtons.
 constexpr const char* kSaleButtonNames[2] = {"button_storewide_sale", "button_targeted_sale"};
+// The sale's two pictures on its button, in the order of Hud::m_saleButtonArt's rows.
+constexpr const char* kSaleArtWidgets[2] = {"image_badge", "image_popup"};
+
+Image* SaleArtImage(Button& _button, size_t _widget)
+{
+    return dynamic_cast<Image*>(_button.GetWidget(kSaleArtWidgets[_widget]));
+}
+
+// The current sales in the order of the buttons; a segmented offer has no button.
+std::array<SaleEvent*, 2> CurrentSales(const SalesManager& _sales)
+{
+    return {_sales.GetStoreWideSale(), _sales.GetTargetedSale()};
+}
+
+// Its art loaded, or a pack that can never come: the sale shows now, with the layout's art then.
+bool IsSaleArtSettled(const SaleEvent& _sale)
+{
+    ISalesHost* host = ISalesHost::Get();
+    return host == nullptr || host->IsSalePackLoaded(_sale.GetSalePack())
+        || !host->IsSalePackAvailable(_sale.GetSalePack());
+}
 
 } // namespace
 
@@ -230,18 +255,82 @@ void Hud::BindSaleButtons()
             continue;
         m_saleButtons[i]->SetVisible(false);
         m_saleButtons[i]->m_clickSignal.Connect({this, &Hud::OnSaleButtonClicked});
+        for (size_t art = 0; art < std::size(kSaleArtWidgets); ++art) {
+            const Image* image = SaleArtImage(*m_saleButtons[i], art);
+            m_saleButtonArt[i][art]
+                = image != nullptr && image->GetDrawer() != nullptr ? image->GetDrawer()->GetTextureId() : 0;
+        }
         if (Widget* badge = m_saleButtons[i]->GetWidget("image_badge"))
             AttachSquashPulse(badge, 1000);
     }
+    SalesManager* sales = SalesManager::Find();
+    if (sales == nullptr)
+        return;
+    sales->GetSaleAssetsReadySignal().Connect({this, &Hud::OnSaleAssetsReady});
+    sales->GetSaleEndedSignal().Connect({this, &Hud::OnSaleEnded});
+    for (SaleEvent* sale : CurrentSales(*sales))
+        if (sale != nullptr && IsSaleArtSettled(*sale))
+            OnSaleAssetsReady(sale);
 }
 
 void Hud::UnbindSaleButtons()
 {
+    for (size_t i = 0; i < m_shownSales.size(); ++i)
+        DropSale(i);
+    if (SalesManager* sales = SalesManager::Find()) {
+        sales->GetSaleAssetsReadySignal().Disconnect({this, &Hud::OnSaleAssetsReady});
+        sales->GetSaleEndedSignal().Disconnect({this, &Hud::OnSaleEnded});
+    }
     for (Button*& button : m_saleButtons) {
         if (button != nullptr)
             button->m_clickSignal.Disconnect({this, &Hud::OnSaleButtonClicked});
         button = nullptr;
     }
+}
+
+void Hud::OnSaleAssetsReady(SaleEvent* _sale)
+{
+    SalesManager* sales = SalesManager::Find();
+    if (sales == nullptr || _sale == nullptr)
+        return;
+    const std::array<SaleEvent*, 2> current = CurrentSales(*sales);
+    for (size_t i = 0; i < current.size(); ++i) {
+        Button* button = m_saleButtons[i];
+        if (current[i] != _sale || button == nullptr || m_shownSales[i].Get() == _sale)
+            continue;
+        DropSale(i);
+        const SalesManager::SaleAssets& art = sales->GetSaleAssets(*_sale);
+        const uint32_t textures[2] = {art.hudBadge, art.hudIcon};
+        for (size_t widget = 0; widget < std::size(kSaleArtWidgets); ++widget)
+            if (Image* image = SaleArtImage(*button, widget); image != nullptr && textures[widget] != 0)
+                image->SetTexture(textures[widget], false);
+        sales->AcquireSalePack(*_sale);
+        m_shownSales[i] = _sale;
+        button->SetVisible(true);
+    }
+}
+
+void Hud::OnSaleEnded(SaleEvent* _sale)
+{
+    for (size_t i = 0; i < m_shownSales.size(); ++i)
+        if (m_shownSales[i].Get() == _sale)
+            DropSale(i);
+}
+
+void Hud::DropSale(size_t _button)
+{
+    const Engine::SharedPtr<SaleEvent> sale = m_shownSales[_button];
+    if (!sale)
+        return;
+    m_shownSales[_button] = nullptr;
+    if (Button* button = m_saleButtons[_button]) {
+        button->SetVisible(false);
+        for (size_t widget = 0; widget < std::size(kSaleArtWidgets); ++widget)
+            if (Image* image = SaleArtImage(*button, widget); image != nullptr && m_saleButtonArt[_button][widget] != 0)
+                image->SetTexture(m_saleButtonArt[_button][widget], false);
+    }
+    if (SalesManager* sales = SalesManager::Find())
+        sales->ReleaseSalePack(*sale);
 }
 
 void Hud::OnSaleButtonClicked(const Engine::String& /*_button*/)
@@ -254,14 +343,19 @@ void Hud::UpdateSaleTimers()
     if (m_currentScreenId != kMapScreenId || IsCurrentScreenPopup())
         return;
     SalesManager* sales = SalesManager::Find();
-    const SaleEvent* running[2] = {sales != nullptr ? sales->GetStoreWideSale() : nullptr,
-                                   sales != nullptr ? sales->GetTargetedSale() : nullptr};
+    const std::array<SaleEvent*, 2> running
+        = sales != nullptr ? CurrentSales(*sales) : std::array<SaleEvent*, 2>{nullptr, nullptr};
     for (size_t i = 0; i < m_saleButtons.size(); ++i) {
         Button* button = m_saleButtons[i];
         if (button == nullptr)
             continue;
-        button->SetVisible(running[i] != nullptr);
-        if (running[i] == nullptr)
+        // A settings reload drops a sale without an end: its button goes, and its art with it.
+        if (m_shownSales[i] && m_shownSales[i].Get() != running[i])
+            DropSale(i);
+        // Art that came in by another road than the manager's signal.
+        if (!button->IsVisible() && running[i] != nullptr && IsSaleArtSettled(*running[i]))
+            OnSaleAssetsReady(running[i]);
+        if (!button->IsVisible() || running[i] == nullptr)
             continue;
         const uint32_t secondsLeft = running[i]->GetSecondsLeft();
         if (TextLabel* time = button->GetTextLabel("text_time"))

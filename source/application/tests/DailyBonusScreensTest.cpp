@@ -265,20 +265,14 @@ TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsT
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map));
     Settle();
     // Offline the bonus' content never arrives: the press asks for it and opens the
-    // download popup in place of the bonus screen.
+    // download popup in place of the bonus screen, which closes itself once the downloader
+    // has nothing left to do.
     button->m_clickSignal.Emit(button->GetName());
-    Settle();
     EXPECT_EQ(hud.FindCachedScreen("DailyBonusScreen"), nullptr);
-    auto* download = dynamic_cast<DownloadContentScreen*>(hud.GetTopScreen());
-    ASSERT_NE(download, nullptr);
-    for (int frame = 0; !download->IsLayoutBound() && frame < 600; ++frame)
+    ASSERT_NE(dynamic_cast<DownloadContentScreen*>(hud.GetTopScreen()), nullptr);
+    for (int frame = 0; frame < 600 && !(dynamic_cast<MapScreen*>(hud.GetTopScreen()) && hud.CanShowScreen()); ++frame)
         m_app->Update(16.0f);
-    auto* main = dynamic_cast<Dialog*>(download->GetLayout()->FindWidget("main"));
-    auto* close = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("close_button")) : nullptr;
-    ASSERT_NE(close, nullptr);
-    close->m_clickSignal.Emit(close->GetName());
-    Settle();
-    ASSERT_NE(dynamic_cast<MapScreen*>(hud.GetTopScreen()), nullptr) << "closing leads back to the map";
+    ASSERT_NE(dynamic_cast<MapScreen*>(hud.GetTopScreen()), nullptr) << "the idle downloader closes it to the map";
     hud.UpdateForCurrentScreen();
     EXPECT_TRUE(button->IsVisible()) << "the day still waits";
 

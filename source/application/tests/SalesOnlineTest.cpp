@@ -2,24 +2,26 @@
 // on the backend's clock: a store-wide
 // window closed by the device clock is current, a targeted sale's run is stamped
 // with the backend's time and goes on after a restart without starting again.
-#include "source/application/tests/OnlineApplicationFixture.h"
-#include "source/application/tests/GameScreenshot.h"
-
 #include "crosslane/Hivelet/HiveletTimeService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Core/Time.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/base/GameHelper.h"
-#include "source/map/ProgressLogic.h"
-#include "source/sales/SalesManager.h"
-#include "testsupport/LocalBackendServer.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "platform/store/Store.h"
+#include "source/Questbook/GameSettings.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/OnlineApplicationFixture.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/network/InAppPurchase/ProductInfo.h"
+#include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
+#include "source/sales/SalesManager.h"
 #include "source/sales/SalesSaveData.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
@@ -27,8 +29,7 @@
 #include "source/screens/PurchaseScreen/SalePopups.h"
 #include "source/screens/PurchaseScreen/SaleScreenBundle.h"
 #include "source/screens/PurchaseScreen/SaleScreenPromotion.h"
-#include "source/network/InAppPurchase/Shop/GoldPurchaser.h"
-#include "source/Questbook/GameSettings.h"
+#include "testsupport/LocalBackendServer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -321,7 +322,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     ProductInfo* pack3 = m_app->GetComponent<InAppPurchase>()->FindProduct("gold_pack_3");
     ASSERT_EQ(bundle->GetProduct(), pack3);
     EXPECT_EQ(text("text_price"), pack3->m_priceText.CStr());
-    EXPECT_EQ(Sales().GetSalePackReferences(3), 2) << "the sale and the popup";
+    EXPECT_EQ(Sales().GetSalePackReferences(3), 3) << "the sale, the map's sale button and the popup";
 
     Button* buy = bundle->GetBuyButton();
     ASSERT_NE(buy, nullptr);
@@ -341,7 +342,7 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     ASSERT_TRUE(Frames([&] { return bundle->GetCoinCount() == 10u; }));
     ASSERT_TRUE(Frames([&] { return hud.GetTopScreen() != bundle && settled(); }));
     EXPECT_EQ(hud.GetCoinIconPulseCount(), pulses + 10u);
-    EXPECT_EQ(Sales().GetSalePackReferences(3), 1) << "the popup gave its reference back";
+    EXPECT_EQ(Sales().GetSalePackReferences(3), 2) << "the popup gave its reference back";
 }
 
 TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionAndItsEndClosesTheShop)
@@ -369,6 +370,15 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
     auto* saleButton = dynamic_cast<Button*>(hud.GetLayout()->FindDescendant("button_storewide_sale"));
     ASSERT_NE(saleButton, nullptr);
     ASSERT_TRUE(Frames([&] { return saleButton->IsVisible() && settled(); })) << "the running sale shows its button";
+    // With its own pictures, whose pack the button holds besides the sale.
+    const auto art = [&](const char* _image) {
+        auto* image = dynamic_cast<Image*>(saleButton->GetWidget(_image));
+        return image != nullptr && image->GetDrawer() != nullptr ? image->GetDrawer()->GetTextureId() : 0u;
+    };
+    const uint32_t layoutBadge = 0x5A0C0003;
+    EXPECT_EQ(art("image_badge"), 0x420F9F7Cu);
+    EXPECT_EQ(art("image_popup"), 0x0F69F94Au);
+    EXPECT_EQ(Sales().GetSalePackReferences(3), 2);
     saleButton->m_clickSignal.Emit(saleButton->GetName());
     auto* promotion = dynamic_cast<SaleScreenPromotion*>(hud.GetTopScreen());
     ASSERT_NE(promotion, nullptr);
@@ -416,6 +426,10 @@ TEST_F(SalesOnlineTest, AQuietSaleOnlyOpensFromTheSaleButtonSellsInThePromotionA
     EXPECT_EQ(Sales().GetStoreWideSale(), nullptr);
     m_app->Update(16.0f);
     EXPECT_NE(hud.GetTopScreen(), shop);
+    EXPECT_FALSE(saleButton->IsVisible());
+    EXPECT_EQ(art("image_badge"), layoutBadge) << "the layout's picture back";
+    EXPECT_TRUE(Frames([&] { return Sales().GetSalePackReferences(3) == 0; }))
+        << "the button gave its reference back, and the shop once it has gone";
 }
 
 TEST_F(SalesOnlineTest, ABundleOfASegmentedOfferStaysOpenWithoutATimerAndWithoutItsProductHidesItsBuyButton)

@@ -227,16 +227,20 @@ TEST_F(SettingsScreensTest, TheSupportBadgeFollowsTheHelpDeskAndTicketsCarryNoAc
     EXPECT_EQ(SettingsMenuScreen::SupportTags().front(), "tumbo");
 }
 
-TEST_F(SettingsScreensTest, QuitWritesTheProfileBeforeTheTitleScreen)
+// Leaving the game session also lets the challenge tower offer its video continues again.
+TEST_F(SettingsScreensTest, QuitWritesTheProfileAndGivesBackTheTowersVideoContinuesBeforeTheTitleScreen)
 {
     Start("none");
     SettingsMenuScreen* page = OpenSettingsPage();
     ASSERT_NE(page, nullptr);
-    const std::filesystem::path save =
-        m_folders.Documents() / ProgressLogic::GetInstance().GetPlayer()->GetSaveFileName().CStr();
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    const std::filesystem::path save = m_folders.Documents() / player->GetSaveFileName().CStr();
     std::filesystem::remove(save);
+    player->AddTowerVideo(1);
+    player->AddTowerVideo(3);
     Click(PageButton(page, "button_quit_game"));
     EXPECT_TRUE(std::filesystem::exists(save)) << save;
+    EXPECT_EQ(player->GetTowerVideoTotal(), 0u);
     ASSERT_TRUE(Until([] {
         Engine::Screen* front = Hud::GetInstance().GetTopScreen();
         return front != nullptr && front->GetClass()->GetName() == "SignInScreen";

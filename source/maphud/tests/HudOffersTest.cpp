@@ -114,7 +114,9 @@ TEST_F(HudOffersTest, EachButtonShowsOnTheMapExactlyWhileItsServiceOffersIt)
         ASSERT_NE(button, nullptr);
     offers.news = offers.crossPromo = offers.deviceOffer = true;
     hud.UpdateScreen(16);
-    EXPECT_FALSE(Shown(hud.GetNewsButton())) << "hidden until the map is shown";
+    // The news button's tab bar stays out until the map is shown.
+    EXPECT_FALSE(hud.GetSection(Hud::eSection_Tabs)->IsShowing()) << "hidden until the map is shown";
+    EXPECT_FALSE(Shown(hud.GetCrossPromoButton()));
     hud.EnterScreen(map.Get());
     hud.UpdateScreen(16);
     EXPECT_TRUE(Shown(hud.GetNewsButton()));

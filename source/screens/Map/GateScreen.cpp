@@ -153,7 +153,7 @@ void GateScreen::Bind()
 
     m_confirmDialog->SetVisible(false);
     m_goldDialog->SetVisible(true);
-    m_unlockable = m_gate && m_gateProgress != nullptr && GateUnlockRule::CanUnlock(*m_gate, *m_gateProgress);
+    m_unlockable = m_gate && m_gateProgress != nullptr && GateUnlockRule::IsMet(*m_gate, *m_gateProgress);
     if (m_unlockable)
         ShowConfirm();
     ShowTimes(uint32_t(Engine::Time::Now()));
@@ -280,7 +280,7 @@ void GateScreen::BuyWithGold(const Engine::String& /*_source*/)
         m_gateProgress->usedCash = m_gate->goldPrice;
         AudioManager::GetInstance().PlaySound(kGoldSpentSound);
     }
-    if (GateUnlockRule::CanUnlock(*m_gate, *m_gateProgress))
+    if (GateUnlockRule::IsMet(*m_gate, *m_gateProgress))
         ConfirmUnlock(Engine::String::Empty);
 }
 
@@ -288,7 +288,7 @@ void GateScreen::ConfirmUnlock(const Engine::String& /*_source*/)
 {
     if (!m_gate || m_gateProgress == nullptr || m_progressLogic == nullptr)
         return;
-    GateUnlockRule::MarkUnlocked(*m_gate, *m_gateProgress, true);
+    GateUnlockRule::SetUnlocked(*m_gate, *m_gateProgress, true);
     TQNPlayer* player = m_progressLogic->GetPlayer();
     const uint32_t highest = player->GetWorldProgress().GetHighestUnlockedLevelInArea(kGateMap, m_gate->areaId);
     LevelPosition position;

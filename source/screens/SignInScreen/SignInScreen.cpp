@@ -33,6 +33,7 @@
 #include "source/map/model/ArchiveManager.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/Leaderboards/GameServicesPopup.h"
@@ -382,6 +383,12 @@ void SignInScreen::ShowButtons(bool _show)
     ShowButton(m_PlayButton, _show);
     ShowOffer(_show);
     if (_show) {
+        // A level paused the content road; the title's Play needs the map's packs.
+        auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
+        for (DLCManager* packs :
+             {services->GetService<DLCManager>(), static_cast<DLCManager*>(services->GetService<MapDLCManager>())})
+            if (packs != nullptr)
+                packs->Resume();
         const ConnectionManager& connection = ConnectionManager::GetInstance();
         const bool signingIn = connection.IsConnected() || connection.IsConnecting();
         ShowButton(m_LoginButton, !signingIn);
@@ -670,7 +677,7 @@ bool SignInScreen::UpdateExit()
             m_SyncPopup = nullptr;
         return false;
     }
-    if (m_StartPlay) {
+    if (m_StartPlay && !LoadingGraphics::GetInstance().IsShown()) {
         m_StartPlay = false;
         OnPlayPressed("");
     }
@@ -789,7 +796,7 @@ void SignInScreen::OnGameCentrePressed(const Engine::String& /*_button*/)
     if (!TitleOnline(false))
         hud.ShowPopup<NoConnectionScreen>();
     else if (services.IsSignedIn())
-        hud.ShowPopup<GameServicesPopup>();
+        hud.ShowPopup<GameServicesPopup>(1, false, true, true, false);
 }
 
 void SignInScreen::AttachStartup()

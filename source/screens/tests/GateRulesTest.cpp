@@ -35,7 +35,7 @@ TEST(GateUnlockRule, AnyOfTimeGoldOrFriendsOpensTheGate)
         progress.unlockTimestamp = c.stamp;
         progress.usedCash = c.cash;
         progress.usedFriends = c.friends;
-        EXPECT_EQ(GateUnlockRule::CanUnlock(gate, progress, c.now), c.met) << c.why;
+        EXPECT_EQ(GateUnlockRule::IsMet(gate, progress, c.now), c.met) << c.why;
     }
 }
 
@@ -46,7 +46,7 @@ TEST(GateUnlockRule, SetUnlockedOpensBothStatesAndKeepsTheFlagGiven)
         gate.state = 1;
         GateProgress progress;
         progress.state = 1;
-        GateUnlockRule::MarkUnlocked(gate, progress, unlocked);
+        GateUnlockRule::SetUnlocked(gate, progress, unlocked);
         EXPECT_EQ(gate.state, 2);
         EXPECT_EQ(progress.state, 2);
         EXPECT_EQ(progress.unlocked, unlocked);

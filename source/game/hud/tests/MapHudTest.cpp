@@ -27,6 +27,7 @@ public:
     bool AreSocialFeaturesAvailable() override { return social; }
     bool IsGuestBirdLevel() override { return guestBird; }
     bool IsMapReady(Engine::Screen* /*_map*/) override { return mapReady; }
+    void ResetTowerContinueCounts() override {}
 
     int32_t gold = 0;
     int32_t lives = 5;
