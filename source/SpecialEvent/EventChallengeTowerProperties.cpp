@@ -5,6 +5,7 @@
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/audio/AudioManager.h"
+#include "source/audio/SoundTables.h"
 #include "source/map/model/WorldDataModel.h"
 
 #include <json/value.h>
@@ -49,8 +50,11 @@ void EventChallengeTowerProperties::OnActivated()
 void EventChallengeTowerProperties::OnDeactivated()
 {
     AudioManager& audio = AudioManager::GetInstance();
-    for (int32_t i = 0; i < int32_t(std::size(kSounds)); ++i)
-        audio.UnloadSound(kFirstSound + i);
+    // The chest's sounds stay: the guest-bird screen opens its popup outside the event too.
+    for (int32_t i = 0; i < int32_t(std::size(kSounds)); ++i) {
+        if (!SoundTables::RegisteredAtStart(kFirstSound + i))
+            audio.UnloadSound(kFirstSound + i);
+    }
 }
 
 void EventChallengeTowerProperties::ReadSettings(const Json::Value& _entry)

@@ -2,7 +2,9 @@
 
 #include "engine/Core/String.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace Kelvane::Fizzgrove::SoundTables {
 
@@ -210,6 +212,12 @@ const std::array<Engine::String, kTrackCount> s_trackPaths = [] {
 std::span<const Effect> Effects()
 {
     return kEffects;
+}
+
+bool RegisteredAtStart(int32_t _id)
+{
+    return std::any_of(std::begin(kEffects), std::end(kEffects),
+                       [_id](const Effect& _effect) { return _effect.id == _id && (_effect.when & kStart) != 0; });
 }
 
 std::span<const NestedGroup> NestedGroups()

@@ -38,6 +38,8 @@ constexpr int32_t kLevelFailedTrack = 3;
 constexpr int32_t kPurchaseSound = 163;
 
 std::span<const Effect> Effects();
+// Whether the manager registers _id as it is made, for the whole run.
+bool RegisteredAtStart(int32_t _id);
 std::span<const NestedGroup> NestedGroups();
 // The groups whose missing members a level load adds, in the order it adds them.
 std::span<const int32_t> LevelGroups();

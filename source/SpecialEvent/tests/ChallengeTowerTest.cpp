@@ -286,6 +286,7 @@ TEST(EventChallengeTowerProperties, AMapThatArrivesLaterMakesTheContentReadyAndA
     EXPECT_FALSE(broken.IsContentReady()) << "read once, not again every frame";
 }
 
+// The chest's two sounds, registered for the whole run, outlive the event.
 TEST(EventChallengeTowerProperties, LoadsThePopupSoundsWhileActive)
 {
     AudioKit::Tests::UseWaveOutput();
@@ -295,7 +296,10 @@ TEST(EventChallengeTowerProperties, LoadsThePopupSoundsWhileActive)
     EXPECT_NE(AudioManager::GetInstance().FindClip(343), nullptr);
     EXPECT_NE(AudioManager::GetInstance().FindClip(348), nullptr);
     tower.OnDeactivated();
-    EXPECT_EQ(AudioManager::GetInstance().FindClip(343), nullptr);
+    EXPECT_NE(AudioManager::GetInstance().FindClip(343), nullptr) << "the chest's landing";
+    EXPECT_NE(AudioManager::GetInstance().FindClip(344), nullptr) << "the chest's opening";
+    EXPECT_EQ(AudioManager::GetInstance().FindClip(345), nullptr);
+    EXPECT_EQ(AudioManager::GetInstance().FindClip(348), nullptr);
 }
 
 } // namespace
