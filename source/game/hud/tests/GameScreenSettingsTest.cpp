@@ -1,5 +1,6 @@
 #include "source/game/hud/GameScreenSettings.h"
 
+#include "assets/tests/BundleApplication.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/Node.h"
@@ -22,7 +23,12 @@ namespace {
 // timelines in the game; here the test steps them on a clock of its own.
 class GameScreenSettingsTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() { UseHudBundle(); }
+    static void SetUpTestSuite()
+    {
+        UseHudBundle();
+        // The menu's fan-out and fold timelines.
+        Content::Testing::LoadBundlePack("GUI");
+    }
 
     GameScreenSettingsTest()
         : levelHud(game.Get(), hudLayer.Get(), &score, &level, 0, 1, LevelHud::PackStart(20, false, false)),
