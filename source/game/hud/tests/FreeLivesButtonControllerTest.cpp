@@ -57,6 +57,29 @@ public:
         ProgressLogic::GetInstance().ResetPlayer();
     }
 
+    // The ads client the backend provider shows through, made once: it needs a player identity,
+    // and nothing here reaches a server (the port is closed).
+    static Crosslane_Legacy::Hivelet::HiveletAdsServiceCpp* UseAdsService()
+    {
+        using namespace Crosslane_Legacy::Hivelet;
+        auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
+        auto* platform = registry->GetService<HiveletPlatformCpp>();
+        if (platform == nullptr) {
+            platform = new HiveletPlatformCpp();
+            registry->AddService(platform);
+        }
+        zcs::IdentitySessionParameters offline;
+        offline.serverUrl = "http://127.0.0.1:9";
+        offline.clientId = "fizzgrove";
+        platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
+        auto* ads = registry->GetService<HiveletAdsServiceCpp>();
+        if (ads == nullptr) {
+            ads = new Crosslane_Legacy::Hivelet::Testing::ShowingAdsService();
+            registry->AddService(ads);
+        }
+        return ads;
+    }
+
     bool Green() { return button->FindDescendant("button_green_bg")->IsVisible(); }
     bool Grey() { return button->FindDescendant("button_grey_bg")->IsVisible(); }
     void Click() { button->m_clickSignal.Emit(button->GetName()); }
@@ -69,23 +92,7 @@ public:
 
 TEST_F(FreeLivesButtonControllerTest, GreenAndActiveOnlyWhileAVideoMayBeWatched)
 {
-    using namespace Crosslane_Legacy::Hivelet;
-    auto* registry = Crosslane_Legacy::ServiceManager::GetInstance();
-    // The ads client needs a player identity; nothing here reaches a server (the port is closed).
-    auto* platform = registry->GetService<HiveletPlatformCpp>();
-    if (platform == nullptr) {
-        platform = new HiveletPlatformCpp();
-        registry->AddService(platform);
-    }
-    zcs::IdentitySessionParameters offline;
-    offline.serverUrl = "http://127.0.0.1:9";
-    offline.clientId = "fizzgrove";
-    platform->SetSession(std::make_shared<SessionServiceCpp>(std::make_shared<zcs::Session>(offline)));
-    auto* ads = registry->GetService<HiveletAdsServiceCpp>();
-    if (ads == nullptr) {
-        ads = new Crosslane_Legacy::Hivelet::Testing::ShowingAdsService();
-        registry->AddService(ads);
-    }
+    auto* ads = UseAdsService();
     ASSERT_TRUE(ads->Initialise());
     testsupport::AnalyticsCapture analytics;
     FreeLivesButtonController controller(button.Get());
@@ -141,6 +148,7 @@ void Report(int32_t _result)
 
 TEST_F(FreeLivesButtonControllerTest, APressStartsTheLivesAdvertAndClosesThePopupWhenItEnds)
 {
+    UseAdsService();
     LivesHost host;
     AdManager::SetHost(&host);
     FreeLivesButtonController controller(button.Get());
