@@ -300,8 +300,8 @@ void AdManager::OnAdFinished(Object*)
         s_host->ResumeSound();
         FinishFreeLives(false);
     }
-    if (m_watchingRewardedVideo) {
-        // Closed without a grant or refusal: the screen hears "no reward" and goes on.
+    if (m_watchingRewardedVideo && !m_rewardedVideoEarned) {
+        // Closed before a reward was earned: the screen hears "no reward" and goes on.
         LogError("rewarded adverts: the advert closed without a result; nothing is granted");
         StopRewardedVideo();
         if (s_adResult != nullptr)

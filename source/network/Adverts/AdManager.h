@@ -135,7 +135,8 @@ public:
     // refuses its loaded placement; else the rewarded advert
     // plays and its results follow on the result channel. The backend's placement
     // of the advert type goes first when loaded, the local provider otherwise; a
-    // backend advert closed without a result reports 0, so no screen waits for good.
+    // backend advert closed before a reward was earned reports 0, so no screen waits for
+    // good, and one closed after waits for the server's confirmation or its failure.
     bool ShowRewardedAd(int32_t _adType = kRewardedVideoType);
     // The incentivised engine's reward for a watched video, else _fallback.
     uint32_t ChooseRewardedReward(uint32_t _fallback) const;

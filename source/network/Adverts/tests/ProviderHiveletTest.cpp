@@ -315,7 +315,7 @@ TEST_F(FreeLivesTest, BackendReadinessMarksThePlacement)
 
 // A rewarded video of the backend reaches the screens' result channel; whatever the
 // network reports, the screen hears an end it can go on from, and a grant only after
-// a reward was earned.
+// a reward was earned. A video watched to its end may close before the server confirms it.
 TEST_F(FreeLivesTest, RewardedVideoReportsReachTheResultChannelAndAlwaysEnd)
 {
     struct Results {
@@ -327,15 +327,17 @@ TEST_F(FreeLivesTest, RewardedVideoReportsReachTheResultChannelAndAlwaysEnd)
         const char* name;
         std::vector<int32_t> reports;
         bool close;
+        std::vector<int32_t> afterClose;
         std::vector<int32_t> heard;
     };
     const Case cases[] = {
-        {"1 then 3 grants", {1, 3}, false, {1, 3}},
-        {"1 then 2 grants", {1, 2}, false, {1, 2}},
-        {"0 refuses", {0}, false, {0}},
-        {"3 alone grants nothing", {3}, false, {0}},
-        {"closed without a report", {}, true, {0}},
-        {"closed after earning", {1}, true, {1, 0}},
+        {"1 then 3 grants", {1, 3}, false, {}, {1, 3}},
+        {"1 then 2 grants", {1, 2}, false, {}, {1, 2}},
+        {"0 refuses", {0}, false, {}, {0}},
+        {"3 alone grants nothing", {3}, false, {}, {0}},
+        {"closed without a report", {}, true, {}, {0}},
+        {"closed after earning, then confirmed", {1}, true, {2}, {1, 2}},
+        {"closed after earning, then the confirmation failed", {1}, true, {3}, {1, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,6 +349,8 @@ TEST_F(FreeLivesTest, RewardedVideoReportsReachTheResultChannelAndAlwaysEnd)
             Reward(report);
         if (c.close)
             Hidden();
+        for (int32_t report : c.afterClose)
+            Reward(report);
         EXPECT_EQ(results.codes, c.heard);
         Reward(3);
         Hidden();
