@@ -47,6 +47,10 @@
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Leaderboards/LevelBalanceManager.h"
 #include "source/game/GameScreen.h"
+#include "source/game/base/GameHelper.h"
+#include "source/SpecialEvent/LocalEventService.h"
+
+#include <algorithm>
 
 namespace Kelvane::Fizzgrove {
 
@@ -175,6 +179,8 @@ void Game::RemoveLayers()
 
 void Game::Teardown()
 {
+    if (HasLevelLifetimeEvent("Level_Lifetime_Double_Points"))
+        UnloadLevelLifetimeDoublePointsPack();
     m_levelLifetimeEvents.clear();
     s_pendingBoostIds.clear();
     AudioManager& audio = AudioManager::GetInstance();
@@ -249,6 +255,16 @@ void Game::Teardown()
 
     if (UsesLevelKindSounds())
         PigSoundBank::Unload(audio);
+}
+
+void Game::UnloadLevelLifetimeDoublePointsPack()
+{
+    // A running "Double_Points" event brings the same pack to every level and keeps it.
+    const LocalEventService* localEvents = LocalEventService::Find();
+    const std::vector<int32_t> eventPacks =
+        localEvents != nullptr ? localEvents->GetLevelPackIds() : std::vector<int32_t>();
+    if (std::find(eventPacks.begin(), eventPacks.end(), LocalEventService::kLevelPack) == eventPacks.end())
+        GameHelper::UnloadResourcePack(LocalEventService::kLevelPack);
 }
 
 void Game::GetCellScreenTransform(Cell _cell, Engine::Vec2& _position, Engine::Quaternion& _rotation)

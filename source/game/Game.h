@@ -696,6 +696,8 @@ private:
     void BuildLayers();
     void RemoveLayers();
     void Teardown();
+    // The one-level double points brought their own pack; it goes with the level.
+    void UnloadLevelLifetimeDoublePointsPack();
 
     // --- Set-up steps (GameSetup.cpp, GameLevelStart.cpp) ---
 
