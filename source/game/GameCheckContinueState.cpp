@@ -300,6 +300,7 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
     }
     PlayOnOffers::GetInstance().MarkOfferBought();
     ClientSideAnalytics::GetInstance().PurchaseMoves(time ? "time" : "bubbles", int32_t(offer.bonus));
+    player->GetGoldCurrency().SyncDisplayed();
     Resume(offer, time);
 }
 
@@ -335,6 +336,8 @@ void GameCheckContinueState::OnAdvertResult(int32_t _code)
         ClientSideAnalytics::GetInstance().PurchaseMoves(m_screen->IsTimeContinue() ? "time" : "bubbles",
                                                          int32_t(m_screen->GetOffer()->bonus));
         Resume(*m_screen->GetOffer(), m_screen->IsTimeContinue());
+        // The day's video continues are counted against a daily limit: a kill now must not undo one.
+        ProgressLogic::GetInstance().SavePlayer();
     }
 }
 
