@@ -41,6 +41,8 @@
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/GameBottomHudSection.h"
+#include "source/sales/PurchaseBoostButtonController.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
@@ -223,15 +225,22 @@ TEST_F(GameEndStatesTest, BroughtInPowerUpsShowTheirIntroAndAreAppliedAsPlayBegi
     EXPECT_TRUE(game.IsLoadedBubbleFree());
 }
 
-// Without anything brought in, the tutorials lead straight to the launcher's loading.
+// Without anything brought in, the tutorials lead straight to the launcher's loading. No
+// boost button answers while the introduction runs; play brings them back.
 TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
 {
     Game& game = Start(LoadDetails("level_0001", 1));
     auto* started = State<GameStartedState>(Game::kStateStarted);
+    const PurchaseBoostButtonController* fireball =
+        game.GetHud()->GetBottomSection()->GetController(GameProgressHelper::ePowerUp_Fireball);
+    ASSERT_NE(fireball, nullptr);
     bool shown = false;
     for (int frame = 0; frame < 600 && game.GetCurrentStateId() != Game::kStatePlaying; ++frame) {
         if (game.GetCurrentStateId() == Game::kStateStarted) {
             EXPECT_TRUE(started->GetPhase() < 4 || started->GetPhase() > 6) << started->GetPhase();
+            // From the first frame the HUD runs on.
+            if (started->GetPhase() > 0)
+                EXPECT_FALSE(fireball->IsActive()) << "phase " << started->GetPhase();
             shown = shown || started->GetIntroNode() != nullptr || started->GetBox() != nullptr;
             GameInfoView* panel = game.GetInfoView();
             if (started->GetPhase() == 2 && panel->GetCurrent() != nullptr)
@@ -241,6 +250,9 @@ TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
     }
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
     EXPECT_FALSE(shown);
+    for (int frame = 0; frame < 100 && !fireball->IsActive(); ++frame)
+        game.Update(16);
+    EXPECT_TRUE(fireball->IsActive());
 }
 
 TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecondsWithOneError)
