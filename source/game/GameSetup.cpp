@@ -237,10 +237,14 @@ void Game::Setup()
 
     s_wantedPigLevel = false;
     if (auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
-        wanted != nullptr && wanted->GetStateIndex() == kActiveEventState &&
-        wanted->SelectWantedPigLevel() == int32_t(m_level->GetNumber())) {
-        s_wantedPigLevel = true;
-        wanted->ClearWantedPigLevelSelection();
+        wanted != nullptr && wanted->GetStateIndex() == kActiveEventState) {
+        const bool pigLevel = wanted->SelectWantedPigLevel() == int32_t(m_level->GetNumber());
+        // An escape widens only the search that follows it.
+        wanted->SetEscaped(false);
+        if (pigLevel) {
+            s_wantedPigLevel = true;
+            wanted->ClearWantedPigLevelSelection();
+        }
     }
 
     if (details.gameObjective == kBossObjective)
