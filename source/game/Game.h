@@ -303,6 +303,8 @@ public:
     // A power-up animator item of _kind reached its target; _value is its own
     // (a power-up announced unless it is set).
     void OnPowerUpDelivered(int32_t _kind, int32_t _value);
+    // On an endless run, the banner of a progress toast the pig counter has just reached.
+    void ShowEndlessProgressToast();
     void OnPowerUpEventSimple(int32_t _event);
     // A power-up animator item is over: it is delivered by its kind and value.
     void OnCollectionAnimationFinished(CollectionAnimation* _animation);

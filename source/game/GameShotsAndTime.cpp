@@ -13,6 +13,8 @@
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/TimerCountDownView.h"
+#include "source/game/hud/ArcadeTextView.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 
 #include <algorithm>
 
@@ -53,6 +55,8 @@ constexpr int32_t kSoundLastSeconds = 218;
 
 // The falling-bubble flag of a clock bubble.
 constexpr uint64_t kClockBubbleFlag = 0x1000;
+// An endless run's progress toasts play over the middle of the board.
+const Engine::Vec2 kEndlessToastPosition(320.0f, 480.0f);
 
 int32_t ContinueTrack(int32_t _objective, bool _endless)
 {
@@ -346,6 +350,16 @@ ScoreMeterView* Game::GetScoreMeterView() const
     return meter != nullptr ? &meter->GetView() : nullptr;
 }
 
+void Game::ShowEndlessProgressToast()
+{
+    if (m_infiniteLevelManager == nullptr || m_hud == nullptr || m_arcadeText == nullptr)
+        return;
+    const int32_t pigs = std::max(m_hud->GetObjectiveValue(), 0);
+    const int32_t tier = m_infiniteLevelManager->TakeProgressToast(uint32_t(pigs));
+    if (tier >= 0)
+        m_arcadeText->ShowEndlessRewardBanner(tier, kEndlessToastPosition);
+}
+
 void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
 {
     switch (_kind) {
@@ -353,8 +367,11 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
     case 2:
     case 3:
     case 4:
+        AdvanceObjectiveCounter(_kind);
+        break;
     case 10:
         AdvanceObjectiveCounter(_kind);
+        ShowEndlessProgressToast();
         break;
     case 5:
         if (ScoreMeterView* meter = GetScoreMeterView())

@@ -24,6 +24,9 @@
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/tests/LevelRulesRig.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
+#include "source/game/hud/ArcadeTextView.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
@@ -631,6 +634,35 @@ TEST_F(GameEndedEventsTest, QuittingAnEndlessLevelBeforeTheFirstShotGivesItsTick
     EXPECT_EQ(Player().GetInfiniteLevelTickets(), tickets + 1);
     // Endless levels keep out of the win streak.
     EXPECT_EQ(Streak().primary_collected, 5u);
+}
+
+// An endless run's counter counts its pigs, whatever the segments' objective; the pig that
+// takes it to a progress toast plays that toast's banner over the board, once a run.
+TEST_F(GameEndedEventsTest, AnEndlessRunsPigCounterPlaysEachToastsBannerOnceAsItReachesIt)
+{
+    InfiniteLevelDataManager::GetInstance().Read(Testing::Parse(R"({"LevelConstructionData": {"toastTiers": [100, 250]}})"),
+                                                 Json::Value());
+    Play("level_0952", 1);
+    ASSERT_EQ(m_game->GetLevelMode(), Game::kModeEndless);
+    const auto banners = [this] {
+        int32_t count = 0;
+        for (Engine::Node* child = m_game->GetSceneLayer()->GetFirstChild(); child != nullptr;
+             child = child->GetNextSibling()) {
+            const auto* banner = dynamic_cast<FlashPlayerNodeStreak*>(child);
+            count += banner != nullptr && banner->GetValue() == ArcadeTextView::kEndlessRewardSequence ? 1 : 0;
+        }
+        return count;
+    };
+    m_game->SetObjectiveCounter(98);
+    const int32_t expected[] = {0, 1, 1};
+    for (const int32_t shown : expected) {
+        m_game->OnPowerUpDelivered(10, 0);
+        EXPECT_EQ(banners(), shown) << "at " << m_game->GetHud()->GetObjectiveValue() << " pigs";
+    }
+    m_game->SetObjectiveCounter(99);
+    m_game->OnPowerUpDelivered(10, 0);
+    EXPECT_EQ(banners(), 1) << "a toast is shown once a run";
+    InfiniteLevelDataManager::GetInstance().Read(Testing::Parse(R"({"LevelConstructionData": {}})"), Json::Value());
 }
 
 // The profile's pending event rewards, oldest first, taken out of it.
