@@ -255,6 +255,25 @@ TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
     EXPECT_TRUE(fireball->IsActive());
 }
 
+// A pause greys the boost buttons; play brings them back once resumed.
+TEST_F(GameEndStatesTest, APauseGreysTheBoostButtonsUntilPlayResumes)
+{
+    Game& game = Play();
+    const PurchaseBoostButtonController* fireball =
+        game.GetHud()->GetBottomSection()->GetController(GameProgressHelper::ePowerUp_Fireball);
+    ASSERT_NE(fireball, nullptr);
+    for (int frame = 0; frame < 100 && !fireball->IsActive(); ++frame)
+        game.Update(16);
+    ASSERT_TRUE(fireball->IsActive());
+    game.Pause(true);
+    EXPECT_FALSE(fireball->IsActive());
+    game.Resume();
+    ASSERT_FALSE(game.IsPaused());
+    for (int frame = 0; frame < 100 && !fireball->IsActive(); ++frame)
+        game.Update(16);
+    EXPECT_TRUE(fireball->IsActive());
+}
+
 TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecondsWithOneError)
 {
     Game& game = Start(LoadDetails("level_0001", 1));
