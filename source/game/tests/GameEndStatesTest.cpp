@@ -398,8 +398,9 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
 }
 
-// A video offer with no video to show says so over the offer, which stays answerable.
-TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndStays)
+// A video offer with no video to show says so over the offer, which stays answerable; a
+// video watched to its end continues the level and saves the profile with the day's count.
+TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndAWatchedOneContinuesSaved)
 {
     // The continue's video is ready, so the offer is the video one; the ads service refuses
     // the show (another advert on screen, its file gone).
@@ -433,10 +434,20 @@ TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndStays)
     EXPECT_EQ(service->shown.size(), 1u);
     Hud::GetInstance().PopScreen(true);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), offer);
-    offer->onEndGame.Emit(offer);
-    Run(16, 1);
-    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+
     service->answer = true;
+    offer->onWatchVideo.Emit(offer);
+    auto* results = Engine::Adverts::AdManager::GetAdResultChannel();
+    ASSERT_NE(results, nullptr);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const int32_t watched = player.GetVideoContinuesToday();
+    testing::internal::CaptureStderr();
+    results->Fire(1);
+    results->Fire(2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kAccepted);
+    EXPECT_EQ(player.GetVideoContinuesToday(), watched + 1);
+    EXPECT_NE(log.find("profile saved"), std::string::npos) << log;
 }
 
 // Past level 30 of the first map with the voucher advert ready, the offer declined on a
