@@ -2,53 +2,53 @@
 
 #include "engine/Scenegraph/ColouredQuad.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/BubbleAnimations.h"
-#include "source/game/base/BoardGeometry.h"
-#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/BucketRow.h"
+#include "source/game/Characters/Furywing.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/FireRemainingShots.h"
-#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/GameScreen.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameTimer.h"
 #include "source/game/HexGridMath.h"
 #include "source/game/InteractiveTutorialManager.h"
-#include "source/game/base/MaskedValue.h"
 #include "source/game/PigSoundBank.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/base/Score.h"
 #include "source/game/SwapTargetTouch.h"
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/PegDragonLauncher.h"
-#include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/actors/ShotFactory.h"
+#include "source/game/actors/pegdragons/PegDragonsManager.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/BubbleGraphicsNode.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/MaskedValue.h"
+#include "source/game/base/Score.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/LevelView.h"
-#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/ShotsCountDownView.h"
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
-#include "source/game/Characters/Furywing.h"
-#include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Leaderboards/LevelBalanceManager.h"
-#include "source/game/GameScreen.h"
-#include "source/game/base/GameHelper.h"
-#include "source/SpecialEvent/LocalEventService.h"
 
 #include <algorithm>
 
@@ -261,8 +261,8 @@ void Game::UnloadLevelLifetimeDoublePointsPack()
 {
     // A running "Double_Points" event brings the same pack to every level and keeps it.
     const LocalEventService* localEvents = LocalEventService::Find();
-    const std::vector<int32_t> eventPacks =
-        localEvents != nullptr ? localEvents->GetLevelPackIds() : std::vector<int32_t>();
+    const std::vector<int32_t> eventPacks
+        = localEvents != nullptr ? localEvents->GetLevelPackIds() : std::vector<int32_t>();
     if (std::find(eventPacks.begin(), eventPacks.end(), LocalEventService::kLevelPack) == eventPacks.end())
         GameHelper::UnloadResourcePack(LocalEventService::kLevelPack);
 }

@@ -1,11 +1,11 @@
-#include "source/game/Game.h"
-
 #include "source/SpecialEvent/EventService.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
 #include "source/game/GameTimer.h"
-#include "source/game/base/MaskedValue.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/base/MaskedValue.h"
 #include "source/game/base/Score.h"
+#include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameBottomHudSection.h"
@@ -13,7 +13,6 @@
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/TimerCountDownView.h"
-#include "source/game/hud/ArcadeTextView.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 
 #include <algorithm>
@@ -366,9 +365,7 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
     case 1:
     case 2:
     case 3:
-    case 4:
-        AdvanceObjectiveCounter(_kind);
-        break;
+    case 4: AdvanceObjectiveCounter(_kind); break;
     case 10:
         AdvanceObjectiveCounter(_kind);
         ShowEndlessProgressToast();

@@ -40,9 +40,8 @@
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/CollectionAnimationManager.h"
-#include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/GameBottomHudSection.h"
-#include "source/sales/PurchaseBoostButtonController.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
@@ -61,6 +60,7 @@
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
+#include "source/sales/PurchaseBoostButtonController.h"
 
 #include <gtest/gtest.h>
 
@@ -231,8 +231,8 @@ TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
 {
     Game& game = Start(LoadDetails("level_0001", 1));
     auto* started = State<GameStartedState>(Game::kStateStarted);
-    const PurchaseBoostButtonController* fireball =
-        game.GetHud()->GetBottomSection()->GetController(GameProgressHelper::ePowerUp_Fireball);
+    const PurchaseBoostButtonController* fireball
+        = game.GetHud()->GetBottomSection()->GetController(GameProgressHelper::ePowerUp_Fireball);
     ASSERT_NE(fireball, nullptr);
     bool shown = false;
     for (int frame = 0; frame < 600 && game.GetCurrentStateId() != Game::kStatePlaying; ++frame) {
@@ -259,8 +259,8 @@ TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
 TEST_F(GameEndStatesTest, APauseGreysTheBoostButtonsUntilPlayResumes)
 {
     Game& game = Play();
-    const PurchaseBoostButtonController* fireball =
-        game.GetHud()->GetBottomSection()->GetController(GameProgressHelper::ePowerUp_Fireball);
+    const PurchaseBoostButtonController* fireball
+        = game.GetHud()->GetBottomSection()->GetController(GameProgressHelper::ePowerUp_Fireball);
     ASSERT_NE(fireball, nullptr);
     for (int frame = 0; frame < 100 && !fireball->IsActive(); ++frame)
         game.Update(16);
