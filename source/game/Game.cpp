@@ -43,6 +43,7 @@
 #include "source/game/hud/LevelView.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/ShotsCountDownView.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
@@ -192,6 +193,8 @@ void Game::Teardown()
         if (m_boardManager != nullptr)
             m_bubbleAnimations->m_popStarted.Disconnect({m_boardManager, &PuzzleBoardManager::OnBubbleAnimationDone});
     }
+    if (ShotsLeftCounter* counter = m_hud != nullptr ? m_hud->GetShotsCounter() : nullptr)
+        counter->m_countFinished.Disconnect({this, &Game::OnBottomSectionEvent});
     m_buckets.Clear();
 
     if (m_stateMachine != nullptr)

@@ -312,7 +312,8 @@ public:
     void OnScoreMarkerReached(Engine::Vec2 _position, bool _star);
     // The timed level's clock ran out (the playing state connects it).
     void OnLevelTimerExpired(uint32_t _dtMs);
-    void OnBottomSectionEvent();
+    // The shots counter's count-up ended: the "Bonus_Bubbles_Mini" flight or the launcher's release.
+    void OnBottomSectionEvent(int32_t _shown);
     bool IsBonusBubblesMiniRunning();
     // How often the power-up was used in this level.
     uint32_t GetPowerUpUses(int32_t _powerUpId) const;

@@ -274,6 +274,8 @@ void Game::Setup()
     m_hud->SetUpCollectionCounter(details.isInfiniteLevel, m_player->GetLevelReachedOnCurrentMap());
     if (m_hud->GetBottomSection() != nullptr)
         m_hud->GetBottomSection()->SetLevelStats(&m_stats);
+    if (ShotsLeftCounter* counter = m_hud->GetShotsCounter())
+        counter->m_countFinished.Connect({this, &Game::OnBottomSectionEvent});
     m_hud->SetUpWinStreakCounter(!details.isInfiniteLevel && !(m_level != nullptr && m_level->IsGuestBirdChallenge()));
     // The bird's coming bubbles wait on the bottom bar, where a tap swaps them in: they draw
     // over the bar rather than behind it with the bird.

@@ -1,4 +1,5 @@
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
 #include "source/game/GameTimer.h"
@@ -12,6 +13,7 @@
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreMeter.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 
@@ -36,6 +38,9 @@ constexpr int32_t kSecondsPerFlight = 5;
 // Launcher lock bits.
 constexpr uint32_t kLockClockInfo = 8;
 constexpr uint32_t kLockBonusBubbles = 8192;
+// The "Bonus_Bubbles_Mini" bubbles flying in to the swap point.
+constexpr uint32_t kBonusBubblesArt = 0xB0B5B0B1;
+constexpr int32_t kBonusBubblesKind = 36;
 
 // Game info ids.
 constexpr int32_t kInfoClockBubble = 29;
@@ -396,6 +401,11 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
         if (ScoreMeterView* meter = GetScoreMeterView())
             meter->ShowReachedFeather();
         break;
+    case kBonusBubblesKind:
+        if (const auto* bonus = GetCurrentEventAs<EventBonusBubblesProperties>("Bonus_Bubbles_Mini"))
+            AddShots(bonus->GetBonusBubbles(), true);
+        m_levelEnding = false;
+        break;
     case 25:
         if (m_levelMode == kModeTimed) {
             // A bonus landing after play ended must not run the clock on: the won
@@ -427,12 +437,19 @@ void Game::OnPowerUpEventSimple(int32_t _event)
     ShowTimeLeft();
 }
 
-void Game::OnBottomSectionEvent()
+void Game::OnBottomSectionEvent(int32_t /*_shown*/)
 {
     if (!IsBonusBubblesMiniRunning())
         return;
-    // The bonus flight starts from the bottom section's bonus state, which it
-    // does not report yet: the toggle releases the launcher.
+    // Armed, the count-up of a shown counter brings the event's bubbles in; the next one,
+    // which their shots start, frees the launcher and arms the flight again.
+    const ShotsLeftCounter* counter = m_hud != nullptr ? m_hud->GetShotsCounter() : nullptr;
+    if (m_bonusBubblesLock && counter != nullptr && counter->IsVisible()) {
+        if (m_collectionAnimations != nullptr)
+            m_collectionAnimations->LaunchToSwapPoint(0, kBonusBubblesArt);
+        m_bonusBubblesLock = false;
+        return;
+    }
     if (m_cannon != nullptr)
         m_cannon->RemoveLock(kLockBonusBubbles);
     m_bonusBubblesLock = true;

@@ -10,6 +10,7 @@
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -44,6 +45,7 @@
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/levelfile/BubbleBase.h"
 #include "source/game/tests/LevelTesting.h"
@@ -61,6 +63,7 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
 #include "source/sales/PurchaseBoostButtonController.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +275,40 @@ TEST_F(GameEndStatesTest, APauseGreysTheBoostButtonsUntilPlayResumes)
     for (int frame = 0; frame < 100 && !fireball->IsActive(); ++frame)
         game.Update(16);
     EXPECT_TRUE(fireball->IsActive());
+}
+
+// While "Bonus_Bubbles_Mini" runs, a count-up of the shown shots counter flies the event's
+// bubbles in: they add its shots and hold the launcher until the count-up they start ends.
+TEST_F(GameEndStatesTest, TheBonusBubblesEventFliesItsShotsInAfterACountUpAndThenFreesTheLauncher)
+{
+    Engine::SharedPtr<EventBonusBubblesProperties> bonus(new EventBonusBubblesProperties());
+    bonus->ReadSettings(Testing::Parse(R"({"event_type": "Bonus_Bubbles_Mini", "bonus_bubbles": 5})"));
+    bonus->SetEventType("Bonus_Bubbles_Mini");
+    bonus->SetState(EventProperties::kStateActive);
+    EventService::Find()->RemoveAllEvents();
+    EventService::Find()->AddEvent(bonus.Get());
+    Game& game = Play();
+    ShotsLeftCounter* counter = game.GetHud()->GetShotsCounter();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(counter->IsVisible());
+    CollectionAnimationManager& flights = *game.GetCollectionAnimations();
+    const uint32_t flying = flights.GetInFlightCount();
+    const int32_t shots = game.GetShotsLeft();
+    constexpr uint32_t kBonusLock = 8192;
+
+    counter->m_countFinished.Emit(shots);
+    EXPECT_EQ(flights.GetInFlightCount(), flying + 1);
+    for (int frame = 0; frame < 500 && flights.GetInFlightCount() > flying; ++frame)
+        game.Update(16);
+    EXPECT_EQ(game.GetShotsLeft(), shots + 5);
+    EXPECT_NE(game.GetCannon()->GetLockMask() & kBonusLock, 0u) << "held while their count-up runs";
+    counter->m_countFinished.Emit(shots + 5);
+    EXPECT_EQ(game.GetCannon()->GetLockMask() & kBonusLock, 0u);
+    EXPECT_EQ(flights.GetInFlightCount(), flying) << "the next count-up only arms the flight again";
+
+    EventService::Find()->RemoveAllEvents();
+    counter->m_countFinished.Emit(shots + 5);
+    EXPECT_EQ(flights.GetInFlightCount(), flying) << "no flight without the event";
 }
 
 TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecondsWithOneError)
