@@ -271,6 +271,12 @@ void EventSaveDataService::RecordWantedPigCaughtLevel()
     record.wantedPigsLevelNumber = 0;
 }
 
+void EventSaveDataService::RecordWantedPigEscapedLevel()
+{
+    auto& record = Record<WantedPigsEventSaveData>("Wanted_Pigs");
+    record.previousWantedPigsLevelNumber = record.wantedPigsLevelNumber;
+}
+
 void EventSaveDataService::ClearWantedPigIndex()
 {
     Record<WantedPigsEventSaveData>("Wanted_Pigs").wantedPigIndex = -1;

@@ -69,7 +69,7 @@ public:
     // The level the current pig hides in (0: none).
     uint32_t GetWantedPigsLevelNumber() const;
     void SetWantedPigsLevelNumber(uint32_t _level);
-    // The level of the pig caught last (0: none).
+    // The level the pig was last caught in or escaped from (0: none).
     uint32_t GetPreviousWantedPigsLevelNumber() const;
     std::vector<int32_t> GetWantedPigsPopped() const;
     std::vector<uint32_t> GetWantedPigsPoppedLevelNumbers() const;
@@ -77,6 +77,9 @@ public:
     void AddPoppedWantedPig();
     // The pig's level counted as done: it becomes the previous level, and no level is current.
     void RecordWantedPigCaughtLevel();
+    // The pig got away from its level: that level becomes the previous one, which the next
+    // search passes over and where the pig stays once it has used up its escapes.
+    void RecordWantedPigEscapedLevel();
     // No pig is current until the event picks the next.
     void ClearWantedPigIndex();
     void SetHasJustCaughtWantedPig(bool _caught);

@@ -2,51 +2,56 @@
 
 #include "engine/Scenegraph/ColouredQuad.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
 #include "source/game/BubbleAnimations.h"
-#include "source/game/base/BoardGeometry.h"
-#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/BucketRow.h"
+#include "source/game/Characters/Furywing.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/FireRemainingShots.h"
-#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/GameScreen.h"
 #include "source/game/GameStateMachine.h"
 #include "source/game/GameTimer.h"
 #include "source/game/HexGridMath.h"
 #include "source/game/InteractiveTutorialManager.h"
-#include "source/game/base/MaskedValue.h"
 #include "source/game/PigSoundBank.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/base/Score.h"
 #include "source/game/SwapTargetTouch.h"
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/FallingBubbleSplitter.h"
 #include "source/game/actors/PegDragonLauncher.h"
-#include "source/game/actors/pegdragons/PegDragonsManager.h"
 #include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/actors/ShotFactory.h"
+#include "source/game/actors/pegdragons/PegDragonsManager.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/BubbleGraphicsNode.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/MaskedValue.h"
+#include "source/game/base/Score.h"
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/LevelView.h"
-#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/ScoreAnimationList.h"
 #include "source/game/hud/ShotsCountDownView.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/TimerCountDownView.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/map/ProgressLogic.h"
-#include "source/game/Characters/Furywing.h"
-#include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/network/Leaderboards/LevelBalanceManager.h"
-#include "source/game/GameScreen.h"
+
+#include <algorithm>
 
 namespace Kelvane::Fizzgrove {
 
@@ -175,6 +180,8 @@ void Game::RemoveLayers()
 
 void Game::Teardown()
 {
+    if (HasLevelLifetimeEvent("Level_Lifetime_Double_Points"))
+        UnloadLevelLifetimeDoublePointsPack();
     m_levelLifetimeEvents.clear();
     s_pendingBoostIds.clear();
     AudioManager& audio = AudioManager::GetInstance();
@@ -186,6 +193,8 @@ void Game::Teardown()
         if (m_boardManager != nullptr)
             m_bubbleAnimations->m_popStarted.Disconnect({m_boardManager, &PuzzleBoardManager::OnBubbleAnimationDone});
     }
+    if (ShotsLeftCounter* counter = m_hud != nullptr ? m_hud->GetShotsCounter() : nullptr)
+        counter->m_countFinished.Disconnect({this, &Game::OnBottomSectionEvent});
     m_buckets.Clear();
 
     if (m_stateMachine != nullptr)
@@ -249,6 +258,16 @@ void Game::Teardown()
 
     if (UsesLevelKindSounds())
         PigSoundBank::Unload(audio);
+}
+
+void Game::UnloadLevelLifetimeDoublePointsPack()
+{
+    // A running "Double_Points" event brings the same pack to every level and keeps it.
+    const LocalEventService* localEvents = LocalEventService::Find();
+    const std::vector<int32_t> eventPacks
+        = localEvents != nullptr ? localEvents->GetLevelPackIds() : std::vector<int32_t>();
+    if (std::find(eventPacks.begin(), eventPacks.end(), LocalEventService::kLevelPack) == eventPacks.end())
+        GameHelper::UnloadResourcePack(LocalEventService::kLevelPack);
 }
 
 void Game::GetCellScreenTransform(Cell _cell, Engine::Vec2& _position, Engine::Quaternion& _rotation)

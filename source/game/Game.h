@@ -303,6 +303,8 @@ public:
     // A power-up animator item of _kind reached its target; _value is its own
     // (a power-up announced unless it is set).
     void OnPowerUpDelivered(int32_t _kind, int32_t _value);
+    // On an endless run, the banner of a progress toast the pig counter has just reached.
+    void ShowEndlessProgressToast();
     void OnPowerUpEventSimple(int32_t _event);
     // A power-up animator item is over: it is delivered by its kind and value.
     void OnCollectionAnimationFinished(CollectionAnimation* _animation);
@@ -310,7 +312,8 @@ public:
     void OnScoreMarkerReached(Engine::Vec2 _position, bool _star);
     // The timed level's clock ran out (the playing state connects it).
     void OnLevelTimerExpired(uint32_t _dtMs);
-    void OnBottomSectionEvent();
+    // The shots counter's count-up ended: the "Bonus_Bubbles_Mini" flight or the launcher's release.
+    void OnBottomSectionEvent(int32_t _shown);
     bool IsBonusBubblesMiniRunning();
     // How often the power-up was used in this level.
     uint32_t GetPowerUpUses(int32_t _powerUpId) const;
@@ -696,6 +699,8 @@ private:
     void BuildLayers();
     void RemoveLayers();
     void Teardown();
+    // The one-level double points brought their own pack; it goes with the level.
+    void UnloadLevelLifetimeDoublePointsPack();
 
     // --- Set-up steps (GameSetup.cpp, GameLevelStart.cpp) ---
 

@@ -299,6 +299,7 @@ void GameCheckContinueState::OnBuyClicked(ContinueGameScreenBase*)
     }
     PlayOnOffers::GetInstance().MarkOfferBoughtOnLevel();
     ClientSideAnalytics::GetInstance().PurchaseMoves(time ? "time" : "bubbles", int32_t(offer.m_bonus));
+    player->GetGoldCurrency().SyncDisplayed();
     Resume(offer, time);
 }
 
@@ -334,6 +335,8 @@ void GameCheckContinueState::OnAdvertResult(int32_t _code)
         ClientSideAnalytics::GetInstance().PurchaseMoves(m_screen->IsTimeContinue() ? "time" : "bubbles",
                                                          int32_t(m_screen->GetOffer()->m_bonus));
         Resume(*m_screen->GetOffer(), m_screen->IsTimeContinue());
+        // The day's video continues are counted against a daily limit: a kill now must not undo one.
+        ProgressLogic::GetInstance().SavePlayer();
     }
 }
 

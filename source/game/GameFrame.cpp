@@ -28,6 +28,7 @@
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/LevelView.h"
@@ -213,6 +214,9 @@ void Game::Pause(bool _keepHud)
         m_hud->Pause();
     ClearLauncherPressed();
     AudioManager::GetInstance().StopAmbience();
+    // Play brings them back as the loaded shot allows.
+    if (GameBottomHudSection* bar = m_hud != nullptr ? m_hud->GetBottomSection() : nullptr)
+        bar->DisableBoosts();
     if (m_angerMeter != nullptr)
         m_angerMeter->Refresh();
 }

@@ -66,11 +66,15 @@ void GameLostState::OnEnter(Game* _game)
 void GameLostState::RecordWantedPigEscape(Game* _game)
 {
     EventService* events = EventService::Find();
-    if (EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr)
+    if (EventSaveDataService* saves = events != nullptr ? events->GetSaveData() : nullptr) {
+        saves->RecordWantedPigEscapedLevel();
         saves->SetNumberOfEscapes(SaveJson::AddSaturating(saves->GetNumberOfEscapes(), 1));
+    }
+    // The pig hides again, in a level of its escape window, and the profile keeps where.
     if (auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs")) {
         wanted->SetEscaped(true);
         wanted->ReloadFromSaveData();
+        wanted->OnWantedPigsActivated();
     }
     ClientSideAnalytics::GetInstance().WantedPigEscaped(int32_t(_game->GetLevel()->GetNumber()));
     _game->ShowWantedPigEscapedHerald([this, _game] { StartWaiting(_game); });

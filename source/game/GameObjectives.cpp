@@ -219,8 +219,8 @@ void Game::AdvanceObjectiveCounter(int32_t _kind)
             SetObjectiveCounter(
                 std::min(m_objectiveCounter + 1, m_boardManager->GetModel().CountEmptyTopRowCells()));
     } else if (_kind == 10) {
-        // A pig never counts as a cleared top-row cell.
-        if (objective != 0 && objective != 3)
+        // A pig never counts as a cleared top-row cell, but an endless run's counter counts its pigs.
+        if ((objective != 0 && objective != 3) || m_levelMode == kModeEndless)
             SetObjectiveCounter(m_objectiveCounter + 1);
     }
 }

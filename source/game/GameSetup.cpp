@@ -237,10 +237,14 @@ void Game::Setup()
 
     s_wantedPigLevel = false;
     if (auto* wanted = GetCurrentEventAs<EventWantedPigsProperties>("Wanted_Pigs");
-        wanted != nullptr && wanted->GetStateIndex() == kActiveEventState &&
-        wanted->SelectWantedPigLevel() == int32_t(m_level->GetNumber())) {
-        s_wantedPigLevel = true;
-        wanted->ClearWantedPigLevelSelection();
+        wanted != nullptr && wanted->GetStateIndex() == kActiveEventState) {
+        const bool pigLevel = wanted->SelectWantedPigLevel() == int32_t(m_level->GetNumber());
+        // An escape widens only the search that follows it.
+        wanted->SetEscaped(false);
+        if (pigLevel) {
+            s_wantedPigLevel = true;
+            wanted->ClearWantedPigLevelSelection();
+        }
     }
 
     if (details.gameObjective == kBossObjective)
@@ -270,6 +274,8 @@ void Game::Setup()
     m_hud->SetUpCollectionCounter(details.isInfiniteLevel, m_player->GetLevelReachedOnCurrentMap());
     if (m_hud->GetBottomSection() != nullptr)
         m_hud->GetBottomSection()->SetLevelStats(&m_stats);
+    if (ShotsLeftCounter* counter = m_hud->GetShotsCounter())
+        counter->m_countFinished.Connect({this, &Game::OnBottomSectionEvent});
     m_hud->SetUpWinStreakCounter(!details.isInfiniteLevel && !(m_level != nullptr && m_level->IsGuestBirdChallenge()));
     // The bird's coming bubbles wait on the bottom bar, where a tap swaps them in: they draw
     // over the bar rather than behind it with the bird.

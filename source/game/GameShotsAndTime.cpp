@@ -1,18 +1,21 @@
-#include "source/game/Game.h"
-
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
 #include "source/game/GameTimer.h"
-#include "source/game/base/MaskedValue.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/base/MaskedValue.h"
 #include "source/game/base/Score.h"
+#include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreMeter.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/TimerCountDownView.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 
 #include <algorithm>
 
@@ -35,6 +38,9 @@ constexpr int32_t kSecondsPerFlight = 5;
 // Launcher lock bits.
 constexpr uint32_t kLockClockInfo = 8;
 constexpr uint32_t kLockBonusBubbles = 8192;
+// The "Bonus_Bubbles_Mini" bubbles flying in to the swap point.
+constexpr uint32_t kBonusBubblesArt = 0xB0B5B0B1;
+constexpr int32_t kBonusBubblesKind = 36;
 
 // Game info ids.
 constexpr int32_t kInfoClockBubble = 29;
@@ -53,6 +59,8 @@ constexpr int32_t kSoundLastSeconds = 218;
 
 // The falling-bubble flag of a clock bubble.
 constexpr uint64_t kClockBubbleFlag = 0x1000;
+// An endless run's progress toasts play over the middle of the board.
+const Engine::Vec2 kEndlessToastPosition(320.0f, 480.0f);
 
 int32_t ContinueTrack(int32_t _objective, bool _endless)
 {
@@ -346,15 +354,26 @@ ScoreMeterView* Game::GetScoreMeterView() const
     return meter != nullptr ? &meter->GetView() : nullptr;
 }
 
+void Game::ShowEndlessProgressToast()
+{
+    if (m_infiniteLevelManager == nullptr || m_hud == nullptr || m_arcadeText == nullptr)
+        return;
+    const int32_t pigs = std::max(m_hud->GetObjectiveValue(), 0);
+    const int32_t tier = m_infiniteLevelManager->TakeProgressToast(uint32_t(pigs));
+    if (tier >= 0)
+        m_arcadeText->ShowEndlessRewardBanner(tier, kEndlessToastPosition);
+}
+
 void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
 {
     switch (_kind) {
     case 1:
     case 2:
     case 3:
-    case 4:
+    case 4: AdvanceObjectiveCounter(_kind); break;
     case 10:
         AdvanceObjectiveCounter(_kind);
+        ShowEndlessProgressToast();
         break;
     case 5:
         if (ScoreMeterView* meter = GetScoreMeterView())
@@ -381,6 +400,11 @@ void Game::OnPowerUpDelivered(int32_t _kind, int32_t _value)
     case 23:
         if (ScoreMeterView* meter = GetScoreMeterView())
             meter->ShowReachedFeather();
+        break;
+    case kBonusBubblesKind:
+        if (const auto* bonus = GetCurrentEventAs<EventBonusBubblesProperties>("Bonus_Bubbles_Mini"))
+            AddShots(bonus->GetBonusBubbles(), true);
+        m_levelEnding = false;
         break;
     case 25:
         if (m_levelMode == kModeTimed) {
@@ -413,12 +437,19 @@ void Game::OnPowerUpEventSimple(int32_t _event)
     ShowTimeLeft();
 }
 
-void Game::OnBottomSectionEvent()
+void Game::OnBottomSectionEvent(int32_t /*_shown*/)
 {
     if (!IsBonusBubblesMiniRunning())
         return;
-    // The bonus flight starts from the bottom section's bonus state, which it
-    // does not report yet: the toggle releases the launcher.
+    // Armed, the count-up of a shown counter brings the event's bubbles in; the next one,
+    // which their shots start, frees the launcher and arms the flight again.
+    const ShotsLeftCounter* counter = m_hud != nullptr ? m_hud->GetShotsCounter() : nullptr;
+    if (m_bonusBubblesLock && counter != nullptr && counter->IsVisible()) {
+        if (m_collectionAnimations != nullptr)
+            m_collectionAnimations->LaunchToSwapPoint(0, kBonusBubblesArt);
+        m_bonusBubblesLock = false;
+        return;
+    }
     if (m_cannon != nullptr)
         m_cannon->RemoveLock(kLockBonusBubbles);
     m_bonusBubblesLock = true;

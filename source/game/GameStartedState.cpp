@@ -3,23 +3,24 @@
 #include "engine/Core/Log.h"
 #include "engine/Scenegraph/Window.h"
 #include "engine/Sequences/Sequence.h"
-#include "source/game/Characters/FlashPlayerNodeMysteryBox.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/audio/AudioManager.h"
 #include "source/game/BucketRow.h"
+#include "source/game/Characters/FlashPlayerNodeMysteryBox.h"
 #include "source/game/Game.h"
-#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/GameScreen.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/CharacterManager.h"
-#include "source/game/hud/LevelHud.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
-#include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/hud/ArcadeTextView.h"
+#include "source/game/hud/CannonView.h"
+#include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
-#include "source/game/GameScreen.h"
-#include "source/game/hud/CannonView.h"
 
 #include <algorithm>
 #include <string>
@@ -43,6 +44,12 @@ constexpr float kEndlessIntroProgress = 0.6f;
 bool IsChained(int32_t _id)
 {
     return (_id >= 0 && _id <= 2) || (_id >= 6 && _id <= 22) || _id == 28 || _id == 30 || _id == 31;
+}
+
+GameBottomHudSection* BottomSection(Game* _game)
+{
+    LevelHud* hud = _game->GetHud();
+    return hud != nullptr ? hud->GetBottomSection() : nullptr;
 }
 
 } // namespace
@@ -121,6 +128,9 @@ void GameStartedState::OnEnter(Game* _game)
     _game->StartLevelMusic();
     _game->GetBoardManager()->SetIntroMode(true);
     _game->GetCannon()->AddLock(kLauncherLock);
+    // No boost may be taken while the introduction runs.
+    if (GameBottomHudSection* bar = BottomSection(_game))
+        bar->Lock();
 
     m_boardReady = false;
     m_firstPanelPending = true;
@@ -320,6 +330,8 @@ void GameStartedState::OnExit(Game* _game)
     _game->GetBoardManager()->SetIntroMode(false);
     _game->GetBoardManager()->SetNormalScrollSpeed();
     _game->GetCannon()->RemoveLock(kLauncherLock);
+    if (GameBottomHudSection* bar = BottomSection(_game))
+        bar->Unlock();
     // Play starts with the shots left readable (the timer, on timed levels, full).
     if (LevelHud* hud = _game->GetHud()) {
         hud->ResetShotsCounter(_game->GetShotsLeft());

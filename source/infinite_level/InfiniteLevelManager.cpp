@@ -392,6 +392,11 @@ uint32_t InfiniteLevelManager::PickBubbleType()
     return m_levelBuilder ? m_levelBuilder->PickBubbleToFire() : 0;
 }
 
+int32_t InfiniteLevelManager::TakeProgressToast(uint32_t _value)
+{
+    return m_levelBuilder ? m_levelBuilder->TakeToastTier(_value) : -1;
+}
+
 bool InfiniteLevelManager::IsWeeklyFeatureEnabled() const
 {
     return m_dataManager.IsWeeklyFeatureEnabled();

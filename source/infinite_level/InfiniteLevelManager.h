@@ -102,6 +102,9 @@ public:
     int32_t GetNextBucketThreshold() const;
     int32_t GetAmountToFire() const;
     uint32_t PickBubbleType();
+    // The progress toast a run's counter value has reached and not shown yet: its tier
+    // index, or -1 (also outside a run).
+    int32_t TakeProgressToast(uint32_t _value);
     bool IsWeeklyFeatureEnabled() const;
     bool IsRealWeeklyLeaderboardShown() const;
 

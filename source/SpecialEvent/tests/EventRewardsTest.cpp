@@ -413,7 +413,12 @@ TEST_F(WantedPigsTest, AnEscapedPigStaysPutPastItsEscapesAndAllCaughtSelectsNoth
     EXPECT_EQ(event->SelectWantedPigLevel(false), 44) << "within its escapes it leaves the level it escaped from";
     Record().wantedPigsLevelNumber = 20;
     EXPECT_EQ(event->SelectWantedPigLevel(false), 20);
+    // An escape recorded on the pig's level sends it on to another one.
+    m_saves.RecordWantedPigEscapedLevel();
+    EXPECT_EQ(Record().previousWantedPigsLevelNumber, 20u);
+    EXPECT_EQ(event->SelectWantedPigLevel(false), 44);
 
+    Record().wantedPigsLevelNumber = 20;
     Record().wantedPigsPopped = {0, 1, 2};
     Record().wantedPigIndex = -1;
     EXPECT_EQ(event->SelectWantedPigLevel(false), 0);

@@ -358,10 +358,14 @@ void CannonView::ShowLoadedBubble(bool _show, bool _animate, uint32_t _durationM
     if (_show == m_loadedBubbleShown)
         return;
     m_loadedBubbleShown = _show;
-    if (_animate)
+    if (_animate) {
         m_scaleAnimation.Start(_durationMs, _delayMs, _show ? 0.0f : 1.0f, _show ? 1.0f : 0.0f);
-    else
+    } else {
         m_scaleAnimation.Start(0, 0, 1.0f, 1.0f);
+        // A bubble that appears at once lands in the holder with a wobble.
+        if (_show)
+            m_cannon->StartRecoil(false);
+    }
     if (!_show) {
         SetParticles(false);
         m_pulse->SetOn(false);

@@ -10,6 +10,7 @@
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/TQNUsers/Powerups.h"
 #include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -40,9 +41,11 @@
 #include "source/game/effects/GameParticleManager.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/CollectionAnimationManager.h"
+#include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/NoAdvertsAvailable.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/levelfile/BubbleBase.h"
 #include "source/game/tests/LevelTesting.h"
@@ -59,6 +62,8 @@
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
+#include "source/sales/PurchaseBoostButtonController.h"
+#include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -223,15 +228,22 @@ TEST_F(GameEndStatesTest, BroughtInPowerUpsShowTheirIntroAndAreAppliedAsPlayBegi
     EXPECT_TRUE(game.IsLoadedBubbleFree());
 }
 
-// Without anything brought in, the tutorials lead straight to the launcher's loading.
+// Without anything brought in, the tutorials lead straight to the launcher's loading. No
+// boost button answers while the introduction runs; play brings them back.
 TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
 {
     Game& game = Start(LoadDetails("level_0001", 1));
     auto* started = State<GameStartedState>(Game::kStateStarted);
+    const PurchaseBoostButtonController* fireball
+        = game.GetHud()->GetBottomSection()->GetController(GameProgressHelper::ePowerUp_Fireball);
+    ASSERT_NE(fireball, nullptr);
     bool shown = false;
     for (int frame = 0; frame < 600 && game.GetCurrentStateId() != Game::kStatePlaying; ++frame) {
         if (game.GetCurrentStateId() == Game::kStateStarted) {
             EXPECT_TRUE(started->GetPhase() < 4 || started->GetPhase() > 6) << started->GetPhase();
+            // From the first frame the HUD runs on.
+            if (started->GetPhase() > 0)
+                EXPECT_FALSE(fireball->IsActive()) << "phase " << started->GetPhase();
             shown = shown || started->GetIntroNode() != nullptr || started->GetBox() != nullptr;
             GameInfoView* panel = game.GetInfoView();
             if (started->GetPhase() == 2 && panel->GetCurrent() != nullptr)
@@ -241,6 +253,62 @@ TEST_F(GameEndStatesTest, AnIntroWithNothingBroughtInSkipsThePowerUpPhases)
     }
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStatePlaying);
     EXPECT_FALSE(shown);
+    for (int frame = 0; frame < 100 && !fireball->IsActive(); ++frame)
+        game.Update(16);
+    EXPECT_TRUE(fireball->IsActive());
+}
+
+// A pause greys the boost buttons; play brings them back once resumed.
+TEST_F(GameEndStatesTest, APauseGreysTheBoostButtonsUntilPlayResumes)
+{
+    Game& game = Play();
+    const PurchaseBoostButtonController* fireball
+        = game.GetHud()->GetBottomSection()->GetController(GameProgressHelper::ePowerUp_Fireball);
+    ASSERT_NE(fireball, nullptr);
+    for (int frame = 0; frame < 100 && !fireball->IsActive(); ++frame)
+        game.Update(16);
+    ASSERT_TRUE(fireball->IsActive());
+    game.Pause(true);
+    EXPECT_FALSE(fireball->IsActive());
+    game.Resume();
+    ASSERT_FALSE(game.IsPaused());
+    for (int frame = 0; frame < 100 && !fireball->IsActive(); ++frame)
+        game.Update(16);
+    EXPECT_TRUE(fireball->IsActive());
+}
+
+// While "Bonus_Bubbles_Mini" runs, a count-up of the shown shots counter flies the event's
+// bubbles in: they add its shots and hold the launcher until the count-up they start ends.
+TEST_F(GameEndStatesTest, TheBonusBubblesEventFliesItsShotsInAfterACountUpAndThenFreesTheLauncher)
+{
+    Engine::SharedPtr<EventBonusBubblesProperties> bonus(new EventBonusBubblesProperties());
+    bonus->ReadSettings(Testing::Parse(R"({"event_type": "Bonus_Bubbles_Mini", "bonus_bubbles": 5})"));
+    bonus->SetEventType("Bonus_Bubbles_Mini");
+    bonus->SetState(EventProperties::kStateActive);
+    EventService::Find()->RemoveAllEvents();
+    EventService::Find()->AddEvent(bonus.Get());
+    Game& game = Play();
+    ShotsLeftCounter* counter = game.GetHud()->GetShotsCounter();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(counter->IsVisible());
+    CollectionAnimationManager& flights = *game.GetCollectionAnimations();
+    const uint32_t flying = flights.GetInFlightCount();
+    const int32_t shots = game.GetShotsLeft();
+    constexpr uint32_t kBonusLock = 8192;
+
+    counter->m_countFinished.Emit(shots);
+    EXPECT_EQ(flights.GetInFlightCount(), flying + 1);
+    for (int frame = 0; frame < 500 && flights.GetInFlightCount() > flying; ++frame)
+        game.Update(16);
+    EXPECT_EQ(game.GetShotsLeft(), shots + 5);
+    EXPECT_NE(game.GetCannon()->GetLockMask() & kBonusLock, 0u) << "held while their count-up runs";
+    counter->m_countFinished.Emit(shots + 5);
+    EXPECT_EQ(game.GetCannon()->GetLockMask() & kBonusLock, 0u);
+    EXPECT_EQ(flights.GetInFlightCount(), flying) << "the next count-up only arms the flight again";
+
+    EventService::Find()->RemoveAllEvents();
+    counter->m_countFinished.Emit(shots + 5);
+    EXPECT_EQ(flights.GetInFlightCount(), flying) << "no flight without the event";
 }
 
 TEST_F(GameEndStatesTest, APanelThatNeverEndsLetsTheIntroReachPlayAfterTenSecondsWithOneError)
@@ -367,8 +435,9 @@ TEST_F(GameEndStatesTest, OutOfShotsTheOfferClosedLosesTheLevelAndCountsTheLoss)
     EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
 }
 
-// A video offer with no video to show says so over the offer, which stays answerable.
-TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndStays)
+// A video offer with no video to show says so over the offer, which stays answerable; a
+// video watched to its end continues the level and saves the profile with the day's count.
+TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndAWatchedOneContinuesSaved)
 {
     // The continue's video is ready, so the offer is the video one; the ads service refuses
     // the show (another advert on screen, its file gone).
@@ -402,10 +471,20 @@ TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndStays)
     EXPECT_EQ(service->shown.size(), 1u);
     Hud::GetInstance().PopScreen(true);
     EXPECT_EQ(Hud::GetInstance().GetTopScreen(), offer);
-    offer->onEndGame.Emit(offer);
-    Run(16, 1);
-    EXPECT_EQ(game.GetCurrentStateId(), Game::kStateLost);
+
     service->answer = true;
+    offer->onWatchVideo.Emit(offer);
+    auto* results = Engine::Adverts::AdManager::GetAdResultChannel();
+    ASSERT_NE(results, nullptr);
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    const int32_t watched = player.GetVideoContinuesToday();
+    testing::internal::CaptureStderr();
+    results->Fire(1);
+    results->Fire(2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kAccepted);
+    EXPECT_EQ(player.GetVideoContinuesToday(), watched + 1);
+    EXPECT_NE(log.find("profile saved"), std::string::npos) << log;
 }
 
 // Past level 30 of the first map with the voucher advert ready, the offer declined on a

@@ -12,40 +12,42 @@
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
 #include "source/SpecialEvent/LocalGuestBirdManager.h"
 #include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/base/Cannon.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/Game.h"
 #include "source/game/GameCheckContinueState.h"
 #include "source/game/GameEndedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
-#include "source/game/base/Score.h"
 #include "source/game/actors/CharacterManager.h"
+#include "source/game/base/Cannon.h"
+#include "source/game/base/Score.h"
+#include "source/game/hud/ArcadeTextView.h"
+#include "source/game/hud/LevelHud.h"
 #include "source/game/tests/LevelRulesRig.h"
 #include "source/game/tests/LevelTesting.h"
 #include "source/infinite_level/InfiniteLevelDataManager.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/infinite_level/InfiniteLevelUtils.h"
-#include "source/TQNUsers/Save/InfiniteLevelSaveData.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/state/AppToggles.h"
-
-#include <gtest/gtest.h>
-
 #include "testsupport/JsonTesting.h"
 
+#include <gtest/gtest.h>
 #include <json/json.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -631,6 +633,35 @@ TEST_F(GameEndedEventsTest, QuittingAnEndlessLevelBeforeTheFirstShotGivesItsTick
     EXPECT_EQ(Player().GetInfiniteLevelTickets(), tickets + 1);
     // Endless levels keep out of the win streak.
     EXPECT_EQ(Streak().primary_collected, 5u);
+}
+
+// An endless run's counter counts its pigs, whatever the segments' objective; the pig that
+// takes it to a progress toast plays that toast's banner over the board, once a run.
+TEST_F(GameEndedEventsTest, AnEndlessRunsPigCounterPlaysEachToastsBannerOnceAsItReachesIt)
+{
+    InfiniteLevelDataManager::GetInstance().Read(
+        Testing::Parse(R"({"LevelConstructionData": {"toastTiers": [100, 250]}})"), Json::Value());
+    Play("level_0952", 1);
+    ASSERT_EQ(m_game->GetLevelMode(), Game::kModeEndless);
+    const auto banners = [this] {
+        int32_t count = 0;
+        for (Engine::Node* child = m_game->GetSceneLayer()->GetFirstChild(); child != nullptr;
+             child = child->GetNextSibling()) {
+            const auto* banner = dynamic_cast<FlashPlayerNodeStreak*>(child);
+            count += banner != nullptr && banner->GetValue() == ArcadeTextView::kEndlessRewardSequence ? 1 : 0;
+        }
+        return count;
+    };
+    m_game->SetObjectiveCounter(98);
+    const int32_t expected[] = {0, 1, 1};
+    for (const int32_t shown : expected) {
+        m_game->OnPowerUpDelivered(10, 0);
+        EXPECT_EQ(banners(), shown) << "at " << m_game->GetHud()->GetObjectiveValue() << " pigs";
+    }
+    m_game->SetObjectiveCounter(99);
+    m_game->OnPowerUpDelivered(10, 0);
+    EXPECT_EQ(banners(), 1) << "a toast is shown once a run";
+    InfiniteLevelDataManager::GetInstance().Read(Testing::Parse(R"({"LevelConstructionData": {}})"), Json::Value());
 }
 
 // The profile's pending event rewards, oldest first, taken out of it.

@@ -81,6 +81,9 @@ TEST_F(GameHudFrameTest, AnAimedLevelShowsTheBarsTheBandsAndTheAimDots)
     CannonView& launcher = *game.GetCannonView();
     game.OnBubbleArrived();
     ASSERT_TRUE(launcher.IsLoadedBubbleShown());
+    // It lands in the holder with a wobble.
+    Run(16, 1);
+    EXPECT_NE(game.GetCannon()->GetDisplayPull(), 0.0f);
 
     const Vec2 touch(200.0f, 450.0f);
     game.GetTouchInputManager()->OnTouchBegin(touch, touch);

@@ -86,8 +86,12 @@ TEST_F(GameLostStateTest, TheWantedPigEscapesExactlyOncePerLoss)
 
     Lose("level_0005", 5);
     EXPECT_TRUE(Game::IsWantedPigLevel());
-    EXPECT_FALSE(wanted->IsWantedPigLevelSelected());
+    // Placed again at once: with no escape window of its own it stays where it was.
+    EXPECT_TRUE(wanted->IsWantedPigLevelSelected());
+    EXPECT_EQ(player.GetEventSaveDataService().GetWantedPigsLevelNumber(), 5u);
     EXPECT_EQ(player.GetEventSaveDataService().GetNumberOfEscapes(), 1u);
+    // The level it got away from is the one its next search passes over.
+    EXPECT_EQ(player.GetEventSaveDataService().GetPreviousWantedPigsLevelNumber(), 5u);
     EXPECT_TRUE(wanted->HasEscaped());
     EXPECT_EQ(wanted->GetEscapes(), 1u);
     FinishCharacters();
@@ -98,6 +102,10 @@ TEST_F(GameLostStateTest, TheWantedPigEscapesExactlyOncePerLoss)
     ASSERT_FALSE(analytics.empty());
     EXPECT_EQ(analytics.back().first, "wanted_pig_escaped");
     EXPECT_EQ(analytics.back().second.back(), std::make_pair(std::string("new_pig_level"), std::string("5")));
+
+    // The escape widens only that search: the next level start ends it.
+    Start(LoadDetails("level_0001", 1));
+    EXPECT_FALSE(wanted->HasEscaped());
 }
 
 TEST_F(GameLostStateTest, AnOrdinaryLevelRecordsNoEscape)
