@@ -359,6 +359,8 @@ private:
     void AddCompleteQuests();
     // The kit's storage, listened to, while signed in; null otherwise.
     Crosslane_Legacy::Hivelet::HiveletStorage* CloudStorage();
+    // Sends the pending round's fetch; false while signed out.
+    bool SendCloudFetch();
     // The round's last step: the profile stored as the cloud copy.
     void StoreCloudCopy();
     // A round that failed: the requests counted meanwhile start the next.
@@ -380,6 +382,8 @@ private:
     mutable Wallet m_savedWallet;
     mutable std::optional<Wallet> m_failedWallet;
     bool m_cloudSyncPending = false;
+    // The pending round's fetch went out (a round asked while signed out has not).
+    bool m_cloudFetchSent = false;
     uint32_t m_cloudSyncRequests = 0;
     // Digests of the copy this device stored last and of the one on its way. A fetched
     // copy that is this device's own brings nothing new, and merging it would take back

@@ -55,13 +55,24 @@ HiveletStorage* TQNPlayer::CloudStorage()
 
 void TQNPlayer::RequestCloudSync()
 {
-    if (m_cloudSyncPending) {
+    if (!m_cloudSyncPending) {
+        m_cloudSyncPending = true;
+        SendCloudFetch();
+    } else if (m_cloudFetchSent || !SendCloudFetch()) {
+        // A round asked while signed out goes out with the first request once signed in;
+        // otherwise no copy would reach the cloud again in this run.
         ++m_cloudSyncRequests;
-        return;
     }
-    m_cloudSyncPending = true;
-    if (HiveletStorage* storage = CloudStorage())
-        storage->Get(kKeyAsGiven, ProfileCloudKey.CStr());
+}
+
+bool TQNPlayer::SendCloudFetch()
+{
+    HiveletStorage* storage = CloudStorage();
+    if (storage == nullptr)
+        return false;
+    m_cloudFetchSent = true;
+    storage->Get(kKeyAsGiven, ProfileCloudKey.CStr());
+    return true;
 }
 
 void TQNPlayer::StoreCloudCopy()
@@ -70,6 +81,7 @@ void TQNPlayer::StoreCloudCopy()
     if (storage == nullptr) {
         // Signed out during the round: the next request starts over.
         m_cloudSyncPending = false;
+        m_cloudFetchSent = false;
         return;
     }
     Json::Value json;
@@ -119,6 +131,7 @@ void TQNPlayer::ReceiveCloudStored()
         Save();
     }
     m_cloudSyncPending = false;
+    m_cloudFetchSent = false;
     onCloudStored.Emit();
     if (m_cloudSyncRequests > 0) {
         m_cloudSyncRequests = 0;
@@ -129,6 +142,7 @@ void TQNPlayer::ReceiveCloudStored()
 void TQNPlayer::EndCloudRound()
 {
     m_cloudSyncPending = false;
+    m_cloudFetchSent = false;
     // Saves made meanwhile still want their copy to reach the cloud: one more round.
     if (m_cloudSyncRequests > 0) {
         m_cloudSyncRequests = 0;

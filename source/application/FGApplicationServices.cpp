@@ -181,39 +181,43 @@ void FGApplication::StartServices()
 {
     Step("kit services");
     ServiceManager& registry = *ServiceManager::GetInstance();
-    auto* http = new HttpRequestService(kMaxRunningRequests);
-    registry.AddService(http);
-    auto* images = new UrlImageCacheService(http, "/");
-    images->SetMaxRunning(kMaxRunningImageDownloads);
-    registry.AddService(images);
-    registry.AddService(new UrlCacheService(http, kFileCacheFolder));
-    registry.AddService(new UrlImageCacheManager());
-    auto* connectivity = new ConnectivityServiceIOS();
-    connectivity->SetMinimumStatus(eConnection3G);
-    connectivity->onStatusChanged.Connect({this, &FGApplication::OnConnectivityChanged});
-    registry.AddService(connectivity);
-    // Only builds given a crash-report id have a crash reporter; its server is a setting too.
+    // Registration order is update order, and a look-up takes the first match. The crash
+    // reporter goes first, so it is there before anything else can fail. Only builds given a
+    // crash-report id have one; its server is a setting too.
     if (const std::string crashAppId = GetCrashReporterAppId(false, true); !crashAppId.empty())
         registry.AddService(new HockeyAppServiceIOS(crashAppId, {this, &FGApplication::ReadCrashLog},
                                                     Setting("KELVANE_CRASH_URL", ""),
                                                     std::string(Engine::Platform::File::GetCachesPath().CStr())
                                                         + kCrashOutboxFolder));
+    auto* http = new HttpRequestService(kMaxRunningRequests);
+    registry.AddService(http);
+    registry.AddService(new UrlImageCacheManager());
+    auto* images = new UrlImageCacheService(http, "/");
+    images->SetMaxRunning(kMaxRunningImageDownloads);
+    registry.AddService(images);
+    registry.AddService(new UrlCacheService(http, kFileCacheFolder));
+    auto* connectivity = new ConnectivityServiceIOS();
+    connectivity->SetMinimumStatus(eConnection3G);
+    connectivity->onStatusChanged.Connect({this, &FGApplication::OnConnectivityChanged});
+    registry.AddService(connectivity);
     auto* platform = new HiveletPlatformCpp();
     registry.AddService(platform);
     auto* storage = new HiveletStorageCpp();
     storage->SetConflictReporter(&ReportCloudDataConflict);
     registry.AddService(storage);
-    registry.AddService(new AppConfigurationCpp());
     // Registered offline too: the game's purchase handler finds it and reads it as not ready.
     registry.AddService(new HiveletPaymentServiceCpp(0, kBundleIdentifier, ""));
     registry.AddService(new HiveletTimeServiceCpp(true, true));
     // Every countdown of the game reads the backend's clock from now on.
     TimerWidget::s_serverTime = &ServerTimeSeconds;
+    // Early, not after the social service: the profile and the purchases report gold spent
+    // to it from their start.
     registry.AddService(new Analytics::FacebookAnalyticsServiceIos());
     registry.AddService(new HiveletAdsServiceCpp());
     registry.AddService(new MailboxCpp());
     registry.AddService(new HiveletAssetsServiceCpp());
     registry.AddService(new HiveletPushNotificationsCpp());
+    registry.AddService(new AppConfigurationCpp());
     // Ads present their layers over the whole game, the HUD's overlays included, their texts in
     // the toolkit's labels.
     zcs::ads::AdsUtils::setRootLayerHook([this]() -> Engine::Node* {

@@ -1,4 +1,7 @@
+#include "crosslane/Hivelet/HiveletStorage.h"
+#include "crosslane/ServiceManager.h"
 #include "source/TQNUsers/tests/ProfileTesting.h"
+#include "source/state/ConnectionManager.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,40 @@ TEST_F(ProfileMerges, ACloudRoundFetchesMergesAndStoresOnceAtATime)
     local->ReceiveCloudCopy("{ not json");
     EXPECT_FALSE(local->IsCloudSyncPending());
     EXPECT_EQ(events, (std::vector<std::string>{"loaded", "stored", "failed 1", "stored", "failed 0"}));
+}
+
+// The kit's storage as the profile sees it: the keys it was asked to read.
+struct FetchRecorder : Crosslane_Legacy::Hivelet::HiveletStorage {
+    void Initialise() override {}
+    void Destroy() override {}
+    bool Get(int32_t, const std::string& _key) override
+    {
+        fetched.push_back(_key);
+        return true;
+    }
+    bool Set(int32_t, const std::string&, const std::string&, int32_t, const ConflictResolver&) override
+    {
+        return true;
+    }
+    std::vector<std::string> fetched;
+};
+
+TEST_F(ProfileMerges, ARoundAskedWhileSignedOutGoesOutOnceSignedIn)
+{
+    local->RequestCloudSync();
+    auto* storage = new FetchRecorder();
+    Crosslane_Legacy::ServiceManager::GetInstance()->AddService(storage);
+    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Connected);
+
+    local->RequestCloudSync();
+    EXPECT_EQ(storage->fetched, std::vector<std::string>{ProfileCloudKey.CStr()}) << "the sign-in's request fetches";
+    local->RequestCloudSync();
+    EXPECT_EQ(storage->fetched.size(), 1u) << "one fetch at a time";
+
+    ConnectionManager::GetInstance().SetState(ConnectionManager::eConnection_Disconnected);
+    local.reset();
+    other.reset();
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
 }
 
 TEST_F(ProfileMerges, AStoredCopyMarksTheTransactionsProcessedOnlyOnceTheSaveFileHoldsThem)
