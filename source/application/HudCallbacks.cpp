@@ -51,6 +51,12 @@ bool HudCallbacks::AreSocialFeaturesAvailable()
     return GameHelper::AreSocialFeaturesAvailable();
 }
 
+void HudCallbacks::ResetTowerContinueCounts()
+{
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+        player->ResetTowerContinueCounts();
+}
+
 } // namespace Kelvane::Fizzgrove
 
 namespace Kelvane::Fizzgrove {

@@ -17,6 +17,7 @@ public:
     bool IsGuestBirdLevel() override { return false; }
     // No map screen prepares yet: the one shown is ready.
     bool IsMapReady(Engine::Screen* /*_map*/) override { return true; }
+    void ResetTowerContinueCounts() override;
 };
 
 // The HUD's mailbox work on the profile, the friends and the analytics; it also

@@ -300,6 +300,13 @@ void Hud::ShowSignIn()
         entry->SetEntryMode(1);
 }
 
+void Hud::Disable()
+{
+    m_isEnabled = false;
+    if (m_callbacks != nullptr)
+        m_callbacks->ResetTowerContinueCounts();
+}
+
 void Hud::StartGameSession()
 {
     if (m_gameSessionStarter)

@@ -135,6 +135,8 @@ public:
     virtual bool IsGuestBirdLevel() = 0;
     // The map screen has finished preparing.
     virtual bool IsMapReady(Engine::Screen* _map) = 0;
+    // The game session ended: the challenge tower's per-floor continue counts start again.
+    virtual void ResetTowerContinueCounts() = 0;
 };
 
 // The profile, analytics and social side of the HUD's mailbox work; the application
@@ -501,7 +503,8 @@ public:
     void SetCallbacks(IHudCB* _callbacks) { m_callbacks = _callbacks; }
     // The game session starts and ends.
     void Enable() { m_isEnabled = true; }
-    void Disable() { m_isEnabled = false; }
+    // Also starts the challenge tower's continue counts again.
+    void Disable();
     bool IsEnabled() const { return m_isEnabled; }
     // Hides every section, then shows those of the current screen's id.
     void UpdateForCurrentScreen();
