@@ -205,7 +205,7 @@ void MapScreen::SignInToGameServices()
     GameServicesManager& gameServices = GameServicesManager::GetInstance();
     auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     if (connectivity != nullptr && connectivity->IsConnected() && !gameServices.IsSignedIn())
-        gameServices.SignIn();
+        gameServices.Authenticate();
 }
 
 void MapScreen::OnTransitionInDone()
