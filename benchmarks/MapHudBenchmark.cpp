@@ -73,6 +73,7 @@ public:
     bool AreSocialFeaturesAvailable() override { return true; }
     bool IsGuestBirdLevel() override { return false; }
     bool IsMapReady(Engine::Screen* /*_map*/) override { return true; }
+    void ResetTowerContinueCounts() override {}
     uint32_t frame = 0;
 };
 
