@@ -25,7 +25,7 @@ bool GameServicesManager::IsSignedIn() const
     return m_component && m_component->IsSignedIn();
 }
 
-void GameServicesManager::SignIn()
+void GameServicesManager::Authenticate()
 {
     if (m_component && !m_component->IsSignedIn())
         m_component->Initialise();

@@ -21,7 +21,7 @@ public:
     Engine::GameServicesComponent* GetComponent() const { return m_component.Get(); }
     bool IsSignedIn() const;
     // Asks the attached component to sign the player in, unless signed in already.
-    void SignIn();
+    void Authenticate();
 
     // The id at 100 percent.
     void ReportAchievement(const Engine::String& _id);

@@ -1100,11 +1100,18 @@ TEST_F(ApplicationTest, EventRewardsReachedInLevelsAreHandedOutOnceWhenTheMapOpe
     ASSERT_NE(daily, nullptr);
     player.GetInfiniteLevelSaveData().award_Reached = 1;
     player.GetInfiniteLevelSaveData().award_consumed = -1;
+    // The tiers drawn on another day, as a game left running past midnight holds them.
+    const std::vector<int32_t> today = endless->GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily);
+    for (int32_t day = 1; day <= 366 && endless->GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily) == today; ++day)
+        endless->RefreshRewards(InfiniteLevelUtils::eRecurrence_Daily, day);
+    ASSERT_NE(endless->GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily), today);
     const int32_t gold = player.GetGold();
     const int32_t granted = 35 + (daily->GetRewardId() == "gold" ? int32_t(daily->GetAmount()) : 0);
 
     PressPlay();
     ASSERT_TRUE(Frames([] { return SettledMap() != nullptr; }));
+    EXPECT_EQ(endless->GetChosenTiers(InfiniteLevelUtils::eRecurrence_Daily), today)
+        << "the map's opening draws the day's tiers again before it grants them";
     EXPECT_EQ(player.GetGold(), gold + granted);
     EXPECT_EQ(birds->award_consumed, 1);
     EXPECT_EQ(streak.Record().award_consumed, 1);

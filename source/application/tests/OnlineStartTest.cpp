@@ -353,7 +353,7 @@ TEST_F(OnlineStartTest, TheTitlesGameServicesButtonOpensThePopupAndTheServicesVi
     ASSERT_NE(service, nullptr);
     EXPECT_TRUE(service->IsAuthenticated());
     // As the map does online.
-    GameServicesManager::GetInstance().SignIn();
+    GameServicesManager::GetInstance().Authenticate();
     ASSERT_TRUE(GameServicesManager::GetInstance().IsSignedIn());
     ASSERT_TRUE(Frames([] { return Title() != nullptr && Title()->GetStartupStep() == SignInScreen::kStartupDone
                                    && Hud::GetInstance().CanShowScreen(); }));

@@ -178,9 +178,12 @@ void MapScreen::OnTransitionInStarted()
     // News is due over a popup only for a game that became active while the map was up.
     Hud::GetInstance().SetNewsPending(false);
     m_crossPromoTried = false;
-    // Rewards reached in a level are granted when the map comes back.
-    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
+    // The event managers catch up with the day first (a new day draws new endless tiers),
+    // then the rewards reached in a level are granted.
+    if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer()) {
+        player->RefreshEventManagers();
         player->ConsumeEventRewards();
+    }
     if (!m_active) {
         // The HUD's bar shows its buttons with the map, and their faces draw from its pack.
         if (!GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map))
@@ -205,7 +208,7 @@ void MapScreen::SignInToGameServices()
     GameServicesManager& gameServices = GameServicesManager::GetInstance();
     auto* connectivity = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     if (connectivity != nullptr && connectivity->IsConnected() && !gameServices.IsSignedIn())
-        gameServices.SignIn();
+        gameServices.Authenticate();
 }
 
 void MapScreen::OnTransitionInDone()

@@ -792,7 +792,7 @@ void SignInScreen::OnGameCentrePressed(const Engine::String& /*_button*/)
     // Signed out, the tap asks the game services to sign the player in; offline the player is
     // told why nothing opens, rather than a tap that does nothing.
     if (!services.IsSignedIn())
-        services.SignIn();
+        services.Authenticate();
     if (!TitleOnline(false))
         hud.ShowPopup<NoConnectionScreen>();
     else if (services.IsSignedIn())

@@ -27,7 +27,7 @@ public:
     bool AreSocialFeaturesAvailable() override { return social; }
     bool IsGuestBirdLevel() override { return guestBird; }
     bool IsMapReady(Engine::Screen* /*_map*/) override { return mapReady; }
-    void ResetTowerContinueCounts() override {}
+    void ResetTowerContinueCounts() override { ++towerCountResets; }
 
     int32_t gold = 0;
     int32_t lives = 5;
@@ -36,6 +36,7 @@ public:
     bool social = true;
     bool guestBird = false;
     bool mapReady = true;
+    int32_t towerCountResets = 0;
 };
 
 class PlainScreen : public Engine::Screen {
@@ -147,6 +148,7 @@ TEST_F(MapHudTest, TheMapSectionsWaitForTheMapAndNothingRunsWhileTheHudIsDisable
     // Disabled: the sections freeze where they are and the new screen waits.
     HudSection* top = hud.GetSection(Hud::eSection_Top);
     hud.Disable();
+    EXPECT_EQ(player.towerCountResets, 1) << "the ended session's tower continues are forgotten";
     const Engine::Vec2 frozen = top->GetCurrentPosition();
     Engine::SharedPtr<Engine::Screen> level(new PlainScreen(15));
     Register(level.Get());
