@@ -229,7 +229,11 @@ void ShotQueue::AdvanceQueue(int32_t _shotsLeft, bool _forceRandom)
         return;
     UpdateWeights(m_firedType.colour);
     m_currentTypeBackup = m_reserveTypeBackup;
-    m_entries[size_t(m_currentIndex)] = NextShotType(_forceRandom, true);
+    // The fired slot stays empty so the ring turns to the bubble shown next; an unusable loaded
+    // bubble that was never fired is replaced in place.
+    const BubbleType drawn = NextShotType(_forceRandom, true);
+    if (!(GetCurrentEntry() == BubbleBase::kEmptyType))
+        m_entries[size_t(m_currentIndex)] = drawn;
     SkipEmptyEntries();
     const int32_t size = int32_t(m_entries.size());
     if (_shotsLeft < QueueSize()) {

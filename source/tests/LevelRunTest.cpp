@@ -523,7 +523,7 @@ TEST(LevelRun, LandedBubblesLookLikeTheBoardsOwnAfterThirtyShots)
         int x, y;
         bool yellow;
     };
-    for (const Landed landed : {Landed{349, 445, true}, Landed{320, 395, false}, Landed{320, 495, false}}) {
+    for (const Landed landed : {Landed{262, 495, true}, Landed{291, 445, false}, Landed{320, 395, false}}) {
         const std::array<int, 3> colour = DiscColour(after, landed.x, landed.y);
         EXPECT_GT(std::max({colour[0], colour[1], colour[2]}) - std::min({colour[0], colour[1], colour[2]}), 100)
             << "the bubble at " << landed.x << "," << landed.y << " is washed out";

@@ -50,6 +50,21 @@ TEST_F(ShotQueueTest, AOneColourBoardOffersOnlyThatColourEvenAtWeightZero)
     EXPECT_EQ(m_queue.GetColourWeight(5), 0);
 }
 
+TEST_F(ShotQueueTest, TheBubbleShownNextIsTheOneLoadedAfterAShot)
+{
+    std::vector<std::pair<Cell, BubbleType>> cells;
+    for (int16_t row = 0; row < 4; ++row)
+        AddRow(cells, row, row + 1, 6);
+    m_rig.Load(cells);
+    m_queue.FillQueue(false);
+    for (int shot = 0; shot < 12; ++shot) {
+        const BubbleType shown = m_queue.PeekNextEntry();
+        m_queue.ClearCurrentEntry();
+        m_queue.AdvanceQueue(30, false);
+        EXPECT_EQ(m_queue.GetCurrentEntry(), shown) << "shot " << shot;
+    }
+}
+
 TEST_F(ShotQueueTest, ShootingAColourLowersItsWeightAndTheDrawWalksCountTimesWeight)
 {
     std::vector<std::pair<Cell, BubbleType>> cells;
