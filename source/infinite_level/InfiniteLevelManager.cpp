@@ -330,8 +330,8 @@ int32_t InfiniteLevelManager::GetBackgroundIdentifier(InfiniteLevelSaveData& _re
     const auto* packs = services != nullptr ? services->GetService<MapDLCManager>() : nullptr;
     const auto* archives = services != nullptr ? services->GetService<ArchiveManager>() : nullptr;
     // Asked by the name the map's pack list gives the area.
-    const DLCAssetInfo* pack =
-        packs != nullptr ? packs->FindPackId(MapDLCManager::GetAreaPackName(_record.background_identifier)) : nullptr;
+    const DLCAssetInfo* pack
+        = packs != nullptr ? packs->FindPackId(MapDLCManager::GetAreaPackName(_record.background_identifier)) : nullptr;
     if (pack == nullptr || archives == nullptr || !archives->IsMounted(*pack))
         _record.background_identifier = 1;
     return _record.background_identifier;

@@ -89,7 +89,8 @@ uint32_t LocalNotificationData::GetSecondsUntilLivesFull(int32_t _lives, uint64_
 
 bool LocalNotificationData::AreGatesUnlocked() const
 {
-    return std::all_of(m_unlockGates.begin(), m_unlockGates.end(), [](const auto& _gate) { return _gate->IsUnlocked(); });
+    return std::all_of(m_unlockGates.begin(), m_unlockGates.end(),
+                       [](const auto& _gate) { return _gate->IsUnlocked(); });
 }
 
 IUnlockGate* LocalNotificationData::FindGate(const char* _type) const
