@@ -40,12 +40,12 @@ void PickingTest2d::Test(Node* _node)
     m_results.Add(Result{_node, Vec3(local.x, local.y, 0.0f), depth});
 }
 
-void PickingTest::Run(Node* _root)
+void PickingTest::Pick(Node* _root)
 {
     if (_root == nullptr || !_root->IsVisible() || !_root->IsActive())
         return;
     Test(_root);
-    Visit(_root->GetFirstChild());
+    PickChildren(_root->GetFirstChild());
     const uint32_t count = m_results.GetCount();
     if (count == 0)
         return;
@@ -54,13 +54,13 @@ void PickingTest::Run(Node* _root)
     ResultDepthSorter().Sort(m_results.GetItems(), scratch.GetItems(), 0, int32_t(count) - 1);
 }
 
-void PickingTest::Visit(Node* _first)
+void PickingTest::PickChildren(Node* _first)
 {
     for (Node* node = _first; node != nullptr; node = node->GetNextSibling()) {
         if (!node->IsVisible() || !node->IsActive() || IsScaledToNothing(node) || !node->PassesClipCheck(GetPoint()))
             continue;
         Test(node);
-        Visit(node->GetFirstChild());
+        PickChildren(node->GetFirstChild());
     }
 }
 

@@ -26,14 +26,14 @@ public:
 
     // Walks the visible, active, not zero-scaled subtrees from the root in draw
     // order, then sorts the hits by depth.
-    void Run(Node* _root);
+    void Pick(Node* _root);
     const Array<Result>& GetResults() const { return m_results; }
 
 protected:
     Array<Result> m_results;
 
 private:
-    void Visit(Node* _first);
+    void PickChildren(Node* _first);
 };
 
 // The test of a point in screen pixels.

@@ -241,7 +241,7 @@ void Window::OnTouchBegan(const Vec2& _point)
         return;
     m_touchStart = _point;
     PickingTest2d picking(_point);
-    picking.Run(&GetRoot());
+    picking.Pick(&GetRoot());
     const Array<PickingTest::Result>& results = picking.GetResults();
     for (uint32_t i = results.GetCount(); i-- > 0;) {
         const PickingTest::Result& result = results[i];

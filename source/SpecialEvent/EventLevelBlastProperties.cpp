@@ -5,6 +5,7 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/WorldDataModel.h"
 
 #include <json/value.h>
@@ -77,7 +78,7 @@ void EventLevelBlastProperties::AddEventDLCPackNames()
     const MapDescription* base = world != nullptr ? world->GetMap(kMainMapId) : nullptr;
     const uint32_t areas = base != nullptr ? base->GetAreaCount() : 0;
     for (uint32_t area = 1; area <= areas; ++area)
-        m_eventDLCPackNames.push_back(("dlc_map_area_" + std::to_string(area)).c_str());
+        m_eventDLCPackNames.push_back(MapDLCManager::GetAreaPackName(int32_t(area)).c_str());
 }
 
 uint32_t EventLevelBlastProperties::GetIconId() const

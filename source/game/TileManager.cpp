@@ -5,12 +5,12 @@
 #include "engine/Graphics/Texture.h"
 #include "engine/IO/File.h"
 #include "engine/IO/FileUtils.h"
+#include "source/map/model/MapDLCManager.h"
 #include "source/map/model/MapDLCRequestor.h"
 #include "source/map/model/WorldTileCatalogue.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -147,9 +147,7 @@ std::string TileManager::GetTilePath(int32_t _tile)
 
 std::string TileManager::MakeMapAreaPackName(int32_t _area)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, "dlc_map_area_%05d", _area);
-    return name;
+    return MapDLCManager::GetAreaPackName(_area);
 }
 
 bool TileManager::LoadTile(int32_t _tile, bool _decode)

@@ -114,8 +114,11 @@ void InfiniteLevelLeaderboard::SetSession(const Session& _session)
     if (_session.accessToken.empty())
         return;
     SetState(eWaitingFirstBoard);
-    // A post the last run could not send goes out with the new session.
+    // A claim or a post the last run left unanswered goes out again with the new session.
     if (InfiniteLevelSaveData* record = Record()) {
+        const Engine::String claim = record->GetRewardRequestId();
+        if (!claim.IsEmpty())
+            AddRewardRequest(claim, *record);
         const InfiniteLevelSaveData::ScorePost post = record->GetScorePost();
         if (!post.identifier.IsEmpty() && m_dataManager.IsWeeklyFeatureEnabled())
             SendScore(post.score, post.identifier.CStr());

@@ -26,7 +26,6 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <type_traits>
 
 namespace Kelvane::Fizzgrove {
@@ -330,10 +329,9 @@ int32_t InfiniteLevelManager::GetBackgroundIdentifier(InfiniteLevelSaveData& _re
     auto* services = Crosslane_Legacy::ServiceManager::GetInstance();
     const auto* packs = services != nullptr ? services->GetService<MapDLCManager>() : nullptr;
     const auto* archives = services != nullptr ? services->GetService<ArchiveManager>() : nullptr;
-    // The map's area packs are named by their number in five digits, as the tile streaming asks for them.
-    char name[32];
-    std::snprintf(name, sizeof name, "dlc_map_area_%05d", int(_record.background_identifier));
-    const DLCAssetInfo* pack = packs != nullptr ? packs->FindPackId(name) : nullptr;
+    // Asked by the name the map's pack list gives the area.
+    const DLCAssetInfo* pack
+        = packs != nullptr ? packs->FindPackId(MapDLCManager::GetAreaPackName(_record.background_identifier)) : nullptr;
     if (pack == nullptr || archives == nullptr || !archives->IsMounted(*pack))
         _record.background_identifier = 1;
     return _record.background_identifier;

@@ -29,7 +29,7 @@ const char* const TQNNotifications::kReminderIds[8] = {
     "quilla6hourReminder",   "quillaAllLivesRegenerated", "quillaMonthlyReminder", "quillaWeeklyReminder",
     "quillaDailyReminder",   "quillaSaleEnd",             "quillaGateUnlocked",    "quillaLevelUnlocked"};
 
-bool LocalNotificationData::ReadJson(const Json::Value& _json, std::string& _error)
+bool LocalNotificationData::ReadSettings(const Json::Value& _json, std::string& _error)
 {
     if (!_json.isObject() || !_json["name"].isString()) {
         _error = "an entry without a \"name\" text";
@@ -46,11 +46,11 @@ bool LocalNotificationData::ReadJson(const Json::Value& _json, std::string& _err
             return false;
         }
     }
-    name = entryName.c_str();
-    description = _json["description"].isString() ? _json["description"].asCString() : "";
+    m_name = entryName.c_str();
+    m_description = _json["description"].isString() ? _json["description"].asCString() : "";
     for (const Json::Value& text : _json["text"])
         if (text.isString())
-            texts.emplace_back(text.asCString());
+            m_texts.emplace_back(text.asCString());
     for (const Json::Value& entry : _json["unlock"]) {
         std::unique_ptr<IUnlockGate> gate = IUnlockGate::Create(entry);
         if (!gate) {
@@ -59,26 +59,26 @@ bool LocalNotificationData::ReadJson(const Json::Value& _json, std::string& _err
                                  .c_str());
             continue;
         }
-        unlock.push_back(std::move(gate));
+        m_unlockGates.push_back(std::move(gate));
     }
     for (const Json::Value& value : _json["frequency"])
         if (value.isNumeric())
-            frequency.push_back(value.asFloat());
+            m_frequencies.push_back(value.asFloat());
     return true;
 }
 
 Engine::String LocalNotificationData::GetRandomText() const
 {
-    if (texts.empty())
+    if (m_texts.empty())
         return Engine::String();
-    return texts[size_t(Engine::RandomRange(0, int32_t(texts.size())))];
+    return m_texts[size_t(Engine::RandomRange(0, int32_t(m_texts.size())))];
 }
 
 std::vector<float> LocalNotificationData::GetFrequencies() const
 {
-    if (name == kHappyHourEvent)
-        return unlock.empty() ? std::vector<float>() : unlock.front()->GetDelays();
-    return frequency;
+    if (m_name == kHappyHourEvent)
+        return m_unlockGates.empty() ? std::vector<float>() : m_unlockGates.front()->GetDelays();
+    return m_frequencies;
 }
 
 uint32_t LocalNotificationData::GetSecondsUntilLivesFull(int32_t _lives, uint64_t _msToNextLife)
@@ -87,14 +87,15 @@ uint32_t LocalNotificationData::GetSecondsUntilLivesFull(int32_t _lives, uint64_
     return uint32_t(std::max<int64_t>(seconds, 0));
 }
 
-bool LocalNotificationData::AreAllUnlocked() const
+bool LocalNotificationData::AreGatesUnlocked() const
 {
-    return std::all_of(unlock.begin(), unlock.end(), [](const auto& _gate) { return _gate->IsUnlocked(); });
+    return std::all_of(m_unlockGates.begin(), m_unlockGates.end(),
+                       [](const auto& _gate) { return _gate->IsUnlocked(); });
 }
 
 IUnlockGate* LocalNotificationData::FindGate(const char* _type) const
 {
-    for (const auto& gate : unlock)
+    for (const auto& gate : m_unlockGates)
         if (gate->GetTypeName() == _type)
             return gate.get();
     return nullptr;
@@ -135,7 +136,7 @@ size_t TQNNotifications::LoadDefinitions(const char* _path)
     for (const Json::Value& entry : root) {
         LocalNotificationData definition;
         std::string error;
-        if (!definition.ReadJson(entry, error)) {
+        if (!definition.ReadSettings(entry, error)) {
             Engine::LogError((std::string("reminders: ") + _path + ": " + error + "; skipped").c_str());
             continue;
         }
@@ -154,7 +155,7 @@ void TQNNotifications::OnBecameActive()
 void TQNNotifications::ScheduleAll()
 {
     for (const LocalNotificationData& definition : m_definitions) {
-        if (!definition.AreAllUnlocked())
+        if (!definition.AreGatesUnlocked())
             continue;
         m_platform->SetBadgeNumber(0);
         if (definition.HasLivesDepletedGate()) {
@@ -193,9 +194,9 @@ void TQNNotifications::Schedule(const LocalNotificationData& _definition, uint32
     Engine::Notifications::LocalNotificationData record;
     record.badgeNumber = m_platform->GetBadgeNumber();
     record.fireTime = Engine::Time(_fire);
-    record.name = _definition.name;
-    record.data = _definition.description;
-    if (!_definition.texts.empty())
+    record.name = _definition.m_name;
+    record.data = _definition.m_description;
+    if (!_definition.m_texts.empty())
         record.body = Engine::Localization::Lookup(_definition.GetRandomText());
     m_platform->ScheduleLocalNotification(record);
 }

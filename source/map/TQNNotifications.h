@@ -27,18 +27,18 @@ struct LocalNotificationData {
     LocalNotificationData(LocalNotificationData&&) noexcept = default;
     LocalNotificationData& operator=(LocalNotificationData&&) noexcept = default;
 
-    Engine::String name;
-    Engine::String description;
-    std::vector<Engine::String> texts;
-    std::vector<std::unique_ptr<IUnlockGate>> unlock;
-    std::vector<float> frequency;
+    Engine::String m_name;
+    Engine::String m_description;
+    std::vector<Engine::String> m_texts;
+    std::vector<std::unique_ptr<IUnlockGate>> m_unlockGates;
+    std::vector<float> m_frequencies;
 
     // False, with what is wrong in _error, for an entry that is not a reminder: not an
     // object, no "name" text, a "description" or a condition's "type" that is not a text.
     // A condition of an unknown type is left out with a log line.
-    bool ReadJson(const Json::Value& _json, std::string& _error);
+    bool ReadSettings(const Json::Value& _json, std::string& _error);
     // Every condition holds; true with none.
-    bool AreAllUnlocked() const;
+    bool AreGatesUnlocked() const;
     // The first condition of that type, or null.
     IUnlockGate* FindGate(const char* _type) const;
     bool HasLivesDepletedGate() const { return FindGate("livesDepleted") != nullptr; }

@@ -18,7 +18,7 @@ Node* Box(Node& _parent, float _x, float _y, float _size)
 std::vector<Node*> Pick(Node& _root, const Vec2& _point)
 {
     PickingTest2d test(_point);
-    test.Run(&_root);
+    test.Pick(&_root);
     std::vector<Node*> nodes;
     for (const PickingTest::Result& result : test.GetResults())
         nodes.push_back(result.node);
@@ -32,7 +32,7 @@ TEST(Picking, LaterSiblingIsTopmostAtEqualDepth)
     Node* above = Box(root, 60, 60, 40);
     EXPECT_EQ(Pick(root, Vec2(65, 65)), (std::vector<Node*>{below, above}));
     PickingTest2d test(Vec2(65, 65));
-    test.Run(&root);
+    test.Pick(&root);
     EXPECT_EQ(test.GetResults()[1].local.x, 5.0f);
 }
 

@@ -239,8 +239,10 @@ TEST_F(EventKindsTest, ALevelBlastNeedsEveryMainMapAreaPackAndABlastLevel)
 
     AddThreeAreas(profile.world);
     const auto blast = ReadEvent<EventLevelBlastProperties>(std::string(kEntry) + "}");
-    EXPECT_EQ(PackNames(*blast), (std::vector<std::string>{"dlc_event_level_blast", "dlc_map_area_1",
-                                                           "dlc_map_area_2", "dlc_map_area_3"}));
+    // The area packs under the names the map's pack list gives them, or the event would wait for ever.
+    EXPECT_EQ(PackNames(*blast),
+              (std::vector<std::string>{"dlc_event_level_blast", "dlc_map_area_00001", "dlc_map_area_00002",
+                                        "dlc_map_area_00003"}));
     EXPECT_TRUE(blast->IsScheduleValid());
     EXPECT_TRUE(blast->LoseLifeOnFail());
     EXPECT_EQ(AssetPacks(*blast), std::vector<int32_t>{272});

@@ -732,7 +732,7 @@ bool TitleButtonsAt(std::map<std::string, Engine::Vec2>& _centres)
             Engine::Vec2((face.minX + face.maxX) / 2.0f, (face.minY + face.maxY) / 2.0f));
         // The first button up from the topmost node picked there is the one a tap presses.
         Engine::PickingTest2d picking(centre);
-        picking.Run(&Engine::Window::s_instance->GetRoot());
+        picking.Pick(&Engine::Window::s_instance->GetRoot());
         const auto& found = picking.GetResults();
         Button* pressed = nullptr;
         for (uint32_t i = found.GetCount(); i-- > 0 && pressed == nullptr;)

@@ -167,7 +167,7 @@ void CollectSeen(Engine::Node& _node, std::string& _seen)
 Button* TopButtonAt(const Engine::Vec2& _at)
 {
     Engine::PickingTest2d picking(_at);
-    picking.Run(&Engine::Window::s_instance->GetRoot());
+    picking.Pick(&Engine::Window::s_instance->GetRoot());
     const auto& results = picking.GetResults();
     for (uint32_t i = results.GetCount(); i-- > 0;) {
         for (Engine::Node* walk = results[i].node; walk != nullptr; walk = walk->GetParent())
@@ -212,7 +212,7 @@ bool IsWithin(const Engine::Node& _node, const Engine::Node& _ancestor)
 bool IsDrawnOver(const Engine::Node& _button, const Engine::Node& _popup, const Engine::Vec2& _at)
 {
     Engine::PickingTest2d picking(_at);
-    picking.Run(&Engine::Window::s_instance->GetRoot());
+    picking.Pick(&Engine::Window::s_instance->GetRoot());
     const auto& results = picking.GetResults();
     int64_t button = -1;
     int64_t popup = -1;

@@ -129,7 +129,7 @@ TEST(ScrollPane, PickingFindsNothingOfThePaneOutsideItsView)
     root->AddChild(pane.Get());
     auto picked = [&](const Vec2& _point) {
         Kelvane::Engine::PickingTest2d test(_point);
-        test.Run(root.Get());
+        test.Pick(root.Get());
         bool row = false;
         for (const auto& result : test.GetResults())
             row = row || result.node->GetName() == "row";

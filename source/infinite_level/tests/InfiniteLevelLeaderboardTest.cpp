@@ -217,6 +217,30 @@ TEST_F(InfiniteLevelLeaderboardClientTest, AnEndedWeeksClaimUsesTheFinalRankAndR
     EXPECT_EQ(previous[0].score, 500u);
 }
 
+TEST_F(InfiniteLevelLeaderboardClientTest, AClaimLeftUnansweredIsTakenUpAgainAfterARestart)
+{
+    Skew(-95 * kWeek);
+    const InfiniteLevelLeaderboard::Session player = NewPlayer();
+    const std::string ended = "weekly-" + std::to_string((std::time(nullptr) - 95 * kWeek - 3 * 86400) / kWeek);
+    m_client->SetSession(player);
+    m_client->SubmitScore(300, ended.c_str(), m_record);
+    ASSERT_TRUE(FramesUntil([&] { return m_record.GetScorePost().identifier.IsEmpty(); }));
+    ASSERT_TRUE(Settled());
+    Skew(-94 * kWeek);
+
+    Fault(kReward, 500);
+    m_client->AddRewardRequest(ended.c_str(), m_record);
+    ASSERT_TRUE(FramesUntil([] { return s_backend->requestCount(kReward) == 1; }));
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(m_record.GetRewardRequestId(), ended.c_str());
+
+    m_client = MakeClient();
+    m_client->SetSession(player);
+    ASSERT_TRUE(FramesUntil([&] { return m_client->HasRankResults(); }));
+    EXPECT_EQ(m_client->PopRankResult(), 0) << "the only player of the ended board";
+    EXPECT_EQ(m_record.GetRewardRequestId(), "");
+}
+
 TEST_F(InfiniteLevelLeaderboardClientTest, ClaimAnswersAndBoardAnswersAreReadByTheirRules)
 {
     m_client->SetSession(NewPlayer());

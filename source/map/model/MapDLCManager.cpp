@@ -5,6 +5,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace Kelvane::Fizzgrove {
 
@@ -34,6 +35,13 @@ void MapDLCManager::update(float /*_frameTimeMs*/)
 {
     if (m_verified && !m_paused)
         StartQueuedDownloads();
+}
+
+std::string MapDLCManager::GetAreaPackName(int32_t _area)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "dlc_map_area_%05d", _area);
+    return name;
 }
 
 AreaDLCAssetInfo* MapDLCManager::FindByArea(int32_t _areaId) const

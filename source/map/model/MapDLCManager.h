@@ -2,6 +2,7 @@
 #include "source/map/model/DLCManager.h"
 
 #include <functional>
+#include <string>
 
 namespace Kelvane::Fizzgrove {
 
@@ -25,6 +26,9 @@ public:
 
     // Hands queued packs to the downloader once verified and not paused.
     void update(float _frameTimeMs) override;
+    // The name an area's pack is listed under: "dlc_map_area_" and the area number
+    // padded to five digits.
+    static std::string GetAreaPackName(int32_t _area);
     // The first pack of the area in table order, or null.
     AreaDLCAssetInfo* FindByArea(int32_t _areaId) const;
     // The last level of the highest area reached from area 1 through installed

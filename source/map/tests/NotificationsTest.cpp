@@ -153,7 +153,7 @@ TEST_F(Reminders, LeavingSchedulesWhatHoldsAndComingBackCancelsAll)
         {"text": ["no name"]}
     ])");
     ASSERT_EQ(reminders->GetDefinitions().size(), 4u) << "entries without a name, type or title text are skipped";
-    EXPECT_EQ(reminders->GetDefinitions()[3].unlock.size(), 1u) << "a condition of an unknown type is left out";
+    EXPECT_EQ(reminders->GetDefinitions()[3].m_unlockGates.size(), 1u) << "a condition of an unknown type is left out";
     Reach(3);
     LivesInventoryComponent& lives = Player().GetLivesInventory();
     lives.GetLivesCurrency().Set(2);
@@ -214,10 +214,10 @@ TEST(ReminderData, LivesFullTimeTextsAndTheHappyHoursDelays)
 
     LocalNotificationData bare;
     std::string error;
-    ASSERT_TRUE(bare.ReadJson(ReminderJson(R"({"name": "HappyHourEvent", "frequency": [60]})"), error));
+    ASSERT_TRUE(bare.ReadSettings(ReminderJson(R"({"name": "HappyHourEvent", "frequency": [60]})"), error));
     EXPECT_EQ(bare.GetRandomText(), "") << "no texts give an empty body";
     EXPECT_TRUE(bare.GetFrequencies().empty()) << "the happy hour's delays are its condition's only";
-    EXPECT_TRUE(bare.AreAllUnlocked());
+    EXPECT_TRUE(bare.AreGatesUnlocked());
 }
 
 TEST_F(Reminders, AMalformedFileLeavesNoReminders)
