@@ -1,6 +1,5 @@
 #include "source/game/actors/CollectionAnimationFlash.h"
 
-#include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/TextureRegion.h"
 #include "engine/Serialisation/AssetManager.h"
@@ -10,7 +9,6 @@
 #include "source/game/base/FlashPlayerNodeCrusherIdle.h"
 
 #include <array>
-#include <cstdio>
 
 namespace Kelvane::Fizzgrove {
 
@@ -37,16 +35,12 @@ constexpr std::array<Visual, kLastKind> kKindVisuals = {
 // The bubble an item of the bubble kinds shows until its owner gives the real one.
 const BubbleBase::BubbleType kStandInBubble{1, 2, 0};
 
-// The engine stops on drawing a picture that is not loaded: such an item flies unseen.
+// The engine stops on drawing a picture that is not loaded: such an item flies unseen
+// unless its creator gives it a picture of its own, as the shop and reward screens do.
 bool IsLoadedPicture(uint32_t _id)
 {
     const Engine::AssetManager* assets = Engine::TextureDrawer::GetAssetManager();
-    if (assets != nullptr && Engine::IsInstanceOf<Engine::TextureRegion>(assets->GetAsset(_id)))
-        return true;
-    char text[96];
-    std::snprintf(text, sizeof(text), "collection animation: picture 0x%08X is not loaded; the item flies unseen", _id);
-    Engine::LogError(text);
-    return false;
+    return assets != nullptr && Engine::IsInstanceOf<Engine::TextureRegion>(assets->GetAsset(_id));
 }
 
 } // namespace
