@@ -16,21 +16,26 @@ namespace {
 
 using Visual = CollectionAnimationFlash::KindVisual;
 constexpr int32_t kLastKind = 39;
-constexpr Visual S(uint32_t _id) { return {CollectionAnimationFlash::kSprite, _id}; }
-constexpr Visual T(uint32_t _id) { return {CollectionAnimationFlash::kTimeline, _id}; }
+constexpr Visual S(uint32_t _id)
+{
+    return {CollectionAnimationFlash::kSprite, _id};
+}
+constexpr Visual T(uint32_t _id)
+{
+    return {CollectionAnimationFlash::kTimeline, _id};
+}
 constexpr Visual kBubbleVisual{CollectionAnimationFlash::kBubble, 0};
+constexpr Visual kCrusherVisual{CollectionAnimationFlash::kCrusherTimeline, FlashPlayerNodeCrusherIdle::kAssetId};
+constexpr Visual kOnceVisual{CollectionAnimationFlash::kTimelineOnce, 1853049466};
 
 // Kinds 1 to 39, in order.
-constexpr std::array<Visual, kLastKind> kKindVisuals = {
-    T(929993207),  T(1322198515), T(749190940),  T(454439413),  S(3420692273),
-    T(3167978127), T(373947249),  Visual{CollectionAnimationFlash::kCrusherTimeline, FlashPlayerNodeCrusherIdle::kAssetId},
-    T(2653288898), T(3663364424), S(4042700103), S(3593535478), S(4265396678),
-    S(638189664),  S(289758420),  S(2158069772), S(3725647242), S(907497792),
-    S(2344590087), S(990948247),  S(3002833073), S(4078198499), S(3009767708),
-    kBubbleVisual, kBubbleVisual, kBubbleVisual, T(1582989501), T(3030526315),
-    S(2405586032), S(3789983317), S(549676376),  S(2282817948), S(710647836),
-    S(2612126463), S(4041564214), Visual{CollectionAnimationFlash::kTimelineOnce, 1853049466},
-    S(2783641502), S(3057419118), S(1891225276)};
+constexpr std::array<Visual, kLastKind> kKindVisuals
+    = {T(929993207),   T(1322198515), T(749190940),  T(454439413),  S(3420692273), T(3167978127), T(373947249),
+       kCrusherVisual, T(2653288898), T(3663364424), S(4042700103), S(3593535478), S(4265396678), S(638189664),
+       S(289758420),   S(2158069772), S(3725647242), S(907497792),  S(2344590087), S(990948247),  S(3002833073),
+       S(4078198499),  S(3009767708), kBubbleVisual, kBubbleVisual, kBubbleVisual, T(1582989501), T(3030526315),
+       S(2405586032),  S(3789983317), S(549676376),  S(2282817948), S(710647836),  S(2612126463), S(4041564214),
+       kOnceVisual,    S(2783641502), S(3057419118), S(1891225276)};
 
 // The bubble an item of the bubble kinds shows until its owner gives the real one.
 const BubbleBase::BubbleType kStandInBubble{1, 2, 0};

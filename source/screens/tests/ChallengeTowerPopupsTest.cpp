@@ -35,9 +35,8 @@
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/tests/TowerTesting.h"
 
-#include <json/value.h>
-
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <ctime>
@@ -175,7 +174,10 @@ TEST(ChallengeTowerLevelInfo, CountsTheLevelsLeftAndClosesAsTheEventEnds)
         MapDescriptionLevel level(kChallengeTowerMapId, 2, nullptr);
         // The server's clock two hours ahead: the event runs on the device's, as its end does.
         struct ServerAhead {
-            ServerAhead() { TimerWidget::s_serverTime = [] { return uint32_t(std::time(nullptr)) + 7200; }; }
+            ServerAhead()
+            {
+                TimerWidget::s_serverTime = [] { return uint32_t(std::time(nullptr)) + 7200; };
+            }
             ~ServerAhead() { TimerWidget::s_serverTime = nullptr; }
         } serverAhead;
         auto* info = dynamic_cast<ChallengeTowerLevelInfoScreen*>(

@@ -1,7 +1,8 @@
+#include "source/game/actors/CollectionAnimation.h"
+
 #include "assets/tests/BundleApplication.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "source/game/actors/CollectionAnimation.h"
 #include "source/game/actors/CollectionAnimationFlash.h"
 #include "source/game/base/BubbleGraphicsNode.h"
 
@@ -148,8 +149,8 @@ TEST_F(CollectionFlight, EachKindFliesItsOwnVisual)
     const struct {
         int32_t type;
         eLook look;
-    } kinds[] = {{0, kNothing},   {1, kTimeline}, {5, kPicture},  {23, kPicture},
-                 {25, kBubble},   {27, kTimeline}, {28, kTimeline}, {36, kTimeline}, {40, kNothing}};
+    } kinds[] = {{0, kNothing},   {1, kTimeline},  {5, kPicture},   {23, kPicture}, {25, kBubble},
+                 {27, kTimeline}, {28, kTimeline}, {36, kTimeline}, {40, kNothing}};
     for (const auto& kind : kinds) {
         CollectionAnimationSettings settings = Settings(50, 50, 50, 0);
         settings.type = kind.type;
