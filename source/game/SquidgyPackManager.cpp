@@ -52,8 +52,9 @@ void SquidgyPackManager::SquashBubble(ActorPackBubble* _bubble, const Engine::Ve
     if (length == 0.0f || view == nullptr)
         return;
     const Engine::Vec2 direction(_displacement.x / length, _displacement.y / length);
-    m_wobbles->Start(view->GetGraphicsNode(), direction, length * kStrengthPerPixel, _depth * kDelayPerStep,
-                     kWobbleDurationFactor);
+    // Whole pixels of push.
+    m_wobbles->Start(view->GetGraphicsNode(), direction, std::trunc(length * kStrengthPerPixel), _depth * kDelayPerStep,
+                     kWobbleDurationFactor, _bubble);
 }
 
 } // namespace Kelvane::Fizzgrove

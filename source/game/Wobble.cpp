@@ -1,5 +1,6 @@
 #include "source/game/Wobble.h"
 
+#include "source/game/base/ActorPackBubble.h"
 #include "source/game/base/BubbleGraphicsNode.h"
 
 #include <algorithm>
@@ -23,10 +24,14 @@ Wobble::~Wobble()
 }
 
 void Wobble::Start(BubbleGraphicsNode* _target, const Engine::Vec2& _direction, float _amplitude, uint32_t _delayMs,
-                   float _durationFactor)
+                   float _durationFactor, ActorPackBubble* _bubble)
 {
     Detach();
     m_target = _target;
+    if (_bubble != nullptr && m_target.Get() != nullptr) {
+        m_bubble = _bubble;
+        _bubble->GetReleasedSignal().Connect({this, &Wobble::OnReleased});
+    }
     m_direction = _direction;
     m_amplitude = _amplitude;
     m_delay = _delayMs;
@@ -51,8 +56,16 @@ void Wobble::Update(uint32_t _elapsedMs)
     m_target->SetOffset(Engine::Vec2(m_direction.x * distance, m_direction.y * distance));
 }
 
+// A bubble this wobble shook before may go back later: only the current one stops it.
+void Wobble::OnReleased(ActorPackBubble* _bubble)
+{
+    if (_bubble == m_bubble)
+        Detach();
+}
+
 void Wobble::Detach()
 {
+    m_bubble = nullptr;
     if (m_target.Get() != nullptr)
         m_target->SetOffset(Engine::Vec2(0.0f, 0.0f));
     m_target = nullptr;

@@ -1,18 +1,20 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Vector.h"
+#include "engine/Signals/SignalListener.h"
 
 #include <cstdint>
 
 namespace Kelvane::Fizzgrove {
 
+class ActorPackBubble;
 class BubbleGraphicsNode;
 
 // A short damped shake of one bubble picture along a direction and back. The
 // wobble keeps a reference to its target, so the picture outlives it; the
 // picture's offset from its rest position is all a wobble touches. A wobble
 // that is not running is finished.
-class Wobble {
+class Wobble : public Crosslane_Legacy::SignalListener {
 public:
     Wobble();
     // Puts its target back at rest.
@@ -21,9 +23,11 @@ public:
     Wobble& operator=(const Wobble&) = delete;
 
     // Leaves any previous target at rest, then shakes _target along _direction
-    // (a unit vector) after _delayMs, for 5 x _durationFactor ms.
+    // (a unit vector) after _delayMs, for 5 x _durationFactor ms. _bubble, the
+    // picture's own, stops it when it goes back to the pool: its picture then
+    // shows the next bubble, which must not shake.
     void Start(BubbleGraphicsNode* _target, const Engine::Vec2& _direction, float _amplitude, uint32_t _delayMs,
-               float _durationFactor);
+               float _durationFactor, ActorPackBubble* _bubble = nullptr);
     // _elapsedMs of frame time: before the delay nothing moves; then the offset
     // is sin(e x 5 pi) x amplitude x (1 - e), e the part of the duration gone;
     // at the end the target is back at rest and the wobble finished.
@@ -39,7 +43,12 @@ public:
     float GetDuration() const { return m_duration; }
 
 private:
+    void OnReleased(ActorPackBubble* _bubble);
+
     Engine::SharedPtr<BubbleGraphicsNode> m_target;
+    // Only compared with the bubble a release names; the signals forget a
+    // wobble that goes, and a wobble a signal that goes.
+    const ActorPackBubble* m_bubble = nullptr;
     Engine::Vec2 m_direction{0.0f, 0.0f};
     float m_amplitude = 0.0f;
     uint32_t m_delay = 0;

@@ -36,12 +36,12 @@ WobbleList::~WobbleList()
 }
 
 Wobble* WobbleList::Start(BubbleGraphicsNode* _target, const Engine::Vec2& _direction, float _amplitude,
-                          uint32_t _delayMs, float _durationFactor)
+                          uint32_t _delayMs, float _durationFactor, ActorPackBubble* _bubble)
 {
     Wobble* wobble = m_pool.Take();
     if (wobble == nullptr)
         return nullptr;
-    wobble->Start(_target, _direction, _amplitude, _delayMs, _durationFactor);
+    wobble->Start(_target, _direction, _amplitude, _delayMs, _durationFactor, _bubble);
     m_running.push_back(wobble);
     return wobble;
 }

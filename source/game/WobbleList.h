@@ -38,7 +38,7 @@ public:
 
     // The wobble started, or null (nothing starts) when the pool is empty.
     Wobble* Start(BubbleGraphicsNode* _target, const Engine::Vec2& _direction, float _amplitude, uint32_t _delayMs,
-                  float _durationFactor);
+                  float _durationFactor, ActorPackBubble* _bubble = nullptr);
     // Finished wobbles go back to the pool; the others advance. One that finishes
     // now goes back on the next update.
     void Update(uint32_t _elapsedMs);

@@ -4,11 +4,22 @@
 
 namespace Kelvane::Fizzgrove {
 
-// A collected item drawn as a picture, a timeline or a bubble on the flying node.
+// A collected item drawn as a picture, a timeline or a bubble on the flying node; its
+// kind (the settings' type) gives the visual it starts with.
 class CollectionAnimationFlash : public CollectionAnimation {
 public:
-    using CollectionAnimation::CollectionAnimation;
+    enum eVisual { kNoVisual, kSprite, kTimeline, kCrusherTimeline, kBubble, kTimelineOnce };
+    struct KindVisual {
+        eVisual visual = kNoVisual;
+        uint32_t assetId = 0;
+    };
+
+    CollectionAnimationFlash(const CellConverter& _converter, Engine::Node* _parent,
+                             const CollectionAnimationSettings& _settings);
     ~CollectionAnimationFlash() override;
+
+    // The visual an item of kind _type starts with; none outside 1 to 39.
+    static KindVisual GetKindVisual(int32_t _type);
 
     // Replaces the visual: a timeline of that id (looping) or a picture.
     void SetVisual(uint32_t _assetId, bool _timeline) override;

@@ -127,7 +127,7 @@ TEST_F(PackSquashTest, AShotsImpulseRunsForwardFourStepsAndStopsAtAShield)
     EXPECT_EQ(Keys(Wobbling()), (std::vector<std::string>{"(3,5)", "(4,5)", "(5,5)", "(6,5)", "(7,5)"}));
     // Each step on keeps 70% and starts 40 ms later.
     EXPECT_NEAR(Wobbling().at("(4,5)")->GetAmplitude(), 35.0f, 1e-3f);
-    EXPECT_NEAR(Wobbling().at("(5,5)")->GetAmplitude(), 35.0f * 0.7f, 1e-3f);
+    EXPECT_NEAR(Wobbling().at("(5,5)")->GetAmplitude(), 24.0f, 1e-3f) << "whole pixels of 35 x 0.7";
     EXPECT_EQ(Wobbling().at("(7,5)")->GetDelay(), 160u);
 
     BoardRig shielded;
@@ -189,6 +189,30 @@ TEST(WobbleList, AWobbleSwingsAfterItsDelayAndEndsAtRest)
     wobble->Update(1000);
     EXPECT_TRUE(wobble->IsFinished());
     EXPECT_FLOAT_EQ(node->GetOffset().y, 0.0f);
+}
+
+// A bubble back in the pool comes out again for another cell with the same picture: that one must not shake.
+TEST(WobbleList, ABubbleGoingBackToThePoolStopsItsWobbleAtRest)
+{
+    Engine::SharedPtr<BubbleGraphicsNode> node(new BubbleGraphicsNode(false));
+    ActorPackBubble bubble(kSquashBlue);
+    WobbleList list;
+    Wobble* wobble = list.Start(node.Get(), Engine::Vec2(1.0f, 0.0f), 10.0f, 0, 300.0f, &bubble);
+    wobble->Update(100);
+    ASSERT_NE(node->GetOffset().x, 0.0f);
+    bubble.ReturnToPool();
+    EXPECT_TRUE(wobble->IsFinished());
+    EXPECT_EQ(wobble->GetTarget(), nullptr);
+    EXPECT_FLOAT_EQ(node->GetOffset().x, 0.0f);
+    list.Update(16);
+    EXPECT_TRUE(list.GetRunning().empty());
+    // Taken again for another bubble before this one's next release: that release leaves it be.
+    ActorPackBubble other(kSquashBlue);
+    EXPECT_EQ(list.Start(node.Get(), Engine::Vec2(1.0f, 0.0f), 10.0f, 0, 300.0f, &other), wobble);
+    bubble.ReturnToPool();
+    wobble->Update(100);
+    EXPECT_FALSE(wobble->IsFinished());
+    EXPECT_NE(node->GetOffset().x, 0.0f);
 }
 
 TEST(WobbleList, DestroyingTheListLeavesEveryTargetAtRest)

@@ -56,7 +56,7 @@ CrossPromoTexture::Meta CrossPromoTexture::ReadMeta(const Json::Value& _meta)
     return meta;
 }
 
-bool CrossPromoTexture::LoadImage()
+bool CrossPromoTexture::Load()
 {
     if (m_meta.format != "PNG")
         return false;
@@ -151,7 +151,7 @@ bool CrossPromoTextureManager::ReadSheet(const Json::Value& _sheet, FileKeys& _k
     if (added) {
         at->second = std::make_unique<CrossPromoTexture>(std::move(meta));
         _keys.textures.push_back(image);
-        at->second->LoadImage();
+        at->second->Load();
     }
     CrossPromoTexture* texture = at->second.get();
     const Json::Value& frames = _sheet["frames"];

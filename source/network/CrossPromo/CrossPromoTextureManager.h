@@ -41,7 +41,7 @@ public:
     // "version", "format"; values of another type keep their defaults.
     static Meta ReadMeta(const Json::Value& _meta);
     // Loads the picture when the format is "PNG" and the file exists; false otherwise.
-    bool LoadImage();
+    bool Load();
 
     const Meta& GetMeta() const { return m_meta; }
     Engine::Texture* GetTexture() const { return m_texture.get(); }

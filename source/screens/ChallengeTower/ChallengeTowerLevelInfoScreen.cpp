@@ -47,8 +47,8 @@ EventChallengeTowerProperties* RunningTower()
 
 ChallengeTowerLevelInfoScreen::ChallengeTowerLevelInfoScreen()
     : GUIScreen(kLayoutName, ScreenId::kModeInfo, 0),
-      // The event's end is a server time.
-      m_timerWidget(std::make_unique<TimerWidget>(TimerWidget::kServerTime))
+      // Events end on the device's clock; the server's would count to another end.
+      m_timerWidget(std::make_unique<TimerWidget>(TimerWidget::kDeviceTime))
 {
 }
 

@@ -41,7 +41,8 @@ KELVANE_REGISTER_CLASS(ChallengeTowerMapScreen);
 namespace {
 
 constexpr float kLevelNodeScale = 1.25f;
-constexpr int32_t kTileFileMode = 1;
+// The tiles are WebP files drawn at the tower's placeholder scale.
+constexpr int32_t kTileScaleIndex = 3;
 constexpr const char* kTowerEvent = "Challenge_Tower";
 // The chest decoration stands for the grand prize; its open form is drawn by the chest itself.
 constexpr const char* kChestImage = "map_ChestGold.png";
@@ -218,7 +219,7 @@ void ChallengeTowerMapScreen::Build(EventChallengeTowerProperties& _event)
     for (int32_t i = 0; i < kTileCount; ++i) {
         auto* tile = new ImageFileIcon(Decimal(i + 1));
         tile->SetExtents(Engine::Rect{-kDesignWidth / 2, -kTileHeight / 2, kDesignWidth / 2, kTileHeight / 2});
-        tile->SetFile(m_mapReader->GetTileTexturePath(i + 1), true, kTileFileMode);
+        tile->SetFile(m_mapReader->GetTileTexturePath(i + 1), true, kTileScaleIndex);
         tile->SetPosition(Engine::Vec2(width / 2, height + overhang - kTileHeight / 2 * scale - kTileHeight * scale * i));
         tile->SetScale(scale);
         m_tiles->AddChild(tile);

@@ -20,6 +20,7 @@
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
+#include "source/gui/TimerWidget.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
@@ -34,9 +35,8 @@
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/screens/tests/TowerTesting.h"
 
-#include <json/value.h>
-
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <ctime>
@@ -172,6 +172,14 @@ TEST(ChallengeTowerLevelInfo, CountsTheLevelsLeftAndClosesAsTheEventEnds)
             RunningTower::Saves().AddRewardTierCollected("Challenge_Tower", 2);
         }
         MapDescriptionLevel level(kChallengeTowerMapId, 2, nullptr);
+        // The server's clock two hours ahead: the event runs on the device's, as its end does.
+        struct ServerAhead {
+            ServerAhead()
+            {
+                TimerWidget::s_serverTime = [] { return uint32_t(std::time(nullptr)) + 7200; };
+            }
+            ~ServerAhead() { TimerWidget::s_serverTime = nullptr; }
+        } serverAhead;
         auto* info = dynamic_cast<ChallengeTowerLevelInfoScreen*>(
             Hud::GetInstance().ShowScreenByClassName("ChallengeTowerLevelInfoScreen"));
         ASSERT_NE(info, nullptr);

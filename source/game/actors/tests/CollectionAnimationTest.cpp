@@ -1,6 +1,10 @@
+#include "source/game/actors/CollectionAnimation.h"
+
 #include "assets/tests/BundleApplication.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/actors/CollectionAnimation.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/game/actors/CollectionAnimationFlash.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +140,51 @@ TEST_F(CollectionFlight, TrailAndArrivalBurstByType)
             item.Update(16);
         EXPECT_EQ(item.GetEffect() != nullptr, type == 36) << type << ": arrival";
     }
+}
+
+// The level's flights are made by kind alone: each kind brings its own look.
+TEST_F(CollectionFlight, EachKindFliesItsOwnVisual)
+{
+    enum eLook { kNothing, kPicture, kTimeline, kBubble };
+    const struct {
+        int32_t type;
+        eLook look;
+    } kinds[] = {{0, kNothing},   {1, kTimeline},  {5, kPicture},   {23, kPicture}, {25, kBubble},
+                 {27, kTimeline}, {28, kTimeline}, {36, kTimeline}, {40, kNothing}};
+    for (const auto& kind : kinds) {
+        CollectionAnimationSettings settings = Settings(50, 50, 50, 0);
+        settings.type = kind.type;
+        CollectionAnimationFlash item(CollectionAnimation::CellConverter(), m_parent.Get(), settings);
+        const Engine::Node* visual = item.GetVisual();
+        ASSERT_EQ(visual != nullptr, kind.look != kNothing) << "kind " << kind.type;
+        if (visual == nullptr)
+            continue;
+        EXPECT_EQ(dynamic_cast<const Engine::FlashPlayerNode*>(visual) != nullptr, kind.look == kTimeline) << kind.type;
+        EXPECT_EQ(dynamic_cast<const BubbleGraphicsNode*>(visual) != nullptr, kind.look == kBubble) << kind.type;
+        EXPECT_EQ(visual->GetParent(), item.GetNode()) << kind.type;
+        item.Update(10);
+        item.Update(10);
+        EXPECT_TRUE(visual->IsVisible()) << kind.type << ": shown once popping in";
+    }
+}
+
+// The once-played kind waits on the spot through the first two phases and flies in the third.
+TEST_F(CollectionFlight, TheOncePlayedKindFliesOnlyInItsThirdPhase)
+{
+    CollectionAnimationSettings settings = Settings(100, 100, 750, 0);
+    settings.type = 36;
+    settings.curvedPath = false;
+    CollectionAnimationFlash item(CollectionAnimation::CellConverter(), m_parent.Get(), settings);
+    item.Update(10);
+    for (int frame = 0; item.GetPhase() < 3 && frame < 100; ++frame) {
+        EXPECT_EQ(NodePosition(item), Vec2(100, 800)) << "phase " << item.GetPhase();
+        item.Update(10);
+    }
+    ASSERT_EQ(item.GetPhase(), 3);
+    for (int frame = 0; item.GetPhase() == 3 && frame < 200; ++frame)
+        item.Update(10);
+    // Its clock runs over the third phase only, against the whole flight's length.
+    EXPECT_NEAR(NodePosition(item).y, 800.0f - 700.0f * 750.0f / 950.0f, 1.0f);
 }
 
 TEST_F(CollectionFlight, BoardEndsFollowTheirCellsWhenTheRowsShift)

@@ -155,19 +155,19 @@ TEST(CrossPromoTexture, APictureLoadsOnlyAsPngAndAFailedReloadKeepsTheTextureItH
     // The format is matched exactly; a missing file loads nothing either.
     for (const char* format : {"png", "PVR", ""}) {
         CrossPromoTexture other(PictureMeta(format));
-        EXPECT_FALSE(other.LoadImage()) << format;
+        EXPECT_FALSE(other.Load()) << format;
         EXPECT_EQ(other.GetTexture(), nullptr) << format;
     }
     CrossPromoTexture::Meta missing = PictureMeta("PNG");
     missing.image = "absent.png";
-    EXPECT_FALSE(CrossPromoTexture(missing).LoadImage());
+    EXPECT_FALSE(CrossPromoTexture(missing).Load());
 
     CrossPromoTexture texture(PictureMeta("PNG"));
-    ASSERT_TRUE(texture.LoadImage());
+    ASSERT_TRUE(texture.Load());
     ASSERT_NE(texture.GetTexture(), nullptr);
     // A second load replaces the texture; the first is released (the sanitiser sees a leak).
     TempFolders::Put(file, PngBytes(50));
-    ASSERT_TRUE(texture.LoadImage());
+    ASSERT_TRUE(texture.Load());
     const Kelvane::Engine::Texture* loaded = texture.GetTexture();
     ASSERT_NE(loaded, nullptr);
 
@@ -181,7 +181,7 @@ TEST(CrossPromoTexture, APictureLoadsOnlyAsPngAndAFailedReloadKeepsTheTextureItH
     };
     for (const Break& broken : breaks) {
         broken.apply();
-        EXPECT_FALSE(texture.LoadImage()) << broken.name;
+        EXPECT_FALSE(texture.Load()) << broken.name;
         EXPECT_EQ(texture.GetTexture(), loaded) << broken.name << ": the texture it had stays";
     }
 }
