@@ -2,6 +2,7 @@
 #include "source/game/QuitLevelScreen.h"
 
 #include "engine/Application/Application.h"
+#include "engine/Core/EventChannel.h"
 #include "engine/Core/FrameClock.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
 #include "source/game/Game.h"
@@ -274,8 +275,15 @@ GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
     return screen;
 }
 
+GameScreen::GameScreen() : Screen(kWidth, kHeight, 1.0f, 0.0f, 0.0f, false)
+{
+    SetKind(uint32_t(ScreenId::kGame));
+    Engine::WillResignActiveChannel.AddListener(this, &GameScreen::OnResignActive);
+}
+
 GameScreen::~GameScreen()
 {
+    Engine::WillResignActiveChannel.RemoveListener(this, &GameScreen::OnResignActive);
     DiscardGame();
     if (m_level != nullptr)
         ClientSideAnalytics::GetInstance().ClearCurrentLevel();
@@ -511,6 +519,12 @@ void GameScreen::GainFocus()
         return;
     m_pausedByPopup = false;
     Resume();
+}
+
+void GameScreen::OnResignActive()
+{
+    if (m_game != nullptr)
+        m_game->OnResignActive();
 }
 
 void GameScreen::Pause(bool _fromSystem)
