@@ -7,9 +7,10 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Particles/ParticleEffectSet.h"
-#include "engine/Scenegraph/Window.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
 #include "source/Questbook/GameSettings.h"
+#include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Powerups.h"
@@ -36,7 +37,6 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/state/RemoteSettingAt.h"
 
 #include <string>

@@ -1,11 +1,10 @@
 #include "source/game/GameScreen.h"
 
+#include "engine/Core/EventChannel.h"
 #include "source/game/Game.h"
 #include "source/game/base/Cannon.h"
-#include "source/gui/TouchInputManager.h"
-
-#include "engine/Core/EventChannel.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <gtest/gtest.h>
 
