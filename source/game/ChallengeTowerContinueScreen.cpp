@@ -6,8 +6,11 @@
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
 #include "source/Questbook/GameSettings.h"
+#include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/Powerups.h"
@@ -18,6 +21,7 @@
 #include "source/game/GameScreen.h"
 #include "source/game/IGameControlCB.h"
 #include "source/game/base/GameHelper.h"
+#include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/InLevelPurchase.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -33,7 +37,6 @@
 #include "source/network/Adverts/AdManager.h"
 #include "source/network/Adverts/ProviderHivelet.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/state/RemoteSettingAt.h"
 
 #include <string>
@@ -155,6 +158,10 @@ void ChallengeTowerContinueScreen::OnLayoutLoaded()
     m_endButton->m_clickSignal.Connect({static_cast<Engine::Screen*>(this), &Engine::Screen::OnBack});
     m_countdownTime = 0;
     m_isCountingDown = false;
+    SetPurchaseBurst(m_shatter,
+                     CreateShatterEffect(ParticleEffectLibrary::GetInstance(), PlaceOf(*m_buyButton),
+                                         kInLevelPurchaseBurstTexture, true, -1.0f, 1.0f),
+                     *GetLayout());
     ShowOffer(options);
     SetUpFloors(options);
     ClientSideAnalytics::GetInstance().SendEvent("show_screen", {{"screen", kScreenName}, {"old_screen", ""}});
@@ -302,8 +309,30 @@ void ChallengeTowerContinueScreen::OnVideoFinished()
     // A video continue takes no power-up and sends no purchase.
     if (TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer())
         player->AddTowerVideo(uint32_t(m_currentFloor));
+    AudioManager::GetInstance().Resume();
+    // The level resumes at once, so no later close of the popup can lose the continue.
     Resume(GetPowerUpId());
+    Engine::Window* window = Engine::Window::s_instance;
+    if (window != nullptr && window->IsTransitioning()) {
+        m_awaitingTransitions = true;
+        window->OnTransitionsFinished.Connect({this, &ChallengeTowerContinueScreen::CloseAfterVideo});
+        return;
+    }
+    CloseAfterVideo();
+}
+
+void ChallengeTowerContinueScreen::CloseAfterVideo()
+{
+    StopAwaitingTransitions();
     Hud::GetInstance().PopScreen(true);
+}
+
+void ChallengeTowerContinueScreen::StopAwaitingTransitions()
+{
+    if (m_awaitingTransitions && Engine::Window::s_instance != nullptr)
+        Engine::Window::s_instance->OnTransitionsFinished.Disconnect(
+            {this, &ChallengeTowerContinueScreen::CloseAfterVideo});
+    m_awaitingTransitions = false;
 }
 
 void ChallengeTowerContinueScreen::Resume(int32_t _powerUpId)
@@ -342,6 +371,7 @@ void ChallengeTowerContinueScreen::BuyContinue()
     gold.SetDisplayed(gold.Get() + GameSettings::GetBoostDefinition(id).goldPrice);
     m_isCountingDown = true;
     m_countdownTime = 0;
+    PlayPurchaseBurst(m_shatter.Get(), m_buyButton);
     m_buyButton->SetActive(false);
     m_endButton->SetActive(false);
 }
@@ -375,6 +405,10 @@ void ChallengeTowerContinueScreen::OnLayoutUnloaded()
     m_endButton = nullptr;
     m_videoButton = nullptr;
     m_isCountingDown = false;
+    if (m_shatter && m_shatter->GetParent() != nullptr)
+        m_shatter->RemoveFromParent();
+    m_shatter = Engine::SharedPtr<Engine::ParticleEffectSet>();
+    StopAwaitingTransitions();
     ClientSideAnalytics::GetInstance().SendEvent("close_screen", {{"screen", kScreenName}});
 }
 

@@ -1,7 +1,12 @@
 #pragma once
+#include "engine/Core/SharedPtr.h"
 #include "source/gui/GUIScreen.h"
 
 #include <cstdint>
+
+namespace Kelvane::Engine {
+class ParticleEffectSet;
+} // namespace Kelvane::Engine
 
 namespace Kelvane::Fizzgrove {
 
@@ -54,12 +59,17 @@ public:
     bool IsWatchingVideo() const { return m_isWatchingVideo; }
     int32_t GetContinueAmount() const;
     int32_t GetPowerUpId() const { return m_objectiveType == kTimedObjective ? kTimePowerUp : kBubblesPowerUp; }
+    // The sparks a bought continue sets off on the buy button; null without a layout.
+    const Engine::ParticleEffectSet* GetShatterEffect() const { return m_shatter.Get(); }
 
 private:
     void OnBuyClicked(const Engine::String&) { BuyContinue(); }
     void OnVideoClicked(const Engine::String&) { WatchVideo(); }
     // Only the advert this popup asked for resumes the level.
     void OnVideoFinished();
+    // The popup closes once no transition runs: the router refuses while one does.
+    void CloseAfterVideo();
+    void StopAwaitingTransitions();
     void Resume(int32_t _powerUpId);
     void ShowOffer(Dialog* _options);
     void SetUpFloors(Dialog* _options);
@@ -76,6 +86,8 @@ private:
     Button* m_videoButton = nullptr;
     bool m_isWatchingVideo = false;
     bool m_listening = false;
+    bool m_awaitingTransitions = false;
+    Engine::SharedPtr<Engine::ParticleEffectSet> m_shatter;
 };
 
 } // namespace Kelvane::Fizzgrove

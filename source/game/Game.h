@@ -217,6 +217,8 @@ public:
     bool IsPaused() const { return m_paused; }
     void UpdatePauseHandling(uint32_t _dtMs);
     void ClearLauncherPressed();
+    // The launcher forgets a touch in progress.
+    void OnResignActive() { ClearLauncherPressed(); }
     void SetScreenDarken(bool _on, float _holdMs);
     void ShowFlash(bool _visible);
     void StartShake();

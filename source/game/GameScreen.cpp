@@ -1,35 +1,34 @@
 #include "source/game/GameScreen.h"
-#include "source/game/QuitLevelScreen.h"
 
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
+#include "engine/Core/EventChannel.h"
 #include "engine/Core/FrameClock.h"
+#include "engine/Core/Log.h"
+#include "engine/IO/FileUtils.h"
+#include "engine/IO/PlatformFile.h"
+#include "engine/Scenegraph/Window.h"
 #include "source/SpecialEvent/IEventProfileCB.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/BubbleLogic.h"
 #include "source/game/Game.h"
-#include "source/game/base/GameHelper.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/QuitLevelScreen.h"
+#include "source/game/base/GameHelper.h"
 #include "source/game/hud/GameScreenSettings.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
-#include "source/map/model/WorldDataModel.h"
-#include "source/game/BubbleLogic.h"
-#include "source/map/model/MapProgress.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/MapDLCManager.h"
-#include "crosslane/ServiceManager.h"
+#include "source/map/model/MapProgress.h"
+#include "source/map/model/WorldDataModel.h"
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Adverts/AdManager.h"
-#include "source/sales/PlayOnOffers.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/sales/PlayOnOffers.h"
 #include "source/screens/Loading/LoadingGraphics.h"
 #include "source/state/RemoteSettingAt.h"
-#include "source/TQNUsers/TQNPlayer.h"
-
-#include "engine/Core/Log.h"
-#include "engine/Scenegraph/Window.h"
-
-#include "engine/IO/FileUtils.h"
-#include "engine/IO/PlatformFile.h"
 
 #include <json/json.h>
 
@@ -274,8 +273,15 @@ GameScreen* GameScreen::StartLevel(MapDescriptionLevel* _level)
     return screen;
 }
 
+GameScreen::GameScreen() : Screen(kWidth, kHeight, 1.0f, 0.0f, 0.0f, false)
+{
+    SetKind(uint32_t(ScreenId::kGame));
+    Engine::WillResignActiveChannel.AddListener(this, &GameScreen::OnResignActive);
+}
+
 GameScreen::~GameScreen()
 {
+    Engine::WillResignActiveChannel.RemoveListener(this, &GameScreen::OnResignActive);
     DiscardGame();
     if (m_level != nullptr)
         ClientSideAnalytics::GetInstance().ClearCurrentLevel();
@@ -511,6 +517,12 @@ void GameScreen::GainFocus()
         return;
     m_pausedByPopup = false;
     Resume();
+}
+
+void GameScreen::OnResignActive()
+{
+    if (m_game != nullptr)
+        m_game->OnResignActive();
 }
 
 void GameScreen::Pause(bool _fromSystem)

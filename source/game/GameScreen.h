@@ -33,7 +33,7 @@ public:
     static constexpr int32_t kResultWon = 1;
     static constexpr int32_t kResultLost = 2;
 
-    GameScreen() : Screen(kWidth, kHeight, 1.0f, 0.0f, 0.0f, false) { SetKind(uint32_t(ScreenId::kGame)); }
+    GameScreen();
     ~GameScreen() override;
     GameScreen(const GameScreen&) = delete;
     GameScreen& operator=(const GameScreen&) = delete;
@@ -106,6 +106,8 @@ public:
     IQuitLevelPopup* ShowQuitLevelPopup() override;
 
 private:
+    // The player's finger may never come back up once the game is set aside: the launcher forgets it.
+    void OnResignActive();
     void CreateGame();
     // The covered road: false while the level waits behind the overlay.
     bool StepLoading(uint32_t _dtMs);

@@ -699,7 +699,9 @@ void BaseSummaryScreenLose::OnTryAgainPressed()
         RetryLevel(free);
         return;
     }
-    world->ShowLevelInfo(m_result, true, IsAdvertPossible());
+    // A router busy with a transition opens nothing: the buttons stay usable.
+    if (!world->ShowLevelInfo(m_result, true, IsAdvertPossible()))
+        SetButtonsActive(true);
 }
 
 void BaseSummaryScreenLose::RetryLevel(bool _free)

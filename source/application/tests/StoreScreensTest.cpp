@@ -83,11 +83,18 @@ TEST_F(StoreScreensTest, APurchaseTheStoreCannotTakeShowsItsErrorWhichOkayCloses
     EXPECT_NE(Hud::GetInstance().GetTopScreen(), screen);
 }
 
-TEST_F(StoreScreensTest, OfflineAPurchaseShowsTheNoConnectionPopupAndStartsNothing)
+TEST_F(StoreScreensTest, OfflineAPurchaseShowsTheNoConnectionPopupAndStartsNothingThenTheShopComesBack)
 {
     Start("none");
+    Hud::GetInstance().ShowScreenByClassName("PurchaseGoldScreen");
+    Settle();
+    ASSERT_STREQ(Front(), "PurchaseGoldScreen");
     EXPECT_FALSE(BuyFirstPack());
     EXPECT_STREQ(Front(), "NoConnectionScreen");
+    Settle();
+    Hud::GetInstance().PopScreen(true);
+    Settle();
+    EXPECT_STREQ(Front(), "PurchaseGoldScreen") << "closing the notice gives the shop back";
 }
 
 TEST_F(StoreScreensTest, TheGoldShopStacksAndRanksTheShippedOffersFliesCoinsAtTheCreditStageAndStaysIdleOffline)

@@ -66,6 +66,11 @@ void SetPurchaseBurst(Engine::SharedPtr<Engine::ParticleEffectSet>& _burst, Engi
 void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought, int32_t _burstMs)
 {
     AudioManager::GetInstance().PlaySound(SoundTables::kPurchaseSound);
+    PlayPurchaseBurst(_burst, _bought, _burstMs);
+}
+
+void PlayPurchaseBurst(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought, int32_t _burstMs)
+{
     if (_burst != nullptr && _bought != nullptr)
         PlayBurst(*_burst, PlaceOf(*_bought), _burstMs);
 }

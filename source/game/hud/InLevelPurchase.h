@@ -40,5 +40,8 @@ void SetPurchaseBurst(Engine::SharedPtr<Engine::ParticleEffectSet>& _burst, Engi
 // where _bought stands for _burstMs.
 void PlayPurchase(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought,
                   int32_t _burstMs = kInLevelPurchaseBurstMs);
+// The burst alone, without the purchase's sound, where both are there.
+void PlayPurchaseBurst(Engine::ParticleEffectSet* _burst, const Engine::Node* _bought,
+                       int32_t _burstMs = kInLevelPurchaseBurstMs);
 
 } // namespace Kelvane::Fizzgrove

@@ -6,6 +6,7 @@
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventService.h"
@@ -594,6 +595,8 @@ TEST_F(GameEndStatesTest, ATowerFloorsContinueSpendsItsPriceOnceAndCountsTheShow
         }
         EXPECT_EQ(powerups.GetPowerupCount(tower->GetPowerUpId()), 0u) << "the continue used it";
         EXPECT_EQ(gold.GetDisplayed(), each.goldAfter + 12);
+        ASSERT_NE(tower->GetShatterEffect(), nullptr);
+        EXPECT_TRUE(tower->GetShatterEffect()->m_emitting) << "the bought continue shatters on its button";
         tower->OnBack(Engine::String());
         EXPECT_EQ(state->GetPhase(), GameCheckContinueState::kAccepted) << "back is ignored while counting";
         for (int step = 0; step < 12; ++step)

@@ -1,7 +1,10 @@
 #include "source/game/GameScreen.h"
 
+#include "engine/Core/EventChannel.h"
 #include "source/game/Game.h"
+#include "source/game/base/Cannon.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,39 @@ TEST_F(GameScreenTest, APausedScreenStartsItsGamePaused)
     EXPECT_TRUE(m_screen->GetGame()->IsPaused());
     m_screen->Resume();
     EXPECT_FALSE(m_screen->GetGame()->IsPaused());
+}
+
+// A finger on the launcher when the game is set aside never comes back up: the release that
+// follows is not a shot.
+TEST_F(GameScreenTest, LeavingTheApplicationMidAimForgetsTheTouch)
+{
+    MapDescriptionLevel level(1, 2, nullptr);
+    m_screen->SetLevel(&level, LoadDetails("level_0002", 2));
+    m_screen->UpdateLevel(16);
+    Game& game = *m_screen->GetGame();
+    ASSERT_TRUE(Testing::PlayThroughIntro(game, [this] { m_screen->UpdateLevel(16); }));
+    TouchInputManager& touches = *game.GetTouchInputManager();
+    const Engine::Vec2 aim(200.0f, 450.0f);
+    const auto aimAndRelease = [&](bool _resign) {
+        // The bird has brought its bubble: the launcher takes touches.
+        game.OnQueueSettled();
+        for (int frame = 0; frame < 600 && !game.GetCannon()->IsUnlocked(); ++frame)
+            m_screen->UpdateLevel(16);
+        const int32_t shots = game.GetShotsLeft();
+        touches.OnTouchBegin(aim, aim);
+        touches.OnTouchMove(aim, aim);
+        for (int frame = 0; frame < 30; ++frame)
+            m_screen->UpdateLevel(16);
+        EXPECT_TRUE(game.GetCannon()->IsTouching());
+        if (_resign)
+            Engine::WillResignActiveChannel.Fire();
+        touches.OnTouchEnd(aim, aim, true);
+        m_screen->UpdateLevel(16);
+        return shots - game.GetShotsLeft();
+    };
+    EXPECT_EQ(aimAndRelease(true), 0);
+    EXPECT_FALSE(game.GetCannon()->IsTouching());
+    EXPECT_EQ(aimAndRelease(false), 1) << "an aim without the application set aside fires";
 }
 
 } // namespace

@@ -494,6 +494,32 @@ TEST_F(SummaryWorldTest, CloseOnTheLevelInformationOfALostLevelsTryAgainLeadsToT
     EXPECT_FALSE(Hud::GetInstance().IsPopupOpen());
 }
 
+// The router opens nothing while a transition runs: try again must stay pressable, or the
+// player could only leave for the map.
+TEST_F(SummaryWorldTest, TryAgainRefusedByABusyRouterLeavesTheButtonUsable)
+{
+    using Engine::Testing::TempFolders;
+    for (const char* layout : {BaseSummaryScreenLose::kLayoutName, LevelInfoScreen::kLayoutName})
+        TempFolders::Put(folders.Bundle() / layout, TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + layout));
+    Settle();
+    auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+    ASSERT_NE(lose, nullptr);
+    lose->SetResult(Won(2));
+    for (int frame = 0; frame < 200 && !lose->IsLayoutBound(); ++frame) {
+        clock.Step(1);
+        window.Update();
+    }
+    ASSERT_TRUE(window.IsTransitioning()) << "the popup's own opening is still running";
+    ASSERT_NE(lose->GetTryAgainButton(), nullptr);
+    lose->OnTryAgainPressed();
+    EXPECT_TRUE(lose->GetTryAgainButton()->IsActive());
+
+    Settle();
+    lose->OnTryAgainPressed();
+    Settle();
+    EXPECT_NE(dynamic_cast<LevelInfoScreen*>(Hud::GetInstance().GetTopScreen()), nullptr);
+}
+
 TEST_F(SummaryWorldTest, TryAgainOffersTheFreeBoostOnlyWithAnAdvertAndIncentivisedAdvertsAllowedAtTheLevelReached)
 {
     const struct {

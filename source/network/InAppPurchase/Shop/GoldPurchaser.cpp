@@ -46,7 +46,8 @@ bool GoldPurchaser::Purchase(ProductInfo* _product, const Engine::String& _origi
     const auto* connectivity =
         Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::ConnectivityService>();
     if (connectivity == nullptr || !connectivity->IsConnected()) {
-        Hud::GetInstance().ShowScreenByClassName("NoConnectionScreen");
+        // The shop is set aside under the notice and comes back when it closes.
+        Hud::GetInstance().ShowScreenByClassName("NoConnectionScreen", 1);
         return false;
     }
     if (_product != nullptr && m_purchases != nullptr && m_purchases->BuyProduct(_product->m_index, _origin)) {
