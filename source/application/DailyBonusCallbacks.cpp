@@ -5,6 +5,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/GameHelper.h"
 #include "source/map/ProgressLogic.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
 
 namespace Kelvane::Fizzgrove {
@@ -59,7 +60,9 @@ void DailyBonusCallbacks::OnDailyBonusPressed()
         hud.ShowPopup<DailyBonusScreen>(0, false, true, true, false);
         return;
     }
-    hud.ShowScreenByClassName("DownloadContentScreen");
+    // It closes itself once the pack is in, so the next press opens the bonus.
+    if (auto* download = dynamic_cast<DownloadContentScreen*>(hud.ShowScreenByClassName("DownloadContentScreen")))
+        download->SetCloseWhenDone(true);
 }
 
 void DailyBonusCallbacks::Install()

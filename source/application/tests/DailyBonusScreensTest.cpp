@@ -5,7 +5,9 @@
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Timeline/FlashPlayer.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/Questbook/DailyBonusEngine.h"
+#include "source/Questbook/IconMap.h"
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
@@ -17,7 +19,6 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusRewardScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
@@ -236,14 +237,28 @@ TEST_F(DailyBonusScreensTest, AFactDayShowsItsDescriptionAndAQuestDayItsPanel)
     EXPECT_EQ(panel->GetQuestName(), "Stars3");
     EXPECT_EQ(panel->GetTextLabel("progress_amount")->GetText(), "0/3");
     EXPECT_EQ(panel->GetTextLabel("quest_title")->GetText(), "Earn three stars");
+    EXPECT_FALSE(panel->GetTextLabel("reward_amount")->IsVisible()) << "a task's icon is the task's, not the reward's";
     // Not finished: the claim does nothing.
     const int32_t gold = ProgressLogic::GetInstance().GetPlayer()->GetGold();
     screen->Claim("button_purchaseLives1");
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetGold(), gold);
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus().consumedIndex, -1);
+    Hud::GetInstance().PopScreen();
+    Settle();
+
+    // A day with nothing to do shows what claiming it gives.
+    screen = ShowBonus({kGoldQuest}, 0);
+    ASSERT_NE(screen, nullptr);
+    panel = screen->GetQuestWidget();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->GetTextLabel("reward_amount")->IsVisible());
+    EXPECT_EQ(panel->GetTextLabel("reward_amount")->GetText(), "x50");
+    auto* icon = dynamic_cast<Image*>(panel->FindWidget("quest_icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetDrawer()->GetTextureId(), m_app->GetComponent<Questbook::IconMap>()->GetRewardIcon("gold"));
 }
 
-TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsTheContent)
+TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItsPressOpensTheShippedBonus)
 {
     Json::Value toggles;
     Json::Reader().parse(R"({"toggles": {"daily_bonus": true}})", toggles);
@@ -264,19 +279,15 @@ TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsT
     ASSERT_TRUE(button->IsVisible());
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map));
     Settle();
-    // Offline the bonus' content never arrives: the press asks for it and opens the
-    // download popup in place of the bonus screen.
+    // The bonus' content ships with the game: offline too the press opens the bonus.
     button->m_clickSignal.Emit(button->GetName());
     Settle();
-    EXPECT_EQ(hud.FindCachedScreen("DailyBonusScreen"), nullptr);
-    auto* download = dynamic_cast<DownloadContentScreen*>(hud.GetTopScreen());
-    ASSERT_NE(download, nullptr);
-    for (int frame = 0; !download->IsLayoutBound() && frame < 600; ++frame)
+    auto* shown = dynamic_cast<DailyBonusScreen*>(hud.GetTopScreen());
+    ASSERT_NE(shown, nullptr);
+    for (int frame = 0; !shown->IsLayoutBound() && frame < 600; ++frame)
         m_app->Update(16.0f);
-    auto* main = dynamic_cast<Dialog*>(download->GetLayout()->FindWidget("main"));
-    auto* close = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("close_button")) : nullptr;
-    ASSERT_NE(close, nullptr);
-    close->m_clickSignal.Emit(close->GetName());
+    ASSERT_TRUE(shown->IsLayoutBound());
+    shown->OnBack("");
     Settle();
     ASSERT_NE(dynamic_cast<MapScreen*>(hud.GetTopScreen()), nullptr) << "closing leads back to the map";
     hud.UpdateForCurrentScreen();
