@@ -50,6 +50,7 @@
 #include "source/game/QuitLevelScreen.h"
 #include "engine/Timeline/FlashAnimationLayer.h"
 #include "engine/Timeline/FlashPlayer.h"
+#include "source/game/Characters/LoadedTimeline.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/game/ContinueScreenVariants.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
@@ -1119,7 +1120,10 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
     ASSERT_NE(Hud::GetInstance().ShowScreenByName<GuestBirdContinueScreen>(0, 0, false, false, false), nullptr);
     auto* guest = WaitForScreen<GuestBirdContinueScreen>();
     ASSERT_NE(guest, nullptr);
-    EXPECT_EQ(guest->GetEarningStars().size(), 1u) << "only the tenth star is left to earn";
+    ASSERT_EQ(guest->GetEarningStars().size(), 1u) << "only the tenth star is left to earn";
+    const Engine::FlashPlayer* earning = guest->GetEarningStars()[0]->GetPlayer();
+    ASSERT_NE(GetLoadedTimeline(GuestBirdContinueScreen::kEarnedStarAnimation), nullptr) << "the earned star has its art";
+    EXPECT_TRUE(earning != nullptr && earning->GetData() == GetLoadedTimeline(GuestBirdContinueScreen::kEarnedStarAnimation));
     for (int32_t i = 1; i <= GuestBirdContinueScreen::kStarCount; ++i)
         EXPECT_EQ(FindPanelWidget(*guest, "gb_main", ("progressStar" + std::to_string(i)).c_str())->IsVisible(), i <= 9)
             << "star " << i;
