@@ -218,6 +218,11 @@ TEST_F(DailyBonusScreensTest, TheLastDayOfAClaimedCycleShowsTheLockedButton)
     EXPECT_TRUE(screen->GetLockedButton()->IsVisible());
     ASSERT_NE(lastDay(), nullptr);
     EXPECT_FALSE(lastDay()->IsVisible()) << "the last day is done";
+    // A day done shows the tick mark, not the prize's coin.
+    auto* tick = dynamic_cast<Image*>(Content(screen, "day_1")->FindDescendant("tick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->IsVisible());
+    EXPECT_EQ(tick->GetDrawer()->GetTextureId(), 0x93A10009u);
 }
 
 TEST_F(DailyBonusScreensTest, AFactDayShowsItsDescriptionAndAQuestDayItsPanel)
