@@ -247,7 +247,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ToTheMap(game, "interstitial", [&](const ScreenGrab& _grab) {
         if (mapShown(_grab))
             return false;
-        for (const Point& point : {Point{320, 140}, Point{33, 417}, Point{607, 417}, Point{560, 36}})
+        for (const Point& point : {Point{320, 20}, Point{33, 417}, Point{607, 417}, Point{560, 36}})
             if (!sky(_grab.at(point.x, point.y)))
                 return false;
         for (const Point& point : {Point{40, 1017}, Point{600, 1017}})
