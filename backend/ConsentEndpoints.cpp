@@ -24,10 +24,20 @@ struct ConsentDocument {
 
 // The documents every player is asked about.
 const ConsentDocument kDocuments[] = {
-    {"tos", "3", "Terms of service", "Nutzungsbedingungen", "You accept the terms of service.",
-     "Sie akzeptieren die Nutzungsbedingungen.", {}},
-    {"privacy", "2", "Privacy notice", "Datenschutzhinweis", "We use your data for analytics and adverts.",
-     "Wir nutzen Ihre Daten für Statistiken und Werbung.", {"analytics", "ads"}},
+    {"tos",
+     "3",
+     "Terms of service",
+     "Nutzungsbedingungen",
+     "You accept the terms of service.",
+     "Sie akzeptieren die Nutzungsbedingungen.",
+     {}},
+    {"privacy",
+     "2",
+     "Privacy notice",
+     "Datenschutzhinweis",
+     "We use your data for analytics and adverts.",
+     "Wir nutzen Ihre Daten für Statistiken und Werbung.",
+     {"analytics", "ads"}},
 };
 
 bool isGerman(const std::string& _locale)
@@ -40,9 +50,9 @@ bool isGerman(const std::string& _locale)
 std::string page(const std::string& _title, const std::string& _body, bool _german)
 {
     return std::string("<!DOCTYPE html><html lang=\"") + (_german ? "de" : "en")
-           + "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><title>" + _title
-           + "</title></head><body style=\"font-family:sans-serif;margin:16px\"><h1>" + _title + "</h1>" + _body
-           + "</body></html>";
+        + "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><title>" + _title
+        + "</title></head><body style=\"font-family:sans-serif;margin:16px\"><h1>" + _title + "</h1>" + _body
+        + "</body></html>";
 }
 
 std::string documentBody(const ConsentDocument& _document, bool _german)
@@ -117,9 +127,9 @@ void addConsentEndpoints(Endpoints& _endpoints)
         }
         const bool german = isGerman(_exchange.request.get_param_value("locale"));
         _exchange.response.status = 200;
-        _exchange.response.set_content(page(german ? known->germanTitle : known->englishTitle,
-                                            documentBody(*known, german), german),
-                                       "text/html; charset=utf-8");
+        _exchange.response.set_content(
+            page(german ? known->germanTitle : known->englishTitle, documentBody(*known, german), german),
+            "text/html; charset=utf-8");
     });
     // The privacy page the game's privacy button opens ("?token=&appId=&locale="): every
     // document with a link to its own page. The token is not needed to read them.
@@ -128,8 +138,8 @@ void addConsentEndpoints(Endpoints& _endpoints)
         std::string body;
         for (const ConsentDocument& document : kDocuments)
             body += std::string("<h2><a href=\"") + kPagesPath + document.id + (german ? "?locale=de" : "") + "\">"
-                    + (german ? document.germanTitle : document.englishTitle) + "</a></h2>"
-                    + documentBody(document, german);
+                + (german ? document.germanTitle : document.englishTitle) + "</a></h2>"
+                + documentBody(document, german);
         _exchange.response.status = 200;
         _exchange.response.set_content(page(german ? "Ihre Daten" : "Your privacy", body, german),
                                        "text/html; charset=utf-8");

@@ -57,12 +57,17 @@ std::string vast(const std::string& _placement, const std::string& _base)
 {
     const std::string pixel = _base + "/ads/pixel/house/";
     return R"(<?xml version="1.0" encoding="UTF-8"?><VAST version="3.0"><Ad id="house"><InLine><AdSystem>house</AdSystem>)"
-           R"(<Impression>)" + pixel + "impression?ctx=" + _placement + R"(</Impression><Creatives><Creative><Linear>)"
-           R"(<Duration>00:00:05</Duration><TrackingEvents><Tracking event="start">)" + pixel + "start?ctx="
-           + _placement + R"(</Tracking><Tracking event="complete">)" + pixel + "complete?ctx=" + _placement
-           + R"(</Tracking></TrackingEvents><MediaFiles><MediaFile delivery="progressive" type="video/mp4")"
-           R"( width="384" height="624">)" + _base + R"(/ads/house/clip.mp4</MediaFile></MediaFiles></Linear>)"
-           R"(</Creative></Creatives></InLine></Ad></VAST>)";
+           R"(<Impression>)"
+        + pixel + "impression?ctx=" + _placement
+        + R"(</Impression><Creatives><Creative><Linear>)"
+          R"(<Duration>00:00:05</Duration><TrackingEvents><Tracking event="start">)"
+        + pixel + "start?ctx=" + _placement + R"(</Tracking><Tracking event="complete">)" + pixel
+        + "complete?ctx=" + _placement
+        + R"(</Tracking></TrackingEvents><MediaFiles><MediaFile delivery="progressive" type="video/mp4")"
+          R"( width="384" height="624">)"
+        + _base
+        + R"(/ads/house/clip.mp4</MediaFile></MediaFiles></Linear>)"
+          R"(</Creative></Creatives></InLine></Ad></VAST>)";
 }
 
 // The clip, written by FFmpeg into a file of our own and read back; null when that fails.

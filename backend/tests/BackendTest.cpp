@@ -917,7 +917,8 @@ TEST_F(BackendTest, ConsentDocumentsNameTheirOwnPagesAndThePrivacyPageListsThem)
 {
     const auto [player, token] = newPlayer(backend());
     const auto client = backend().client();
-    for (const auto& [locale, title] : {std::pair{"en_GB", "Privacy notice"}, std::pair{"de_DE", "Datenschutzhinweis"}}) {
+    for (const auto& [locale, title] :
+         {std::pair{"en_GB", "Privacy notice"}, std::pair{"de_DE", "Datenschutzhinweis"}}) {
         const auto listed = client->Get(std::string("/consent/1/apps/app/player/consents?locale=") + locale, token);
         ASSERT_EQ(listed->status, 200) << locale;
         const Json::Value consents = parse(listed->body)["consents"];

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+
 #include <libswscale/swscale.h>
 }
 
@@ -102,7 +103,8 @@ void PaintRisingRed(AVFrame* _picture, int _index, int _count)
 {
     for (int y = 0; y < _picture->height; ++y)
         for (int x = 0; x < _picture->width; ++x)
-            _picture->data[0][y * _picture->linesize[0] + x] = static_cast<uint8_t>(16 + _index * 200 / std::max(1, _count));
+            _picture->data[0][y * _picture->linesize[0] + x]
+                = static_cast<uint8_t>(16 + _index * 200 / std::max(1, _count));
     for (int plane = 1; plane < 3; ++plane)
         for (int y = 0; y < _picture->height / 2; ++y)
             for (int x = 0; x < _picture->width / 2; ++x)
@@ -131,10 +133,12 @@ FramePtr DecodePng(std::string_view _png, std::string& _error)
             rgba->format = AV_PIX_FMT_RGBA;
             rgba->width = decoded->width;
             rgba->height = decoded->height;
-            SwsContext* convert = sws_getContext(decoded->width, decoded->height, static_cast<AVPixelFormat>(decoded->format),
-                                                 rgba->width, rgba->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+            SwsContext* convert
+                = sws_getContext(decoded->width, decoded->height, static_cast<AVPixelFormat>(decoded->format),
+                                 rgba->width, rgba->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
             if (convert == nullptr || av_frame_get_buffer(rgba.get(), 0) < 0
-                || sws_scale(convert, decoded->data, decoded->linesize, 0, decoded->height, rgba->data, rgba->linesize) <= 0)
+                || sws_scale(convert, decoded->data, decoded->linesize, 0, decoded->height, rgba->data, rgba->linesize)
+                    <= 0)
                 rgba.reset();
             sws_freeContext(convert);
         }

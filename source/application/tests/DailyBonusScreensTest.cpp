@@ -2,38 +2,38 @@
 // its single grant, the map button, which chest a reward shows, the fact's scroll,
 // okay's single press, and what headless runs of the screens draw; and the daily
 // challenge rows over the shipped row layout.
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Timeline/FlashPlayer.h"
-#include "engine/Drawers/TextureDrawer.h"
+#include "source/DailyChallenges/DailyChallengesSaveData.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/IconMap.h"
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
-#include "source/application/tests/RunningGameTest.h"
 #include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/base/GameHelper.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/QuestProgressController.h"
 #include "source/gui/Button.h"
-#include "source/gui/TextLabel.h"
-#include "source/map/ProgressLogic.h"
-#include "source/maphud/Hud.h"
-#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusRewardScreen.h"
-#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
-#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
-#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
-#include "source/screens/Map/MapScreen.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
-#include "source/DailyChallenges/DailyChallengesSaveData.h"
-#include "source/game/hud/MysteryBoxAnimationScreen.h"
-#include "source/game/hud/QuestProgressController.h"
+#include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusRewardScreen.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
+#include "source/screens/Map/MapScreen.h"
 #include "tools/content/ImageFiles.h"
 
-#include <json/reader.h>
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <algorithm>
 #include <array>

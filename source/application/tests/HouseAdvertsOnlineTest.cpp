@@ -105,7 +105,8 @@ TEST_F(HouseAdvertsOnlineTest, TheWonSummarysContinueShowsTheHouseVideoOverTheGa
         for (const auto& [x, y] : {std::pair{1, 1}, std::pair{1, 46}, std::pair{62, 24}}) {
             const Engine::Colour side = at(x, y);
             EXPECT_FALSE(Sky(side) || Grass(side)) << x << ", " << y;
-            EXPECT_EQ(side.GetPacked(), at(1, 24).GetPacked()) << "one plain colour beside the picture, " << x << ", " << y;
+            EXPECT_EQ(side.GetPacked(), at(1, 24).GetPacked())
+                << "one plain colour beside the picture, " << x << ", " << y;
         }
     }
     EXPECT_EQ(win->GetContinueCount(), 0u) << "the summary waits for the advert";

@@ -6,13 +6,13 @@
 #include "platform/ui/AlertView.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
+#include "source/gui/PulseNode.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TabView.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LiveshudSection.h"
-#include "source/gui/PulseNode.h"
 
 #include <gtest/gtest.h>
 

@@ -165,7 +165,8 @@ void DailyBonusScreen::FillQuestArea()
         const auto* icons = Engine::Application::s_current != nullptr
             ? Engine::Application::s_current->GetComponent<Questbook::IconMap>()
             : nullptr;
-        const RewardUIData shown = RewardUtils::GetRewardUIData(reward->GetType(), uint32_t(std::max(0, reward->GetValue())));
+        const RewardUIData shown
+            = RewardUtils::GetRewardUIData(reward->GetType(), uint32_t(std::max(0, reward->GetValue())));
         m_questWidget->SetReward(icons != nullptr ? icons->GetRewardIcon(reward->GetType()) : 0, shown.m_text);
     }
 }
