@@ -9,10 +9,14 @@ namespace backend {
 namespace {
 
 const char* const kPath = "/consent/1/apps/[^/]+/player/consents";
+// Each document's page, which its section's "url" names.
+const char* const kPagesPath = "/consent/pages/";
 
 struct ConsentDocument {
     const char* id;
     const char* version;
+    const char* englishTitle;
+    const char* germanTitle;
     const char* englishText;
     const char* germanText;
     std::vector<const char*> grants;
@@ -20,19 +24,51 @@ struct ConsentDocument {
 
 // The documents every player is asked about.
 const ConsentDocument kDocuments[] = {
-    {"tos", "3", "You accept the terms of service.", "Sie akzeptieren die Nutzungsbedingungen.", {}},
-    {"privacy", "2", "We use your data for analytics and adverts.",
-     "Wir nutzen Ihre Daten für Statistiken und Werbung.", {"analytics", "ads"}},
+    {"tos",
+     "3",
+     "Terms of service",
+     "Nutzungsbedingungen",
+     "You accept the terms of service.",
+     "Sie akzeptieren die Nutzungsbedingungen.",
+     {}},
+    {"privacy",
+     "2",
+     "Privacy notice",
+     "Datenschutzhinweis",
+     "We use your data for analytics and adverts.",
+     "Wir nutzen Ihre Daten für Statistiken und Werbung.",
+     {"analytics", "ads"}},
 };
+
+bool isGerman(const std::string& _locale)
+{
+    return _locale.rfind("de", 0) == 0;
+}
+
+// A page of ours: the texts are the constants above, so they go in as they stand; the locale
+// only picks the language and is never echoed.
+std::string page(const std::string& _title, const std::string& _body, bool _german)
+{
+    return std::string("<!DOCTYPE html><html lang=\"") + (_german ? "de" : "en")
+        + "\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><title>" + _title
+        + "</title></head><body style=\"font-family:sans-serif;margin:16px\"><h1>" + _title + "</h1>" + _body
+        + "</body></html>";
+}
+
+std::string documentBody(const ConsentDocument& _document, bool _german)
+{
+    return std::string("<p>") + (_german ? _document.germanText : _document.englishText) + "</p>";
+}
 
 bool isAnswer(const std::string& _answer)
 {
     return _answer == "YES" || _answer == "NO" || _answer == "NOT_ANSWERED" || _answer == "OBSOLETE";
 }
 
-Json::Value documentFor(Store& _store, int64_t _player, const ConsentDocument& _document, const std::string& _locale)
+Json::Value documentFor(Store& _store, int64_t _player, const ConsentDocument& _document, const std::string& _locale,
+                        const std::string& _base)
 {
-    const bool german = _locale.rfind("de", 0) == 0;
+    const bool german = isGerman(_locale);
     Json::Value consent(Json::objectValue);
     consent["consentId"] = _document.id;
     consent["version"] = _document.version;
@@ -48,7 +84,7 @@ Json::Value documentFor(Store& _store, int64_t _player, const ConsentDocument& _
     section["text"] = german ? _document.germanText : _document.englishText;
     // The language asked for, as it arrived.
     section["locale"] = _locale;
-    section["url"] = std::string("https://example.invalid/") + _document.id;
+    section["url"] = _base + kPagesPath + _document.id + (german ? "?locale=de" : "");
     Json::Value content(Json::objectValue);
     content["sections"] = Json::Value(Json::arrayValue);
     content["sections"].append(section);
@@ -76,9 +112,38 @@ void addConsentEndpoints(Endpoints& _endpoints)
         Json::Value answer(Json::objectValue);
         answer["consents"] = Json::Value(Json::arrayValue);
         for (const ConsentDocument& document : kDocuments)
-            answer["consents"].append(documentFor(_exchange.backend.store(), _player, document, locale));
+            answer["consents"].append(
+                documentFor(_exchange.backend.store(), _player, document, locale, _exchange.backend.baseUrl()));
         _exchange.reply(200, answer);
     }));
+    // A document's page, in German for a locale starting with "de".
+    _endpoints.get(std::string(kPagesPath) + "([a-z]{1,16})", [](Exchange& _exchange) {
+        const std::string id = _exchange.request.matches[1];
+        const auto known = std::find_if(std::begin(kDocuments), std::end(kDocuments),
+                                        [&](const ConsentDocument& _document) { return id == _document.id; });
+        if (known == std::end(kDocuments)) {
+            _exchange.replyError(404, "no consent " + id);
+            return;
+        }
+        const bool german = isGerman(_exchange.request.get_param_value("locale"));
+        _exchange.response.status = 200;
+        _exchange.response.set_content(
+            page(german ? known->germanTitle : known->englishTitle, documentBody(*known, german), german),
+            "text/html; charset=utf-8");
+    });
+    // The privacy page the game's privacy button opens ("?token=&appId=&locale="): every
+    // document with a link to its own page. The token is not needed to read them.
+    _endpoints.get("/privacyweb/index.html", [](Exchange& _exchange) {
+        const bool german = isGerman(_exchange.request.get_param_value("locale"));
+        std::string body;
+        for (const ConsentDocument& document : kDocuments)
+            body += std::string("<h2><a href=\"") + kPagesPath + document.id + (german ? "?locale=de" : "") + "\">"
+                + (german ? document.germanTitle : document.englishTitle) + "</a></h2>"
+                + documentBody(document, german);
+        _exchange.response.status = 200;
+        _exchange.response.set_content(page(german ? "Ihre Daten" : "Your privacy", body, german),
+                                       "text/html; charset=utf-8");
+    });
     // The player's answer {"answer", "id", "version"}; 204 when kept.
     _endpoints.post(kPath, forPlayer([](Exchange& _exchange, int64_t _player) {
         const std::optional<Json::Value> body = _exchange.jsonBody();

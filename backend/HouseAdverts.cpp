@@ -29,6 +29,8 @@ const char* const kPagePriority = "1";
 const char* const kVideoPriority = "5";
 // Long enough to be seen, short enough not to keep a player waiting.
 constexpr double kClipSeconds = 5.0;
+// The video's picture, drawn at the game's portrait shape so it fills the screen.
+const char* const kClipPicture = "advert";
 // The hub's tabs each show a picture of their own; the other feeds show the news.
 const char* const kFeedPictures[][2] = {{"NewsFeed.cpl", "fanshop"}, {"NewsFeed.xp", "games"}};
 const char* const kNewsPicture = "news";
@@ -55,12 +57,17 @@ std::string vast(const std::string& _placement, const std::string& _base)
 {
     const std::string pixel = _base + "/ads/pixel/house/";
     return R"(<?xml version="1.0" encoding="UTF-8"?><VAST version="3.0"><Ad id="house"><InLine><AdSystem>house</AdSystem>)"
-           R"(<Impression>)" + pixel + "impression?ctx=" + _placement + R"(</Impression><Creatives><Creative><Linear>)"
-           R"(<Duration>00:00:05</Duration><TrackingEvents><Tracking event="start">)" + pixel + "start?ctx="
-           + _placement + R"(</Tracking><Tracking event="complete">)" + pixel + "complete?ctx=" + _placement
-           + R"(</Tracking></TrackingEvents><MediaFiles><MediaFile delivery="progressive" type="video/mp4")"
-           R"( width="64" height="48">)" + _base + R"(/ads/house/clip.mp4</MediaFile></MediaFiles></Linear>)"
-           R"(</Creative></Creatives></InLine></Ad></VAST>)";
+           R"(<Impression>)"
+        + pixel + "impression?ctx=" + _placement
+        + R"(</Impression><Creatives><Creative><Linear>)"
+          R"(<Duration>00:00:05</Duration><TrackingEvents><Tracking event="start">)"
+        + pixel + "start?ctx=" + _placement + R"(</Tracking><Tracking event="complete">)" + pixel
+        + "complete?ctx=" + _placement
+        + R"(</Tracking></TrackingEvents><MediaFiles><MediaFile delivery="progressive" type="video/mp4")"
+          R"( width="384" height="624">)"
+        + _base
+        + R"(/ads/house/clip.mp4</MediaFile></MediaFiles></Linear>)"
+          R"(</Creative></Creatives></InLine></Ad></VAST>)";
 }
 
 // The clip, written by FFmpeg into a file of our own and read back; null when that fails.
@@ -69,7 +76,7 @@ std::shared_ptr<const std::string> makeClip()
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("house-advert-" + std::to_string(getpid()) + ".mp4");
     std::string error;
-    if (!Kelvane::Platform::WriteClip(file.string(), kClipSeconds, false, error)) {
+    if (!Kelvane::Platform::WritePictureClip(file.string(), kClipSeconds, drawnPicture(kClipPicture), error)) {
         std::fprintf(stderr, "local-backend: the house video could not be made: %s\n", error.c_str());
         return nullptr;
     }

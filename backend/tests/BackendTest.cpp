@@ -911,6 +911,34 @@ TEST_F(BackendTest, CodesRewardsAndGiftsAnswerFromTheirTables)
     EXPECT_EQ(backend().client()->Get("/reward/1.0/verify?id=reward.daily")->status, 401);
 }
 
+// Each consent document names a page of the backend's own, and the privacy page the game's
+// privacy button opens lists them, in the player's language.
+TEST_F(BackendTest, ConsentDocumentsNameTheirOwnPagesAndThePrivacyPageListsThem)
+{
+    const auto [player, token] = newPlayer(backend());
+    const auto client = backend().client();
+    for (const auto& [locale, title] :
+         {std::pair{"en_GB", "Privacy notice"}, std::pair{"de_DE", "Datenschutzhinweis"}}) {
+        const auto listed = client->Get(std::string("/consent/1/apps/app/player/consents?locale=") + locale, token);
+        ASSERT_EQ(listed->status, 200) << locale;
+        const Json::Value consents = parse(listed->body)["consents"];
+        ASSERT_EQ(consents.size(), 2u);
+        const std::string url = consents[1]["content"]["sections"][0]["url"].asString();
+        ASSERT_EQ(url.rfind(backend().baseUrl() + "/consent/pages/privacy", 0), 0u) << url;
+        const auto shown = client->Get(url.substr(backend().baseUrl().size()));
+        ASSERT_EQ(shown->status, 200) << url;
+        EXPECT_EQ(shown->get_header_value("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_NE(shown->body.find(std::string("<h1>") + title + "</h1>"), std::string::npos) << shown->body;
+        EXPECT_NE(shown->body.find(consents[1]["content"]["sections"][0]["text"].asString()), std::string::npos);
+    }
+    const auto index = client->Get("/privacyweb/index.html?token=t&appId=fizzgrove&locale=en");
+    ASSERT_EQ(index->status, 200);
+    for (const char* link : {"href=\"/consent/pages/tos\"", "href=\"/consent/pages/privacy\""})
+        EXPECT_NE(index->body.find(link), std::string::npos) << link;
+    for (const char* path : {"/consent/pages/other", "/consent/pages/", "/consent/pages/<b>"})
+        EXPECT_EQ(client->Get(path)->status, 404) << path;
+}
+
 TEST_F(BackendTest, GraphPagesFriendsAnswersPicturesAndRefusesUnknownOrExpiredTokens)
 {
     ASSERT_TRUE(backend().controlPost("/_control/graph/users", R"({"token": "tok-ann", "id": "g-ann"})"));

@@ -324,8 +324,14 @@ public:
     static bool IsScreenClassName(const char* _name);
 
     // Starts a mailbox fetch when forced or due, once the friends are known and
-    // none runs; offline or signed out it only forgets the messages.
-    void RefreshMessages(bool _force);
+    // none runs; offline or signed out it only forgets the messages. With _keepShown the
+    // messages stay until the fetch's answer replaces them, so a page showing them does not
+    // empty meanwhile.
+    void RefreshMessages(bool _force, bool _keepShown = false);
+    // The messages page, online and signed in: a forced fetch as it opens, and the map's periodic
+    // fetch kept going while the page covers the map (each frame, with its time).
+    void FetchMessagesForPage();
+    void UpdateMessagesForPage(uint32_t _frameTime);
     uint32_t GetForcedMessageRefreshCount() const { return m_forcedMessageRefreshes; }
 
     // The sign-in entry: the title screen ("SignInScreen"), opened from the game,
@@ -478,6 +484,8 @@ public:
     void OnInviteRequestSent(bool _cancelled, const std::string& _result);
     // On the map only: the fetch timer, then m_MessageCountChanged.
     void UpdateMessagesBadge(uint32_t _frameTime);
+    // Every 60 s of the time passed in, a fetch (RefreshMessages' _keepShown).
+    void UpdateMessagesFetch(uint32_t _frameTime, bool _keepShown);
     // Starts accepting the first queued record unless one is being accepted.
     void AcceptNextMessage();
     // Sign-out: the messages, the queue and the current accept are forgotten.

@@ -60,7 +60,7 @@ Mailbox* Hud::FindMailbox() const
     return mailbox;
 }
 
-void Hud::RefreshMessages(bool _force)
+void Hud::RefreshMessages(bool _force, bool _keepShown)
 {
     if (_force)
         ++m_forcedMessageRefreshes;
@@ -69,8 +69,10 @@ void Hud::RefreshMessages(bool _force)
     if (m_mailboxCallbacks == nullptr || !m_mailboxCallbacks->HaveFriendsBeenFetched() || m_FetchInProgress)
         return;
     m_FetchTimer = kFetchPeriodMs;
-    m_Messages.clear();
-    m_MessageTypes.clear();
+    if (!_keepShown || !m_mailboxCallbacks->IsOnlineAndSignedIn()) {
+        m_Messages.clear();
+        m_MessageTypes.clear();
+    }
     if (!m_mailboxCallbacks->IsOnlineAndSignedIn())
         return;
     if (Mailbox* mailbox = FindMailbox()) {
@@ -137,13 +139,30 @@ int32_t Hud::GetShownMessageCount() const
     return std::min(shown, kMaxMessageRows);
 }
 
-void Hud::UpdateMessagesBadge(uint32_t _frameTime)
+void Hud::UpdateMessagesFetch(uint32_t _frameTime, bool _keepShown)
 {
     m_FetchTimer -= float(_frameTime);
     if (m_FetchTimer <= 0.0f) {
-        RefreshMessages(false);
+        RefreshMessages(false, _keepShown);
         m_FetchTimer = kFetchPeriodMs;
     }
+}
+
+void Hud::FetchMessagesForPage()
+{
+    if (m_mailboxCallbacks != nullptr && m_mailboxCallbacks->IsOnlineAndSignedIn())
+        RefreshMessages(true, true);
+}
+
+void Hud::UpdateMessagesForPage(uint32_t _frameTime)
+{
+    if (m_currentScreenId != kMapScreenId && m_mailboxCallbacks != nullptr && m_mailboxCallbacks->IsOnlineAndSignedIn())
+        UpdateMessagesFetch(_frameTime, true);
+}
+
+void Hud::UpdateMessagesBadge(uint32_t _frameTime)
+{
+    UpdateMessagesFetch(_frameTime, false);
     m_MessageCountChanged.Emit(GetShownMessageCount());
 }
 

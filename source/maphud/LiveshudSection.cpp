@@ -4,12 +4,14 @@
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Particles/ParticleEffectSet.h"
+#include "platform/ui/AlertView.h"
 #include "source/common/NumberText.h"
 #include "source/gui/Button.h"
 #include "source/gui/PulseNode.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 
+#include <memory>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -17,6 +19,11 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 constexpr const char* kLivesShop = "PurchaseLivesScreen";
+// A press on the block when no life can be added says why instead of opening the shop.
+constexpr const char* kFullTitle = "Lives full";
+constexpr const char* kFullText = "You have all your lives. Go and play!";
+constexpr const char* kUnlimitedTitle = "Unlimited lives";
+constexpr const char* kUnlimitedText = "Your lives are unlimited for now. Go and play!";
 constexpr uint32_t kIconPulseMs = 200;
 constexpr float kIconPulsePeak = 1.3f;
 constexpr uint32_t kHeartPulseMs = 1500;
@@ -116,10 +123,8 @@ void LiveshudSection::Update(uint32_t _frameTime)
             pulse->Update(_frameTime);
     const uint32_t lives = Lives();
     SetExtraMode(lives > kFullLives ? 1 : 0);
-    const bool canAdd = lives < kFullLives && !(s_source != nullptr && s_source->IsUnlimitedLivesActive());
-    if (m_LivesButton != nullptr)
-        m_LivesButton->SetActive(canAdd);
-    Show(m_AddButton, canAdd);
+    // The block takes a press whatever the lives, so a full one can say so.
+    Show(m_AddButton, CanAddLives());
 }
 
 void LiveshudSection::PulseIcon()
@@ -210,8 +215,21 @@ Engine::Vec3 LiveshudSection::GetIconPosition() const
     return m_Icon != nullptr ? m_Icon->GetWorldTransform().GetTranslation() : Engine::Vec3(0.0f, 0.0f, 0.0f);
 }
 
+bool LiveshudSection::CanAddLives() const
+{
+    return Lives() < kFullLives && !(s_source != nullptr && s_source->IsUnlimitedLivesActive());
+}
+
 void LiveshudSection::OnLivesButtonClicked(const Engine::String& /*_button*/)
 {
+    if (!CanAddLives()) {
+        const bool unlimited = s_source != nullptr && s_source->IsUnlimitedLivesActive();
+        auto notice = std::make_shared<Platform::AlertView>(unlimited ? kUnlimitedTitle : kFullTitle,
+                                                            unlimited ? kUnlimitedText : kFullText);
+        notice->AddButton("OK");
+        notice->Show();
+        return;
+    }
     // The popups open (a level's lose popup under the HUD's heart) are set aside and come back.
     Hud::GetInstance().ShowScreenByClassName(kLivesShop, 1);
 }

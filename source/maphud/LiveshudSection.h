@@ -50,10 +50,11 @@ public:
     LiveshudSection();
     ~LiveshudSection() override;
 
-    // Finds the lives button and its widgets below _topNode; the button opens the lives shop.
+    // Finds the lives button and its widgets below _topNode. The button opens the lives shop
+    // while a life can be added; with full or unlimited lives it says so in an alert.
     void Bind(Engine::Node* _topNode);
-    // Advances the pulses. The lives button reacts, and the add button shows, only below
-    // five lives without an unlimited period.
+    // Advances the pulses. The add button shows only below five lives without an unlimited
+    // period.
     void Update(uint32_t _frameTime);
     // One quick throb of the heart "icon" (200 ms up to 1.3 and back), as lives arrive.
     void PulseIcon();
@@ -96,6 +97,8 @@ public:
 
 private:
     void OnLivesButtonClicked(const Engine::String& _button);
+    // Below five lives without an unlimited period.
+    bool CanAddLives() const;
     // The profile's lives; without a source, the number the HUD wrote last.
     uint32_t Lives() const;
 

@@ -96,6 +96,8 @@ constexpr std::uint32_t kPauseButton = 0x3F8DD1;
 constexpr std::uint32_t kCloseButton = 0xD8322A;
 constexpr std::uint32_t kHomeButton = 0x3F6ED1;
 constexpr std::uint32_t kPanelFace = 0xFBEFD5;
+// Level 1's marker, over the map's bottom bar, which shows while a daily bonus waits.
+constexpr Point kLevelOne{220, 870};
 
 void Click(const Point& _point)
 {
@@ -191,7 +193,7 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
         ASSERT_LT(presses, 3) << "level 1's marker opened nothing\n" << game.Output();
         ToTheMap(game, "map", MapShown());
         ASSERT_FALSE(HasFatalFailure());
-        Click({220, 968});
+        Click(kLevelOne);
         if (Sees("level_info_opens", Logged(game, "Screen: LevelInfoScreen")))
             break;
     }
@@ -231,30 +233,39 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
         return output.find("Screen: MapScreen", output.rfind("LoseScreen")) != std::string::npos;
     })) << game.Output();
 
-    // The advert over everything: its video fills the middle of the window in one colour between
-    // bars of another, where neither the map's bars nor its tab column show, and its skip mark,
-    // some 40 px across, is in the top right corner.
+    // The advert over everything: its picture, drawn in the game's shape, fills the window with its
+    // sky above and its grass below, where neither the map's bars nor its tab column show, and its
+    // skip mark, some 40 px across, stands over the sky in the top right corner.
     const auto mapShown = MapShown();
+    const auto channel = [](std::uint32_t _colour, int _shift) { return int((_colour >> _shift) & 0xFF); };
+    const auto sky = [&](std::uint32_t _colour) {
+        return channel(_colour, 0) > channel(_colour, 16) + 60 && channel(_colour, 0) > channel(_colour, 8) + 30;
+    };
+    const auto grass = [&](std::uint32_t _colour) {
+        return channel(_colour, 8) > channel(_colour, 16) + 40 && channel(_colour, 8) > channel(_colour, 0) + 30;
+    };
     ToTheMap(game, "interstitial", [&](const ScreenGrab& _grab) {
-        const std::uint32_t video = _grab.at(320, 520);
-        const std::uint32_t bar = _grab.at(320, 100);
-        if (Near(video, bar) || mapShown(_grab))
+        if (mapShown(_grab))
             return false;
-        for (const Point& point : {Point{40, 320}, Point{600, 320}, Point{40, 720}, Point{600, 720}})
-            if (!Near(_grab.at(point.x, point.y), video))
+        for (const Point& point : {Point{320, 20}, Point{33, 417}, Point{607, 417}, Point{560, 36}})
+            if (!sky(_grab.at(point.x, point.y)))
+                return false;
+        for (const Point& point : {Point{40, 1017}, Point{600, 1017}})
+            if (!grass(_grab.at(point.x, point.y)))
                 return false;
         for (const Point& point : {Point{320, 50}, Point{620, 625}})
             if (Near(_grab.at(point.x, point.y), kHudBar))
                 return false;
+        const std::uint32_t skyBesideTheMark = _grab.at(560, 36);
         for (const Point& point : {Point{588, 36}, Point{624, 36}, Point{606, 18}, Point{606, 54}})
-            if (Near(_grab.at(point.x, point.y), bar))
+            if (Near(_grab.at(point.x, point.y), skyBesideTheMark))
                 return false;
         return true;
     });
     ASSERT_FALSE(HasFatalFailure()) << game.Output();
     // Its skip mark takes the player's press, the map's level button under the advert none, and
     // the map comes back.
-    Click({220, 968});
+    Click(kLevelOne);
     Click({606, 36});
     // The quit level cost a life, so the map may come back under its offer of a life for a video;
     // its close button takes the offer away.

@@ -2,37 +2,38 @@
 // its single grant, the map button, which chest a reward shows, the fact's scroll,
 // okay's single press, and what headless runs of the screens draw; and the daily
 // challenge rows over the shipped row layout.
+#include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Timeline/FlashPlayer.h"
+#include "source/DailyChallenges/DailyChallengesSaveData.h"
 #include "source/Questbook/DailyBonusEngine.h"
+#include "source/Questbook/IconMap.h"
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/FGApplication.h"
-#include "source/application/tests/RunningGameTest.h"
 #include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
 #include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/base/GameHelper.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
+#include "source/game/hud/QuestProgressController.h"
 #include "source/gui/Button.h"
-#include "source/gui/TextLabel.h"
-#include "source/map/ProgressLogic.h"
-#include "source/maphud/Hud.h"
-#include "source/screens/ContentScreens/DownloadContentScreen.h"
-#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusRewardScreen.h"
-#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
-#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
-#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
-#include "source/screens/Map/MapScreen.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
-#include "source/DailyChallenges/DailyChallengesSaveData.h"
-#include "source/game/hud/MysteryBoxAnimationScreen.h"
-#include "source/game/hud/QuestProgressController.h"
+#include "source/gui/TextLabel.h"
+#include "source/map/ProgressLogic.h"
+#include "source/maphud/Hud.h"
+#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusRewardScreen.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/DailyBonusScreen.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
+#include "source/screens/Map/MapScreen.h"
 #include "tools/content/ImageFiles.h"
 
-#include <json/reader.h>
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <algorithm>
 #include <array>
@@ -217,6 +218,11 @@ TEST_F(DailyBonusScreensTest, TheLastDayOfAClaimedCycleShowsTheLockedButton)
     EXPECT_TRUE(screen->GetLockedButton()->IsVisible());
     ASSERT_NE(lastDay(), nullptr);
     EXPECT_FALSE(lastDay()->IsVisible()) << "the last day is done";
+    // A day done shows the tick mark, not the prize's coin.
+    auto* tick = dynamic_cast<Image*>(Content(screen, "day_1")->FindDescendant("tick"));
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(tick->IsVisible());
+    EXPECT_EQ(tick->GetDrawer()->GetTextureId(), 0x93A10009u);
 }
 
 TEST_F(DailyBonusScreensTest, AFactDayShowsItsDescriptionAndAQuestDayItsPanel)
@@ -236,14 +242,28 @@ TEST_F(DailyBonusScreensTest, AFactDayShowsItsDescriptionAndAQuestDayItsPanel)
     EXPECT_EQ(panel->GetQuestName(), "Stars3");
     EXPECT_EQ(panel->GetTextLabel("progress_amount")->GetText(), "0/3");
     EXPECT_EQ(panel->GetTextLabel("quest_title")->GetText(), "Earn three stars");
+    EXPECT_FALSE(panel->GetTextLabel("reward_amount")->IsVisible()) << "a task's icon is the task's, not the reward's";
     // Not finished: the claim does nothing.
     const int32_t gold = ProgressLogic::GetInstance().GetPlayer()->GetGold();
     screen->Claim("button_purchaseLives1");
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetGold(), gold);
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetDailyBonus().consumedIndex, -1);
+    Hud::GetInstance().PopScreen();
+    Settle();
+
+    // A day with nothing to do shows what claiming it gives.
+    screen = ShowBonus({kGoldQuest}, 0);
+    ASSERT_NE(screen, nullptr);
+    panel = screen->GetQuestWidget();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->GetTextLabel("reward_amount")->IsVisible());
+    EXPECT_EQ(panel->GetTextLabel("reward_amount")->GetText(), "x50");
+    auto* icon = dynamic_cast<Image*>(panel->FindWidget("quest_icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetDrawer()->GetTextureId(), m_app->GetComponent<Questbook::IconMap>()->GetRewardIcon("gold"));
 }
 
-TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsTheContent)
+TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItsPressOpensTheShippedBonus)
 {
     Json::Value toggles;
     Json::Reader().parse(R"({"toggles": {"daily_bonus": true}})", toggles);
@@ -264,15 +284,17 @@ TEST_F(DailyBonusScreensTest, TheMapShowsTheBonusButtonWhileADayWaitsAndItNeedsT
     ASSERT_TRUE(button->IsVisible());
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(GameHelper::eResourcePack_Map));
     Settle();
-    // Offline the bonus' content never arrives: the press asks for it and opens the
-    // download popup in place of the bonus screen, which closes itself once the downloader
-    // has nothing left to do.
+    // The bonus' content ships with the game: offline too the press opens the bonus.
     button->m_clickSignal.Emit(button->GetName());
-    EXPECT_EQ(hud.FindCachedScreen("DailyBonusScreen"), nullptr);
-    ASSERT_NE(dynamic_cast<DownloadContentScreen*>(hud.GetTopScreen()), nullptr);
-    for (int frame = 0; frame < 600 && !(dynamic_cast<MapScreen*>(hud.GetTopScreen()) && hud.CanShowScreen()); ++frame)
+    Settle();
+    auto* shown = dynamic_cast<DailyBonusScreen*>(hud.GetTopScreen());
+    ASSERT_NE(shown, nullptr);
+    for (int frame = 0; !shown->IsLayoutBound() && frame < 600; ++frame)
         m_app->Update(16.0f);
-    ASSERT_NE(dynamic_cast<MapScreen*>(hud.GetTopScreen()), nullptr) << "the idle downloader closes it to the map";
+    ASSERT_TRUE(shown->IsLayoutBound());
+    shown->OnBack("");
+    Settle();
+    ASSERT_NE(dynamic_cast<MapScreen*>(hud.GetTopScreen()), nullptr) << "closing leads back to the map";
     hud.UpdateForCurrentScreen();
     EXPECT_TRUE(button->IsVisible()) << "the day still waits";
 

@@ -59,10 +59,14 @@ protected:
     const Testing::MainScreenIsTheView m_screen;
 };
 
-// The clip's red-brown pictures.
-bool RedBrown(const Engine::Colour& _pixel)
+// The advert's sky, above its board, and its grass, under its bird.
+bool Sky(const Engine::Colour& _pixel)
 {
-    return _pixel.r > _pixel.g + 40 && _pixel.b < 100;
+    return _pixel.b > _pixel.r + 60 && _pixel.b > _pixel.g + 30;
+}
+bool Grass(const Engine::Colour& _pixel)
+{
+    return _pixel.g > _pixel.r + 40 && _pixel.g > _pixel.b + 30;
 }
 
 TEST_F(HouseAdvertsOnlineTest, TheWonSummarysContinueShowsTheHouseVideoOverTheGameAndTheBackendCountsIt)
@@ -77,16 +81,22 @@ TEST_F(HouseAdvertsOnlineTest, TheWonSummarysContinueShowsTheHouseVideoOverTheGa
         // The clip keeps to the run loop's clock, held while its first picture is read back.
         const Testing::HeldRunLoopClock held;
         win->HandleBack();
-        // The clip, 4:3 as the frame, covers the whole game: the summary, the map's loading overlay
-        // on its way in behind it and the HUD.
+        // The advert's picture, portrait as the game's screen, stands full height in the middle of
+        // this 4:3 frame; the player's view covers the rest of the game: the summary, the map's
+        // loading overlay on its way in behind it and the HUD.
         std::vector<Engine::Colour> frame;
         const auto at = [&frame](int _x, int _y) { return frame[size_t(_y * Engine::Testing::kViewWidth + _x)]; };
+        const int middle = Engine::Testing::kViewWidth / 2;
         ASSERT_TRUE(Drained([&] {
             frame = Testing::Frame(*m_app);
-            return RedBrown(at(Engine::Testing::kViewWidth / 2, Engine::Testing::kViewHeight / 2));
+            return Sky(at(middle, 1)) && Grass(at(middle + 12, Engine::Testing::kViewHeight - 2));
         })) << "the house video plays over the summary";
-        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{20, 24}, std::pair{1, 46}, std::pair{62, 46}})
-            EXPECT_TRUE(RedBrown(at(x, y))) << x << ", " << y;
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{1, 46}, std::pair{62, 24}}) {
+            const Engine::Colour side = at(x, y);
+            EXPECT_FALSE(Sky(side) || Grass(side)) << x << ", " << y;
+            EXPECT_EQ(side.GetPacked(), at(1, 24).GetPacked())
+                << "one plain colour beside the picture, " << x << ", " << y;
+        }
     }
     EXPECT_EQ(win->GetContinueCount(), 0u) << "the summary waits for the advert";
     EXPECT_TRUE(Drained([&] { return Hit("/ads/pixel/house/impression?ctx=LevelStartInterstitial.Default"); }))

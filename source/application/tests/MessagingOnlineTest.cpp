@@ -1,31 +1,32 @@
 // Messages between friends against the local backend: the HUD's mailbox fetch, its
 // reports, the accepts and their retries, and the messages tab's rows as drawn.
-#include "source/application/tests/FriendMessagesFixture.h"
-
 #include "backend/FaultScripts.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
+#include "platform/services/RunLoop.h"
+#include "platform/social/SocialDialogs.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/FriendMessagesFixture.h"
+#include "source/game/hud/FriendWidget.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/map/ProgressLogic.h"
+#include "source/map/model/MapProgress.h"
 #include "source/maphud/AcceptInProgress.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
-#include "platform/social/SocialDialogs.h"
-#include "source/map/ProgressLogic.h"
-#include "source/map/model/MapProgress.h"
 #include "source/screens/MessagingScreen/GotGateHelpScreen.h"
 #include "source/screens/MessagingScreen/MessagingFriendsList.h"
-#include "source/screens/PurchaseScreen/PurchaseLivesScreen.h"
 #include "source/screens/MessagingScreen/MessagingScreen.h"
 #include "source/screens/MessagingScreen/MessagingTabView.h"
-#include "source/game/hud/FriendWidget.h"
 #include "source/screens/MessagingScreen/Widgets/MessageWidget.h"
 #include "source/screens/MessagingScreen/Widgets/MessagingView.h"
+#include "source/screens/PurchaseScreen/PurchaseLivesScreen.h"
 #include "source/state/ConnectionManager.h"
 #include "zcs/messaging/tests/MessagingBackend.h"
 
@@ -618,6 +619,40 @@ TEST_F(MessagingOnlineTest, TheMessagingScreenTakesGiftsWithinTheCapAndAnswersRe
         EXPECT_EQ(Kelvane::Social::GetSentDialogs().size(), dialogs);
     }
     EXPECT_FALSE(HeldForAnn(second));
+}
+
+// A player on the messages page sees a friend's messages without going back to the map: the
+// page fetches as it opens and, while it stays open, once a minute of the game's time.
+TEST_F(MessagingOnlineTest, TheMessagesPageFetchesAsItOpensAndEachMinuteItStaysOpen)
+{
+    SignInAnnWithFriendBob();
+    if (HasFatalFailure())
+        return;
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(Fetch()) << "the map's fetch, before Bob writes";
+    FromBob(R"({"type": 1, "hearts": 1})");
+    MessagingScreen* screen = nullptr;
+    ASSERT_TRUE(Run([&] { return screen != nullptr || (screen = hud.ShowPopup<MessagingScreen>(1)) != nullptr; }));
+    ASSERT_TRUE(Run([&] { return screen->IsLayoutBound() && screen->GetTotal() == 1; }))
+        << "the gift sent before the page opened";
+
+    FromBob(R"({"type": 4})");
+    ASSERT_TRUE(Run([&] { return !hud.IsFetchInProgress(); }));
+    // A minute of the game's time on the page, in the frame clock's longest steps.
+    static uint64_t s_now = 0;
+    Engine::SetTickSource([] { return s_now; });
+    Engine::Tick();
+    for (int frame = 0; frame < 700 && screen->GetTotal() < 2; ++frame) {
+        s_now += 100;
+        Engine::Tick();
+        m_app->Update(100.0f);
+        Platform::RunLoop::Main().Drain();
+        if (hud.IsFetchInProgress())
+            ASSERT_TRUE(Run([&] { return !hud.IsFetchInProgress(); }));
+    }
+    Engine::SetTickSource(nullptr);
+    Engine::ResetFrameClock();
+    EXPECT_EQ(screen->GetTotal(), 2) << "the request sent while the page was open";
 }
 
 // A friend's answer to a gate request makes the friend a helper of that gate, once, and

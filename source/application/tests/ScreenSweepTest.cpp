@@ -139,6 +139,31 @@ TEST_F(SweepGame, TheMapWithADailyBonusWaiting)
     EXPECT_TRUE(s_sweep->Until([&hud] { return hud.GetDailyBonusButton()->IsVisible(); })) << "no bonus button";
     s_sweep->SweepMap();
 
+    // Its button opens the bonus over a cycle of the shipped book: each day's tile shows its prize
+    // or its tick, and the day's panel says what the claim gives.
+    bonus.encounteredQuests = {3001, 3002, 3003, 3004, 3005, 3006, 3009};
+    s_sweep->Sweep(
+        "DailyBonusScreen",
+        [&hud] {
+            Button* button = hud.GetDailyBonusButton();
+            if (!ScreenSweep::IsShown("DailyBonusScreen") && hud.CanShowScreen() && button->IsVisible())
+                button->m_clickSignal.Emit(button->GetName());
+        },
+        [](GUIScreen& _screen) {
+            std::vector<std::string> faults;
+            for (int day = 1; day <= 7; ++day) {
+                Engine::Node* cell = _screen.GetLayout()->FindDescendant(("day_" + std::to_string(day)).c_str());
+                Engine::Node* prize = cell != nullptr ? cell->FindDescendant("prize_image") : nullptr;
+                Engine::Node* tick = cell != nullptr ? cell->FindDescendant("tick") : nullptr;
+                if ((prize == nullptr || !prize->IsVisible()) && (tick == nullptr || !tick->IsVisible()))
+                    faults.push_back("day " + std::to_string(day) + " shows neither its prize nor its tick");
+            }
+            Engine::Node* amount = _screen.GetLayout()->FindDescendant("reward_amount");
+            if (amount == nullptr || !amount->IsVisible())
+                faults.push_back("the day's panel does not say what its claim gives");
+            return faults;
+        });
+
     // The bonus off again and its days as they were, as the other cases have them.
     static_cast<DailyBonusCycle&>(bonus) = before;
     toggles["toggles"]["daily_bonus"] = false;

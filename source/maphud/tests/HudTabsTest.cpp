@@ -3,15 +3,16 @@
 #include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "platform/ui/AlertView.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
+#include "source/gui/PulseNode.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TabView.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LiveshudSection.h"
-#include "source/gui/PulseNode.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ public:
     bool extraLifeTier = false;
 };
 
+// A press on the block with no life to add says why, in an alert, instead of opening the shop.
 TEST(LivesBlock, ShowsTheNumberTheCountdownAndTheAddButtonAsTheProfileStands)
 {
     struct Case {
@@ -66,7 +68,7 @@ TEST(LivesBlock, ShowsTheNumberTheCountdownAndTheAddButtonAsTheProfileStands)
         bool extraLifeTier;
         const char* amount;
         const char* time;
-        bool addAndActive;
+        bool canAdd;
         bool maxExtraHeart;
     };
     const Case cases[] = {
@@ -82,6 +84,11 @@ TEST(LivesBlock, ShowsTheNumberTheCountdownAndTheAddButtonAsTheProfileStands)
     PutShippedLayout(folders, Hud::kLayoutName);
     FakeLives profile;
     LiveshudSection::s_source = &profile;
+    std::string alerted;
+    Platform::AlertView::SetPresenter([&alerted](std::shared_ptr<Platform::AlertView> _alert) {
+        alerted = _alert->GetTitle();
+        _alert->DismissWithButton(0);
+    });
     for (const Case& test : cases) {
         Engine::SharedPtr<Scene> layout = Scene::Load(Hud::kLayoutName);
         ASSERT_NE(layout.Get(), nullptr);
@@ -102,14 +109,20 @@ TEST(LivesBlock, ShowsTheNumberTheCountdownAndTheAddButtonAsTheProfileStands)
         block.RefreshTimer();
         EXPECT_EQ(Text(button, "text_amount"), test.amount) << test.what;
         EXPECT_EQ(Text(button, "text_time"), test.time) << test.what;
-        EXPECT_EQ(Shown(button->GetWidget("addButton")), test.addAndActive) << test.what;
-        EXPECT_EQ(button->IsActive(), test.addAndActive) << test.what;
+        EXPECT_EQ(Shown(button->GetWidget("addButton")), test.canAdd) << test.what;
+        EXPECT_TRUE(button->IsActive()) << test.what;
+        if (!test.canAdd) {
+            alerted.clear();
+            button->m_clickSignal.Emit(button->GetName());
+            EXPECT_EQ(alerted, test.unlimited ? "Unlimited lives" : "Lives full") << test.what;
+        }
         EXPECT_EQ(Shown(button->GetWidget("icon")), !test.unlimited) << test.what;
         EXPECT_EQ(Shown(button->GetWidget("heart_infinite")), test.unlimited) << test.what;
         EXPECT_EQ(Shown(button->GetTextLabel("text_amount")), !test.unlimited) << test.what;
         EXPECT_EQ(Shown(button->GetWidget("heart_max_extra")), test.maxExtraHeart) << test.what;
         EXPECT_EQ(block.GetExtraMode(), test.lives > 5 ? 1 : 0) << test.what;
     }
+    Platform::AlertView::SetPresenter({});
     LiveshudSection::s_source = nullptr;
 }
 

@@ -105,6 +105,8 @@ void MessagingScreen::OnLayoutLoaded()
     m_view = Engine::SharedPtr<MessagingView>(new MessagingView());
     m_view->SetMessageParser(&MessagingScreen::CreateMessage);
     Refresh();
+    // A player looking at the messages sees what came since the map's last fetch.
+    Hud::GetInstance().FetchMessagesForPage();
 }
 
 void MessagingScreen::OnLayoutUnloaded()
@@ -143,11 +145,13 @@ void MessagingScreen::Refresh()
     ShowSelection();
 }
 
-void MessagingScreen::UpdateScreen(uint32_t /*_frameTime*/)
+void MessagingScreen::UpdateScreen(uint32_t _frameTime)
 {
-    if (m_view && Hud::GetInstance().GetMessageCount() != m_builtCount)
-        Refresh();
     Hud& hud = Hud::GetInstance();
+    // The map's fetch timer stops while the page covers it: the page keeps it going.
+    hud.UpdateMessagesForPage(_frameTime);
+    if (m_view && hud.GetMessageCount() != m_builtCount)
+        Refresh();
     GotGateHelpScreen* gotHelp = hud.GetCachedScreen<GotGateHelpScreen>();
     if (hud.CanShowScreen() && gotHelp->HasPendingInfo()) {
         gotHelp->ClearCurrentInfo();

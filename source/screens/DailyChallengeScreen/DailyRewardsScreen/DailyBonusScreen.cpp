@@ -4,7 +4,9 @@
 #include "engine/Core/Log.h"
 #include "engine/Localization/Localization.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "source/Questbook/IconMap.h"
 #include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/RewardUtils.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
@@ -19,6 +21,7 @@
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyProgressWidgets.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -157,6 +160,15 @@ void DailyBonusScreen::FillQuestArea()
     const Engine::String functionName = function != nullptr ? function->GetName() : Engine::String();
     m_questWidget->SetQuest(quest->GetName(), quest->GetTitle(), progress, functionName, quest->GetProgressFraction(),
                             functionName == kSocialFunction);
+    // A day with no task would show only its title: it shows what the claim gives instead.
+    if (function == nullptr && reward != nullptr) {
+        const auto* icons = Engine::Application::s_current != nullptr
+            ? Engine::Application::s_current->GetComponent<Questbook::IconMap>()
+            : nullptr;
+        const RewardUIData shown
+            = RewardUtils::GetRewardUIData(reward->GetType(), uint32_t(std::max(0, reward->GetValue())));
+        m_questWidget->SetReward(icons != nullptr ? icons->GetRewardIcon(reward->GetType()) : 0, shown.m_text);
+    }
 }
 
 void DailyBonusScreen::Claim(const Engine::String& /*_source*/)

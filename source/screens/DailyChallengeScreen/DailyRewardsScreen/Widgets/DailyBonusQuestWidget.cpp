@@ -35,6 +35,8 @@ DailyBonusQuestWidget::DailyBonusQuestWidget(const Engine::String& _name, const 
     m_progressText = AsLabel(FindWidget("progress_amount"));
     m_progressContainer = FindWidget("progress_container");
     m_progressFrame = FindWidget("progress_frame");
+    m_rewardAmount = AsLabel(FindWidget("reward_amount"));
+    ShowPart(m_rewardAmount, false);
     Widget* placeholder = FindWidget("progress_bar");
     if (placeholder != nullptr) {
         m_barSize = placeholder->GetSize();
@@ -76,6 +78,18 @@ void DailyBonusQuestWidget::SetQuest(const Engine::String& _questName, const Eng
     if (icon != 0 && Engine::IsInstanceOf<Image>(m_icon))
         static_cast<Image*>(m_icon)->SetTexture(icon, true);
     ShowPart(m_icon, icon != 0);
+}
+
+void DailyBonusQuestWidget::SetReward(uint32_t _icon, const Engine::String& _amount)
+{
+    if (_icon != 0 && Engine::IsInstanceOf<Image>(m_icon)) {
+        static_cast<Image*>(m_icon)->SetTexture(_icon, true);
+        ShowPart(m_icon, true);
+    }
+    if (m_rewardAmount == nullptr)
+        return;
+    m_rewardAmount->SetText(_amount, false);
+    ShowPart(m_rewardAmount, !_amount.IsEmpty());
 }
 
 void DailyBonusQuestWidget::SetProgress(float _fraction)
