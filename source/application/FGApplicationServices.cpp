@@ -185,10 +185,9 @@ void FGApplication::StartServices()
     // reporter goes first, so it is there before anything else can fail. Only builds given a
     // crash-report id have one; its server is a setting too.
     if (const std::string crashAppId = GetCrashReporterAppId(false, true); !crashAppId.empty())
-        registry.AddService(new HockeyAppServiceIOS(crashAppId, {this, &FGApplication::ReadCrashLog},
-                                                    Setting("KELVANE_CRASH_URL", ""),
-                                                    std::string(Engine::Platform::File::GetCachesPath().CStr())
-                                                        + kCrashOutboxFolder));
+        registry.AddService(
+            new HockeyAppServiceIOS(crashAppId, {this, &FGApplication::ReadCrashLog}, Setting("KELVANE_CRASH_URL", ""),
+                                    std::string(Engine::Platform::File::GetCachesPath().CStr()) + kCrashOutboxFolder));
     auto* http = new HttpRequestService(kMaxRunningRequests);
     registry.AddService(http);
     registry.AddService(new UrlImageCacheManager());

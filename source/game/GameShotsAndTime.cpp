@@ -10,6 +10,7 @@
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ScoreMeter.h"
@@ -323,6 +324,9 @@ void Game::OnClockBubblePopped(const BubbleType& _type, IActor*)
         return;
     m_stats.SetStat(kStatClockBubbleSeen, 1);
     m_stats.AddToStat(kStatClockBubbles, 1);
+    // The information's end gives the launcher and the clock back.
+    if (m_gameInfoView != nullptr)
+        m_gameInfoView->Play(kInfoClockBubble);
     AudioManager::GetInstance().PlaySound(kSoundClockBubble);
     if (m_cannon != nullptr)
         m_cannon->AddLock(kLockClockInfo);

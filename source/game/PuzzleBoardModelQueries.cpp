@@ -5,11 +5,11 @@
 #include "source/game/BubbleLinkHelper.h"
 #include "source/game/IPuzzleBoardModelCB.h"
 #include "source/game/PackEventManager.h"
-#include "source/game/base/PhysicsWorld.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/base/ActorPackBubble.h"
+#include "source/game/base/PhysicsWorld.h"
 
 #include <algorithm>
 

@@ -65,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(DailyFeaturesOnlineTest, TheMapsBonusButtonFetchesTheContentThenOpensTheScreenWhereTheDayIsClaimed)
+TEST_F(DailyFeaturesOnlineTest, TheMapsBonusButtonOpensTheShippedBonusWhereTheDayIsClaimed)
 {
     ASSERT_TRUE(backend().client()->Put(
         kSettingsDocumentPath, R"({"updatedAt": 2, "toggles": {"GDPR": false, "daily_bonus": true}})", "application/json"));
@@ -74,20 +74,10 @@ TEST_F(DailyFeaturesOnlineTest, TheMapsBonusButtonFetchesTheContentThenOpensTheS
     ASSERT_TRUE(Frames([engine] { return engine->IsBonusAvailable(); })) << "the remote toggle arrives";
     Hud& hud = Hud::GetInstance();
     ASSERT_TRUE(EnterGameFromTitle());
-    // Only now on the content server: the title's start-up downloads would have fetched it.
-    const PublishedArchive archive("dlc_daily_rewards.dz");
-    ASSERT_TRUE(backend().putAsset(archive.fileName, archive.bytes));
     ASSERT_TRUE(Frames([&hud] { return hud.GetDailyBonusButton() != nullptr && hud.GetDailyBonusButton()->IsVisible(); }));
     Button* button = hud.GetDailyBonusButton();
 
-    // The first press asks for the content, which downloads and waits for its install.
-    button->m_clickSignal.Emit(button->GetName());
-    EXPECT_EQ(hud.FindCachedScreen("DailyBonusScreen"), nullptr);
-    auto* downloader = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<GameDownloader>();
-    ASSERT_TRUE(Frames([downloader] { return downloader->HasPendingInstalls(); }));
-
-    // The next installs it; once it is mounted a press loads the bonus' art and opens the screen.
-    button->m_clickSignal.Emit(button->GetName());
+    // The bonus' content ships with the game: a press loads its art and opens the screen.
     ASSERT_TRUE(Frames([engine, &hud] { return engine->IsContentReady() && hud.CanShowScreen(); }));
     button->m_clickSignal.Emit(button->GetName());
     EXPECT_TRUE(GameHelper::IsResourcePackLoaded(DailyBonusEngine::kResourcePack));

@@ -401,7 +401,7 @@ TEST_F(LevelScreensTest, MissingContentShowsTheDownloadNoticeAndAStartedLevelHol
     auto* areas = services->GetService<MapDLCManager>();
     ASSERT_TRUE(content != nullptr && areas != nullptr);
     // A pack that is not downloaded becomes one level 1 needs.
-    DLCAssetInfo* pack = content->FindPackId("dlc_daily_rewards");
+    DLCAssetInfo* pack = content->FindPackId("dlc_event_collect_the_eggs_LNY");
     ASSERT_NE(pack, nullptr);
     ASSERT_EQ(pack->m_state, DLCManager::ePackState_None);
     const bool optional = pack->m_optional;

@@ -21,13 +21,11 @@ namespace Kelvane::Fizzgrove {
 namespace {
 
 // The settings online play deliberately sets apart from the shipped ones, each a path of keys:
-// our own adverts, which only the backend serves, and the local guest-bird event.
+// our own adverts, which only the backend serves, the local guest-bird event, and the daily
+// bonus, whose map button is off by default.
 const std::set<std::string> kOnlineOnly = {
-    "adSettings.adsOff",
-    "adSettings.interstitialAdEnabled",
-    "adSettings.interstitialAdLevel",
-    "adSettings.freeLivesAds_On",
-    "toggles.localGuestBirds",
+    "adSettings.adsOff",          "adSettings.interstitialAdEnabled", "adSettings.interstitialAdLevel",
+    "adSettings.freeLivesAds_On", "toggles.localGuestBirds",          "toggles.daily_bonus",
 };
 
 Json::Value ReadJson(const std::string& _path)

@@ -1,5 +1,4 @@
 #include "engine/Scenegraph/Node.h"
-#include "source/game/base/BoardGeometry.h"
 #include "source/game/IPackAnimator.h"
 #include "source/game/IPuzzleBoardRotationCB.h"
 #include "source/game/PackAnimationsManager.h"
@@ -8,8 +7,9 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/ScrollInfo.h"
 #include "source/game/actors/ActorCeiling.h"
-#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/base/ActorPackBubble.h"
+#include "source/game/base/BoardGeometry.h"
 #include "source/game/tests/BoardTesting.h"
 
 #include <gtest/gtest.h>
@@ -159,8 +159,8 @@ TEST_F(BoardScrollTest, AShotSettlingWhileTheBoardScrollsMovesWithIt)
 
     // It ends the scroll at its cell with the rest of the board.
     ASSERT_TRUE(ScrollToRest());
-    const Engine::Vec2 body =
-        m_layer.GetPhysicsWorld()->WorldToScreen(landed->GetSimulation()->GetBody()->GetPosition());
+    const Engine::Vec2 body
+        = m_layer.GetPhysicsWorld()->WorldToScreen(landed->GetSimulation()->GetBody()->GetPosition());
     EXPECT_NEAR(body.y, m_manager.GetGeometry().GridToWorldUnrotated(landed->m_cell).y, 0.01f);
 }
 

@@ -1,13 +1,14 @@
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/base/Cannon.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/base/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
+#include "source/game/base/Cannon.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/game/tests/PlayedLevelTest.h"
-#include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +251,8 @@ TEST_F(GameShotsTest, AClockBubbleLocksTheLauncherAndHoldsTheTimedClockUntilItsI
     EXPECT_FALSE(clock.IsRunning());
     EXPECT_EQ(game.GetStats().GetStat(43), 1);
     EXPECT_EQ(game.GetStats().GetStat(46), 1);
-    game.OnInfoViewEvent(29);
+    ASSERT_EQ(game.GetInfoView()->GetCurrentId(), 29) << "the clock bubble's information shows";
+    game.GetInfoView()->FinishCurrent();
     EXPECT_TRUE(game.GetCannon()->IsUnlocked());
     EXPECT_TRUE(clock.IsRunning());
 }

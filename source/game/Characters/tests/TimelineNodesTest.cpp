@@ -76,7 +76,8 @@ TEST_F(TimelineNodesTest, OwnLayersAreFoundByTheLowerCasedLayerName)
          SharedPtr<ContentFlashPlayerNode>(new FlashPlayerNodeGameIntro(data.get(), kPlainBase, "logo", nullptr)), 1,
          kPlainBase},
         {"intro with a capitalised name",
-         SharedPtr<ContentFlashPlayerNode>(new FlashPlayerNodeGameIntro(data.get(), kPlainBase, "LOGO", nullptr)), 1, 0},
+         SharedPtr<ContentFlashPlayerNode>(new FlashPlayerNodeGameIntro(data.get(), kPlainBase, "LOGO", nullptr)), 1,
+         0},
         {"intro without texture named after a drawn layer",
          SharedPtr<ContentFlashPlayerNode>(new FlashPlayerNodeGameIntro(data.get(), 0, "logo2", nullptr)), 1, 0},
     };

@@ -72,6 +72,9 @@ void DailyBonusScreen::OnLayoutLoaded()
         Widget* cell = m_content->FindWidget(kDayCells[day]);
         if (cell == nullptr)
             continue;
+        // A day's tile shows its prize; only the claim button takes a press.
+        if (auto* tile = dynamic_cast<Button*>(cell))
+            tile->SetTouchEnabled(false);
         Engine::SharedPtr<DailyProgressWidgets> widgets(day == kDays - 1 ? new FinalDayProgressWidgets()
                                                                          : new DailyProgressWidgets());
         widgets->Refresh(cell, day);
