@@ -373,6 +373,19 @@ protected:
         result.mapId = 1;
         return result;
     }
+    // The lose summary of level 2 asked for, with its layout and the level information's in the
+    // bundle; its opening has not run yet.
+    GeneralLoseScreen* ShowLoseOfLevelTwo()
+    {
+        using Engine::Testing::TempFolders;
+        for (const char* layout : {BaseSummaryScreenLose::kLayoutName, LevelInfoScreen::kLayoutName})
+            TempFolders::Put(folders.Bundle() / layout, TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + layout));
+        Settle();
+        auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+        if (lose != nullptr)
+            lose->SetResult(Won(2));
+        return lose;
+    }
     // The map's follow-up once the summary's continue has shown it.
     int32_t ContinueAfter(const LevelSummaryResult& _result, int32_t _record)
     {
@@ -472,13 +485,8 @@ TEST_F(SummaryWorldTest, TryAgainWithoutLivesOpensNoLevelInfoWithLivesOpensItAnd
 
 TEST_F(SummaryWorldTest, CloseOnTheLevelInformationOfALostLevelsTryAgainLeadsToTheMap)
 {
-    using Engine::Testing::TempFolders;
-    for (const char* layout : {BaseSummaryScreenLose::kLayoutName, LevelInfoScreen::kLayoutName})
-        TempFolders::Put(folders.Bundle() / layout, TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + layout));
-    Settle();
-    auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+    GeneralLoseScreen* lose = ShowLoseOfLevelTwo();
     ASSERT_NE(lose, nullptr);
-    lose->SetResult(Won(2));
     Settle();
     lose->OnTryAgainPressed();
     Settle();
@@ -498,13 +506,8 @@ TEST_F(SummaryWorldTest, CloseOnTheLevelInformationOfALostLevelsTryAgainLeadsToT
 // player could only leave for the map.
 TEST_F(SummaryWorldTest, TryAgainRefusedByABusyRouterLeavesTheButtonUsable)
 {
-    using Engine::Testing::TempFolders;
-    for (const char* layout : {BaseSummaryScreenLose::kLayoutName, LevelInfoScreen::kLayoutName})
-        TempFolders::Put(folders.Bundle() / layout, TempFolders::Get(std::string(KELVANE_ASSETS_DIR) + layout));
-    Settle();
-    auto* lose = Hud::GetInstance().ShowScreenByName<GeneralLoseScreen>(0);
+    GeneralLoseScreen* lose = ShowLoseOfLevelTwo();
     ASSERT_NE(lose, nullptr);
-    lose->SetResult(Won(2));
     for (int frame = 0; frame < 200 && !lose->IsLayoutBound(); ++frame) {
         clock.Step(1);
         window.Update();
