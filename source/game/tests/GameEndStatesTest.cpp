@@ -171,6 +171,16 @@ protected:
             m_game->Update(16);
         return m_game->GetCurrentStateId() == _state;
     }
+    // From an idle board through the end check to the continue offer, shown one frame on.
+    bool ToTheContinueOffer()
+    {
+        m_game->SetBoardIdle(true);
+        m_game->ChangeState(Game::kStateCheckEnded);
+        if (!RunUntil(Game::kStateCheckContinue, 200))
+            return false;
+        Run(16, 1);
+        return true;
+    }
     template <typename T>
     T* State(int32_t _id)
     {
@@ -456,10 +466,7 @@ TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndAWatchedOneContin
     Crosslane_Legacy::Hivelet::AdStateEvent ready{3, AdHelper::GetPlacementName(AdHelper::ePlayOnOfferVideo).CStr()};
     service->m_AdStateChanged.Emit(ready);
     Game& game = Play();
-    game.SetBoardIdle(true);
-    game.ChangeState(Game::kStateCheckEnded);
-    ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
-    Run(16, 1);
+    ASSERT_TRUE(ToTheContinueOffer());
     auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(offer, nullptr);
     ASSERT_NE(offer->GetOffer(), nullptr);
@@ -566,10 +573,7 @@ TEST_F(GameEndStatesTest, ATowerFloorsContinueSpendsItsPriceOnceAndCountsTheShow
         SCOPED_TRACE(std::to_string(each.gold) + " gold, " + std::to_string(each.held) + " held");
         Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
         PlayIntro();
-        game.SetBoardIdle(true);
-        game.ChangeState(Game::kStateCheckEnded);
-        ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
-        Run(16, 1);
+        ASSERT_TRUE(ToTheContinueOffer());
         auto* tower = dynamic_cast<ChallengeTowerContinueScreen*>(Hud::GetInstance().GetTopScreen());
         ASSERT_NE(tower, nullptr);
         tower->OnLayoutRequested();
@@ -694,10 +698,7 @@ TEST_F(GameEndStatesTest, ATowerFloorsVideoContinueResumesFreeOnlyWhenItsOwnAdve
 
     Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
     PlayIntro();
-    game.SetBoardIdle(true);
-    game.ChangeState(Game::kStateCheckEnded);
-    ASSERT_TRUE(RunUntil(Game::kStateCheckContinue, 200));
-    Run(16, 1);
+    ASSERT_TRUE(ToTheContinueOffer());
     auto* screen = dynamic_cast<ChallengeTowerContinueScreen*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(screen, nullptr);
     screen->OnLayoutRequested();
