@@ -9,7 +9,6 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 
-#include <set>
 #include <string>
 
 namespace Kelvane::Content::Testing {
@@ -58,14 +57,27 @@ Application* TestApplication()
 
 void LoadBundlePack(const char* _name)
 {
-    static std::set<std::string> s_loaded;
-    if (App() == nullptr || !s_loaded.insert(_name).second)
+    if (App() == nullptr)
         return;
-    App()->GetAssetManager().LoadPackfile(String(("locale/EN/" + std::string(_name)).c_str()));
+    // The game unloads some packs itself (the herald's after its announcement), so ask the
+    // manager rather than remember.
+    AssetManager& assets = App()->GetAssetManager();
+    const String name(("locale/EN/" + std::string(_name)).c_str());
+    if (assets.GetPackfileState(name) != AssetManager::kPackLoaded)
+        assets.LoadPackfile(name);
 }
+
 
 void StepClock(uint32_t _ms)
 {
+    // An earlier case may have left the system clock, or a reset one whose next step gives 0:
+    // take the test clock back and step it once, so that this step is exactly _ms long.
+    // A case's own clock stays.
+    if (GetTickSource() == nullptr || GetTickSource() == &TestClock) {
+        SetTickSource(&TestClock);
+        SetMaxFrameDelta(1000);
+    }
+    Tick();
     s_clockMs += _ms;
     Tick();
     ++Node::s_frameNumber;

@@ -19,6 +19,8 @@ uint64_t Platform::GetTickMs() { return s_tickSource != nullptr ? s_tickSource()
 
 void SetTickSource(TickSource _source) { s_tickSource = _source; }
 
+TickSource GetTickSource() { return s_tickSource; }
+
 float Tick()
 {
     const uint64_t now = Platform::GetTickMs();

@@ -12,6 +12,7 @@ uint64_t GetTickMs();
 // Tests drive the clock through it.
 using TickSource = uint64_t (*)();
 void SetTickSource(TickSource _source);
+TickSource GetTickSource();
 
 // The frame step, once per frame: the time since the previous step in
 // milliseconds, at most the maximum frame time (time beyond it is lost). The
