@@ -1,6 +1,7 @@
 #include "platform/audio/tests/LoopbackOutput.h"
 
 #include "platform/audio/AudioKit.h"
+#include "platform/audio/tests/WaveOutput.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
@@ -26,6 +27,9 @@ LoopbackOutput::LoopbackOutput()
 {
     m_heard.rate = kLoopbackRate;
     m_heard.channels = kLoopbackChannels;
+    // OpenAL reads its drivers once, at its first device: a later case's output device must
+    // still be the wave writer, never the machine's sound card.
+    UseWaveOutput();
     m_device = alcLoopbackOpenDeviceSOFT(nullptr);
     if (m_device == nullptr) {
         ADD_FAILURE() << "OpenAL opens no loopback device";

@@ -460,6 +460,7 @@ TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndAWatchedOneContin
     auto* service = dynamic_cast<ShowingAdsService*>(registry->GetService<HiveletAdsServiceCpp>());
     ASSERT_NE(service, nullptr);
     service->answer = false;
+    service->shown.clear(); // an earlier case may have shown adverts through it
     Engine::Adverts::ProviderHivelet provider;
     Engine::Adverts::AdManager manager;
     manager.AddProvider(&provider);
