@@ -38,6 +38,13 @@ class GameHudFrameTest : public Testing::LevelTest {
 protected:
     static constexpr float kScale = 0.25f;
 
+    static void SetUpTestSuite()
+    {
+        LevelTest::SetUpTestSuite();
+        // The game always holds its common screen pack, which the HUD's buttons draw from.
+        Content::Testing::LoadBundlePack("GUI");
+    }
+
     Engine::Colour CentreAfterDrawing(const Vec2& _screenPoint)
     {
         Engine::SharedPtr<Engine::Node> root(new Engine::Node());
