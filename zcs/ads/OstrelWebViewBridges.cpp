@@ -275,9 +275,10 @@ void OstrelWebViewController::mraidResize(const std::map<std::string, std::strin
     int32_t height = parseInt(read("height"));
     if (m_mraid.state != kMraidResized)
         m_mraid.frame = m_frame;
-    // Offsets are from where the ad stands now.
-    int64_t x = static_cast<int64_t>(m_mraid.frame.x) + parseInt(read("offsetX"));
-    int64_t y = static_cast<int64_t>(m_mraid.frame.y) + parseInt(read("offsetY"));
+    // The offsets count from the view's own bounds, whose origin is (0, 0), not from
+    // where the ad stood.
+    int64_t x = parseInt(read("offsetX"));
+    int64_t y = parseInt(read("offsetY"));
     if (read("allowOffscreen") != "true") {
         const auto [screenWidth, screenHeight] = landscapeScreen();
         width = std::clamp(width, 1, screenWidth);
