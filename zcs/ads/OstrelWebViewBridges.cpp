@@ -326,11 +326,8 @@ void OstrelWebViewController::pageVideoStarted()
 
 void OstrelWebViewController::pageVideoEnded(float _percent)
 {
-    const std::string videoId = std::exchange(_zumelVideoId, std::string());
-    _zumelVideoLink.clear();
-    _zumelVideoLinkId.clear();
-    // The player is inside its own report: it goes after that returns.
-    Kelvane::Platform::RunLoop::Main().Post([video = std::shared_ptr<PageVideo>(std::move(m_pageVideo))] {});
+    const std::string videoId = _zumelVideoId;
+    releasePageVideo();
     if (m_delegate != nullptr)
         m_delegate->onVideoEnded(videoId, _percent);
     if (m_dismissWhenVisible) {
@@ -348,6 +345,17 @@ void OstrelWebViewController::pageVideoLinkClicked()
         return;
     m_delegate->onWebViewLinkClicked(_zumelVideoLink);
     m_delegate->onZumelTrackEvent("click", _zumelVideoLinkId);
+}
+
+void OstrelWebViewController::releasePageVideo()
+{
+    _zumelVideoId.clear();
+    _zumelVideoLink.clear();
+    _zumelVideoLinkId.clear();
+    if (m_pageVideo == nullptr)
+        return;
+    m_pageVideo->detach();
+    Kelvane::Platform::RunLoop::Main().Post([video = std::shared_ptr<PageVideo>(std::move(m_pageVideo))] {});
 }
 
 void OstrelWebViewController::destroyBridge()
