@@ -230,7 +230,8 @@ TEST_F(AdaptersTest, AnAudienceNetworkAdThatFailsOnScreenIsAFailedShowNotAComple
         network.AddStep(AdNetwork::Event::Ready);
         network.AddStep(AdNetwork::Event::Completed, 0.5);
         network.AddStep(AdNetwork::Event::ShowError, 0.5);
-        auto adapter = make({"FBAudienceNetwork", &FBAudienceNetworkSdk::createSdk, kind}, {{"appId", "app"}, {"zoneId", "Z"}});
+        auto adapter
+            = make({"FBAudienceNetwork", &FBAudienceNetworkSdk::createSdk, kind}, {{"appId", "app"}, {"zoneId", "Z"}});
         advance(0.25);
         adapter->present();
         advance(2.0);

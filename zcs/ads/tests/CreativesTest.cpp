@@ -156,7 +156,10 @@ TEST_F(CreativesTest, APublisherBridgePageTracksItsImpressionAndClicks)
 TEST_F(CreativesTest, AnInlinePagesVideoEndsWithThePageAndReportsNothingAfterItsHide)
 {
     RichMediaView view(&m_listener, false, 0, 400, 320, 50, 1.0f);
-    view.load({{"type", "ad"}, {"adType", "banner"}, {"contentType", "rich-media"}, {"richMediaStandard", "zumel"},
+    view.load({{"type", "ad"},
+               {"adType", "banner"},
+               {"contentType", "rich-media"},
+               {"richMediaStandard", "zumel"},
                {"content", upload("publisher_video.html")}});
     ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
     ASSERT_TRUE(view.show("b"));

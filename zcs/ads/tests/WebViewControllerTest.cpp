@@ -187,8 +187,9 @@ TEST_F(MraidTest, ResizeNeedsValidPropertiesAndStaysOnScreen)
     EXPECT_TRUE(pumpUntil([&] { return evaluate(*page, "mraid.getState()") == "resized"; }));
 
     // The offsets place the ad from the origin, not from where the inline ad stood (30, 40).
-    evaluate(*page, "mraid.setResizeProperties({width: 100, height: 60, offsetX: 10, offsetY: 20,"
-                    " allowOffscreen: false}); mraid.resize(); 0");
+    evaluate(*page,
+             "mraid.setResizeProperties({width: 100, height: 60, offsetX: 10, offsetY: 20,"
+             " allowOffscreen: false}); mraid.resize(); 0");
     ASSERT_TRUE(pumpUntil([&] { return page->frame().width == 100.0; }));
     EXPECT_EQ(page->frame().x, 10.0);
     EXPECT_EQ(page->frame().y, 20.0);
