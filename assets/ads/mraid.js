@@ -90,6 +90,8 @@
       if (!fromLoading) { broadcast(EVENTS.STATE_CHANGE, [state]); }
     },
     viewable: function (value) {
+      // The native side sends the text "true" or "false"; kept as text, "false" would
+      // read as viewable to a page that tests isViewable().
       viewable = value === true || value === 'true';
       broadcast(EVENTS.VIEWABLE_CHANGE, [viewable]);
     },

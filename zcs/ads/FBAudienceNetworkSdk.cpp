@@ -109,9 +109,14 @@ void FBAudienceNetworkSdk::OnAdNetworkAnswer(const AdNetwork::Answer& _answer)
         m_videoFinished = true;
         return;
     case AdNetwork::Event::Hidden:
-    case AdNetwork::Event::ShowError:
         m_card.dismiss();
         onClosed();
+        return;
+    case AdNetwork::Event::ShowError:
+        // An ad that failed on screen never ran to its end, whatever it reported before.
+        m_card.dismiss();
+        reportError(kErrorShowFailed);
+        reportHidden(false);
         return;
     default:
         // Shown was reported before showing; the will-close and impression events mean nothing here.

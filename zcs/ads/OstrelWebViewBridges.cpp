@@ -275,9 +275,10 @@ void OstrelWebViewController::mraidResize(const std::map<std::string, std::strin
     int32_t height = parseInt(read("height"));
     if (m_mraid.state != kMraidResized)
         m_mraid.frame = m_frame;
-    // Offsets are from where the ad stands now.
-    int64_t x = static_cast<int64_t>(m_mraid.frame.x) + parseInt(read("offsetX"));
-    int64_t y = static_cast<int64_t>(m_mraid.frame.y) + parseInt(read("offsetY"));
+    // The offsets count from the view's own bounds, whose origin is (0, 0), not from
+    // where the ad stood.
+    int64_t x = parseInt(read("offsetX"));
+    int64_t y = parseInt(read("offsetY"));
     if (read("allowOffscreen") != "true") {
         const auto [screenWidth, screenHeight] = landscapeScreen();
         width = std::clamp(width, 1, screenWidth);
@@ -325,11 +326,8 @@ void OstrelWebViewController::pageVideoStarted()
 
 void OstrelWebViewController::pageVideoEnded(float _percent)
 {
-    const std::string videoId = std::exchange(_zumelVideoId, std::string());
-    _zumelVideoLink.clear();
-    _zumelVideoLinkId.clear();
-    // The player is inside its own report: it goes after that returns.
-    Kelvane::Platform::RunLoop::Main().Post([video = std::shared_ptr<PageVideo>(std::move(m_pageVideo))] {});
+    const std::string videoId = _zumelVideoId;
+    releasePageVideo();
     if (m_delegate != nullptr)
         m_delegate->onVideoEnded(videoId, _percent);
     if (m_dismissWhenVisible) {
@@ -347,6 +345,17 @@ void OstrelWebViewController::pageVideoLinkClicked()
         return;
     m_delegate->onWebViewLinkClicked(_zumelVideoLink);
     m_delegate->onZumelTrackEvent("click", _zumelVideoLinkId);
+}
+
+void OstrelWebViewController::releasePageVideo()
+{
+    _zumelVideoId.clear();
+    _zumelVideoLink.clear();
+    _zumelVideoLinkId.clear();
+    if (m_pageVideo == nullptr)
+        return;
+    m_pageVideo->detach();
+    Kelvane::Platform::RunLoop::Main().Post([video = std::shared_ptr<PageVideo>(std::move(m_pageVideo))] {});
 }
 
 void OstrelWebViewController::destroyBridge()

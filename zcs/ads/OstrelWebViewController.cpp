@@ -252,6 +252,8 @@ void OstrelWebViewController::dismissAnimated(bool _animated)
     }
     WebViewWindow* view = webView();
     stopTimer(m_closeButtonTimer);
+    // The page's video ends with the page, so none of its ends or clicks come after the hide.
+    releasePageVideo();
     const auto removed = [this] {
         m_inlineTransition = 0;
         m_inlineShown = false;

@@ -148,6 +148,9 @@ private:
     void pageVideoStarted();
     void pageVideoEnded(float _percent);
     void pageVideoLinkClicked();
+    // Forgets the page's video: it reports nothing more and goes once the report it may be
+    // inside returns.
+    void releasePageVideo();
 
     OstrelWebViewControllerDelegate* m_delegate;
     pf::QWWebViewController m_controller;

@@ -111,6 +111,7 @@ private:
     bool ReadSheet(const Json::Value& _sheet, FileKeys& _keys);
     void ReleaseKeys(const FileKeys& _keys);
 
+    // Declared before the regions so that they go after them: a region points at its texture.
     std::map<std::string, std::unique_ptr<CrossPromoTexture>> m_textures;
     std::map<std::string, std::unique_ptr<CrossPromoTextureRegion>> m_regions;
     std::map<std::string, FileKeys> m_files;

@@ -221,6 +221,24 @@ TEST_F(AdaptersTest, ARewardedAudienceNetworkVideoEarnsOnlyWhenCompleted)
     }
 }
 
+TEST_F(AdaptersTest, AnAudienceNetworkAdThatFailsOnScreenIsAFailedShowNotACompletedOne)
+{
+    for (const int32_t kind : {0, 2}) {
+        forgetAll();
+        m_delegate.log.clear();
+        AdNetwork& network = AdNetwork::Named("FBAudienceNetwork");
+        network.AddStep(AdNetwork::Event::Ready);
+        network.AddStep(AdNetwork::Event::Completed, 0.5);
+        network.AddStep(AdNetwork::Event::ShowError, 0.5);
+        auto adapter
+            = make({"FBAudienceNetwork", &FBAudienceNetworkSdk::createSdk, kind}, {{"appId", "app"}, {"zoneId", "Z"}});
+        advance(0.25);
+        adapter->present();
+        advance(2.0);
+        EXPECT_EQ(m_delegate.log, (Log{"ready 1", "shown", "error -9", "hidden 0"})) << "kind " << kind;
+    }
+}
+
 TEST_F(AdaptersTest, AVungleCloseCarriesTheClickAndTheCompletion)
 {
     AdNetwork& network = AdNetwork::Named("Vungle");

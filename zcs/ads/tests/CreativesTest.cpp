@@ -153,6 +153,33 @@ TEST_F(CreativesTest, APublisherBridgePageTracksItsImpressionAndClicks)
     EXPECT_TRUE(view.isShown()) << "the store page keeps the ad up";
 }
 
+TEST_F(CreativesTest, AnInlinePagesVideoEndsWithThePageAndReportsNothingAfterItsHide)
+{
+    RichMediaView view(&m_listener, false, 0, 400, 320, 50, 1.0f);
+    view.load({{"type", "ad"},
+               {"adType", "banner"},
+               {"contentType", "rich-media"},
+               {"richMediaStandard", "zumel"},
+               {"content", upload("publisher_video.html")}});
+    ASSERT_TRUE(runUntil([&] { return view.isReady(); }));
+    ASSERT_TRUE(view.show("b"));
+    OstrelWebViewController& controller = view.getWebView()->controller();
+    RunLoop& loop = RunLoop::Main();
+    loop.UseManualClock(loop.Now());
+    controller.webView()->EvaluateScript("document.getElementById('play').click(); 0");
+    ASSERT_TRUE(runUntil([&] { return controller.isPlayingPageVideo(); }));
+
+    ASSERT_TRUE(view.hide("b"));
+    EXPECT_FALSE(controller.isPlayingPageVideo());
+    ASSERT_TRUE(runUntil([&] {
+        loop.AdvanceClock(0.125);
+        return heard("HIDDEN 'b'");
+    })) << ::testing::PrintToString(m_listener.log);
+    loop.AdvanceClock(2.0); // past the clip's end
+    loop.Drain();
+    EXPECT_EQ(m_listener.log.back(), "HIDDEN 'b'") << ::testing::PrintToString(m_listener.log);
+}
+
 TEST_F(CreativesTest, AnInlineMraidBannerExpandsAndCollapses)
 {
     const std::string page = upload("mraid_expand.html");

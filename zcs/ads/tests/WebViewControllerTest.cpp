@@ -186,6 +186,14 @@ TEST_F(MraidTest, ResizeNeedsValidPropertiesAndStaysOnScreen)
     EXPECT_TRUE(page->closeButton().shown && page->closeButton().invisible);
     EXPECT_TRUE(pumpUntil([&] { return evaluate(*page, "mraid.getState()") == "resized"; }));
 
+    // The offsets place the ad from the origin, not from where the inline ad stood (30, 40).
+    evaluate(*page,
+             "mraid.setResizeProperties({width: 100, height: 60, offsetX: 10, offsetY: 20,"
+             " allowOffscreen: false}); mraid.resize(); 0");
+    ASSERT_TRUE(pumpUntil([&] { return page->frame().width == 100.0; }));
+    EXPECT_EQ(page->frame().x, 10.0);
+    EXPECT_EQ(page->frame().y, 20.0);
+
     // Closing a resized ad hides it.
     evaluate(*page, "mraid.close(); 0");
     ASSERT_TRUE(pumpUntil([&] { return page->mraidState() == OstrelWebViewController::kMraidHidden; }));
