@@ -583,11 +583,19 @@ void FGApplication::RunAnalyticsFirstLaunch()
     LocalDataStore& store = LocalDataStore::GetInstance();
     ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
     analytics.ListenToKit();
-    // The kit's analytics service takes the store's distinct id here for a new store.
-    analytics.CheckSession();
     // Sent again at every start until its delivery is confirmed.
-    if (store.IsNewStore() || !store.IsDistinctIdTracked())
+    const bool firstLaunch = store.IsNewStore() || !store.IsDistinctIdTracked();
+    // The first launch goes out under the store's distinct id, the one its delivery confirms
+    // (every attempt alike); the game's other events keep the installation id.
+    auto* kit = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::AnalyticsService>();
+    const std::string installationId = kit != nullptr ? kit->GetInstallationId() : std::string();
+    if (firstLaunch && kit != nullptr)
+        kit->SetInstallationId(store.GetDistinctId());
+    analytics.CheckSession();
+    if (firstLaunch)
         analytics.FirstLaunch();
+    if (kit != nullptr)
+        kit->SetInstallationId(installationId);
 }
 
 void FGApplication::CheckLowEndDevice()
