@@ -349,7 +349,6 @@ void FGApplication::LoadFonts()
 void FGApplication::StartEventComponents()
 {
     Step("event components");
-    // Level balance joins beside these, in its place.
     AddComponent(new HappyHourManager());
     // Transition (0, 0, 1, 1, 1), then the face's opening animation.
     HappyHourManager::s_showScreen = [](int32_t _face) {
@@ -369,6 +368,7 @@ void FGApplication::StartEventComponents()
     auto* endless = new InfiniteLevelManager();
     AddComponent(endless);
     endless->Initialise();
+    AddComponent(new LevelBalanceManager());
     // The endless level's day changes wait for the world map at rest, out of any sign-in.
     InfiniteLevelManager::s_rolloverAllowed = [] {
         const Engine::Window* window =
@@ -457,7 +457,6 @@ void FGApplication::StartConnectionManager()
     auto* flow = new SignInFlow();
     flow->SetProfile(&s_profile);
     AddComponent(flow);
-    AddComponent(new LevelBalanceManager());
 }
 
 void FGApplication::StartShop()
