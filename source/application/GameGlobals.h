@@ -1,12 +1,7 @@
 #pragma once
-#include "engine/Core/String.h"
-
 #include <cstdint>
 
 namespace Kelvane::Fizzgrove {
-
-// The cache under which the leaderboard pictures are fetched.
-inline const Engine::String LeaderboardPictureCacheName = "fbcache";
 
 // Values the screens and sprites read, computed from the screen at start-up and
 // again when the game window takes a new size.
