@@ -1,12 +1,12 @@
 // The game's application object in this process over the built bundle: its
 // lifecycle, its settings readers and the hooks it gives the engine.
+#include "crosslane/Analytics/AnalyticsService.h"
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/Crash/HockeyAppService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/Hivelet/HiveletAssetsService.h"
 #include "crosslane/Hivelet/HiveletPaymentService.h"
 #include "crosslane/RemoteSettingsService.h"
-#include "crosslane/Analytics/AnalyticsService.h"
 #include "crosslane/ServiceManager.h"
 #include "crosslane/Support/ZendeskSupportService.h"
 #include "crosslane/UrlCacheService.h"

@@ -157,15 +157,16 @@ void GateProgress::MergeJson(const Json::Value& _other)
             sentLives[slot] = sentLives[slot] || other.sentLives[their];
             continue;
         }
-        const auto free = std::find_if(std::begin(ours), std::end(ours), [](const Engine::String* _id) { return _id->IsEmpty(); });
+        const auto free
+            = std::find_if(std::begin(ours), std::end(ours), [](const Engine::String* _id) { return _id->IsEmpty(); });
         if (free == std::end(ours))
             continue;
         const size_t slot = size_t(free - std::begin(ours));
         *ours[slot] = *theirs[their];
         sentLives[slot] = other.sentLives[their];
     }
-    const auto helpers = uint32_t(std::count_if(std::begin(ours), std::end(ours),
-                                                [](const Engine::String* _id) { return !_id->IsEmpty(); }));
+    const auto helpers = uint32_t(
+        std::count_if(std::begin(ours), std::end(ours), [](const Engine::String* _id) { return !_id->IsEmpty(); }));
     usedFriends = std::max({usedFriends, other.usedFriends, helpers});
 }
 

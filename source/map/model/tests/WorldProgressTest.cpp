@@ -189,13 +189,16 @@ TEST(GateProgressMerge, HelpersAreMatchedByIdWhicheverSlotEachCopyGaveThem)
     };
     const Case cases[] = {
         // Another friend helped on the other device: both count.
-        {{{"X", "", ""}, {false, false, false}, 1}, {{"Y", "", ""}, {true, false, false}, 1},
+        {{{"X", "", ""}, {false, false, false}, 1},
+         {{"Y", "", ""}, {true, false, false}, 1},
          {{"X", "Y", ""}, {false, true, false}, 2}},
         // The same friend in another slot is one helper; its sent life follows it.
-        {{{"X", "", ""}, {false, false, false}, 1}, {{"Y", "X", ""}, {false, true, false}, 2},
+        {{{"X", "", ""}, {false, false, false}, 1},
+         {{"Y", "X", ""}, {false, true, false}, 2},
          {{"X", "Y", ""}, {true, false, false}, 2}},
         // Three helpers are all a gate keeps; the count stays the larger one.
-        {{{"X", "Y", "Z"}, {true, false, false}, 3}, {{"W", "", ""}, {false, false, false}, 1},
+        {{{"X", "Y", "Z"}, {true, false, false}, 3},
+         {{"W", "", ""}, {false, false, false}, 1},
          {{"X", "Y", "Z"}, {true, false, false}, 3}},
     };
     for (const Case& test : cases) {
