@@ -349,7 +349,6 @@ void FGApplication::LoadFonts()
 void FGApplication::StartEventComponents()
 {
     Step("event components");
-    // Level balance joins beside these, in its place.
     AddComponent(new HappyHourManager());
     // Transition (0, 0, 1, 1, 1), then the face's opening animation.
     HappyHourManager::s_showScreen = [](int32_t _face) {
@@ -369,6 +368,7 @@ void FGApplication::StartEventComponents()
     auto* endless = new InfiniteLevelManager();
     AddComponent(endless);
     endless->Initialise();
+    AddComponent(new LevelBalanceManager());
     // The endless level's day changes wait for the world map at rest, out of any sign-in.
     InfiniteLevelManager::s_rolloverAllowed = [] {
         const Engine::Window* window =
@@ -457,7 +457,6 @@ void FGApplication::StartConnectionManager()
     auto* flow = new SignInFlow();
     flow->SetProfile(&s_profile);
     AddComponent(flow);
-    AddComponent(new LevelBalanceManager());
 }
 
 void FGApplication::StartShop()
@@ -583,11 +582,19 @@ void FGApplication::RunAnalyticsFirstLaunch()
     LocalDataStore& store = LocalDataStore::GetInstance();
     ClientSideAnalytics& analytics = ClientSideAnalytics::GetInstance();
     analytics.ListenToKit();
-    // The kit's analytics service takes the store's distinct id here for a new store.
-    analytics.CheckSession();
     // Sent again at every start until its delivery is confirmed.
-    if (store.IsNewStore() || !store.IsDistinctIdTracked())
+    const bool firstLaunch = store.IsNewStore() || !store.IsDistinctIdTracked();
+    // The first launch goes out under the store's distinct id, the one its delivery confirms
+    // (every attempt alike); the game's other events keep the installation id.
+    auto* kit = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::AnalyticsService>();
+    const std::string installationId = kit != nullptr ? kit->GetInstallationId() : std::string();
+    if (firstLaunch && kit != nullptr)
+        kit->SetInstallationId(store.GetDistinctId());
+    analytics.CheckSession();
+    if (firstLaunch)
         analytics.FirstLaunch();
+    if (kit != nullptr)
+        kit->SetInstallationId(installationId);
 }
 
 void FGApplication::CheckLowEndDevice()

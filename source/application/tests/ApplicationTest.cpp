@@ -1,5 +1,6 @@
 // The game's application object in this process over the built bundle: its
 // lifecycle, its settings readers and the hooks it gives the engine.
+#include "crosslane/Analytics/AnalyticsService.h"
 #include "crosslane/App/AppLifecycleEvents.h"
 #include "crosslane/Crash/HockeyAppService.h"
 #include "crosslane/Hivelet/HiveletAdsService.h"
@@ -996,6 +997,30 @@ std::vector<std::string> SentAnalytics(const TempFolders& _folders)
     return names;
 }
 
+// The installation ids the kit's analytics stamped on the queued events of that name.
+std::vector<std::string> QueuedInstallationIds(const std::string& _name)
+{
+    std::vector<std::string> ids;
+    auto* kit = Crosslane_Legacy::ServiceManager::GetInstance()->GetService<Crosslane_Legacy::AnalyticsService>();
+    for (const Crosslane_Legacy::AnalyticsService::Event& event : kit->GetQueue()) {
+        for (const auto& [key, values] : event.GetParams())
+            if (event.GetName() == _name && key == "installation_id")
+                ids.push_back(values.front());
+    }
+    return ids;
+}
+
+// "first_launch" went out under the store's distinct id, and the events after it under the
+// installation id.
+void ExpectFirstLaunchUnderTheDistinctId()
+{
+    LocalDataStore& store = LocalDataStore::GetInstance();
+    EXPECT_EQ(QueuedInstallationIds("first_launch"), std::vector<std::string>{store.GetDistinctId()});
+    ClientSideAnalytics::GetInstance().SendEvent("after_first_launch", {});
+    EXPECT_EQ(QueuedInstallationIds("after_first_launch"), std::vector<std::string>{store.GetGeneratedUserId()});
+    EXPECT_NE(store.GetDistinctId(), store.GetGeneratedUserId());
+}
+
 } // namespace
 
 TEST_F(ApplicationTest, AnalyticsSessionsFollowTheLifecycleAndTheFirstLaunchRepeatsUntilConfirmed)
@@ -1003,6 +1028,8 @@ TEST_F(ApplicationTest, AnalyticsSessionsFollowTheLifecycleAndTheFirstLaunchRepe
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     // A first start: "first_launch" and a running session, nothing to account for yet.
     EXPECT_EQ(SentAnalytics(m_folders), std::vector<std::string>{"first_launch"});
+    ExpectFirstLaunchUnderTheDistinctId();
+    const std::string distinctId = LocalDataStore::GetInstance().GetDistinctId();
     EXPECT_NE(player.sessionStartTime, 0u);
     EXPECT_EQ(player.sessionEndTime, 0u);
     Engine::WillResignActiveChannel.Fire();
@@ -1071,6 +1098,9 @@ TEST_F(ApplicationTest, AnalyticsSessionsFollowTheLifecycleAndTheFirstLaunchRepe
         m_app->Initialise();
         const std::vector<std::string> names = SentAnalytics(m_folders);
         EXPECT_EQ(std::count(names.begin(), names.end(), "first_launch"), confirmed ? 0 : 1) << confirmed;
+        if (!confirmed)
+            ExpectFirstLaunchUnderTheDistinctId();
+        EXPECT_EQ(LocalDataStore::GetInstance().GetDistinctId(), distinctId) << "kept for every attempt";
     }
 }
 

@@ -7,6 +7,7 @@
 #include "source/map/model/WorldProgress.h"
 
 #include <chrono>
+#include <iterator>
 #include <random>
 #include <utility>
 
@@ -136,19 +137,37 @@ void GateProgress::MergeJson(const Json::Value& _other)
 {
     GateProgress other;
     other.ReadJson(_other);
-    usedFriends = std::max(usedFriends, other.usedFriends);
     usedStars = std::max(usedStars, other.usedStars);
     usedKeys = std::max(usedKeys, other.usedKeys);
     usedCash = std::max(usedCash, other.usedCash);
     unlocked = unlocked || other.unlocked;
     state = std::max(state, other.state);
     unlockTimestamp = std::max(unlockTimestamp, other.unlockTimestamp);
-    for (int i = 0; i < 3; ++i)
-        sentLives[i] = sentLives[i] || other.sentLives[i];
-    for (auto [ours, theirs] : {std::pair{&fbIdOne, &other.fbIdOne}, std::pair{&fbIdTwo, &other.fbIdTwo},
-                                std::pair{&fbIdThree, &other.fbIdThree}})
-        if (ours->IsEmpty())
-            *ours = *theirs;
+    // Each copy fills its slots in the order its helpers came: a helper is matched by id, so
+    // none shows twice or goes missing, and its sent life goes with it.
+    Engine::String* const ours[] = {&fbIdOne, &fbIdTwo, &fbIdThree};
+    const Engine::String* const theirs[] = {&other.fbIdOne, &other.fbIdTwo, &other.fbIdThree};
+    for (size_t their = 0; their < std::size(theirs); ++their) {
+        if (theirs[their]->IsEmpty())
+            continue;
+        const auto same = std::find_if(std::begin(ours), std::end(ours),
+                                       [&](const Engine::String* _id) { return *_id == *theirs[their]; });
+        if (same != std::end(ours)) {
+            const size_t slot = size_t(same - std::begin(ours));
+            sentLives[slot] = sentLives[slot] || other.sentLives[their];
+            continue;
+        }
+        const auto free
+            = std::find_if(std::begin(ours), std::end(ours), [](const Engine::String* _id) { return _id->IsEmpty(); });
+        if (free == std::end(ours))
+            continue;
+        const size_t slot = size_t(free - std::begin(ours));
+        *ours[slot] = *theirs[their];
+        sentLives[slot] = other.sentLives[their];
+    }
+    const auto helpers = uint32_t(
+        std::count_if(std::begin(ours), std::end(ours), [](const Engine::String* _id) { return !_id->IsEmpty(); }));
+    usedFriends = std::max({usedFriends, other.usedFriends, helpers});
 }
 
 LevelProgress::LevelProgress(MapProgress* _owner, uint32_t _levelId)

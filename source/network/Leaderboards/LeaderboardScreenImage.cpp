@@ -11,9 +11,6 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// Where friends' pictures are kept between runs.
-constexpr const char* kPictureFolder = "cache://fbcache";
-
 // The pictures drawn since the last trim, one entry per draw; null outside the application's life.
 std::vector<LeaderboardScreenImage*>* s_liveImages = nullptr;
 
@@ -108,7 +105,7 @@ void LeaderboardScreenImage::OnDrawn()
         return;
     }
     m_pendingUrl = m_url;
-    cache->RequestImage(m_url, this, kPictureFolder);
+    cache->RequestImage(m_url, this, std::string("cache://") + LeaderboardPictureCacheName.CStr());
 }
 
 void LeaderboardScreenImage::OnDrawnAgain()

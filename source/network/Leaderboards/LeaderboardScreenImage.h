@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/SharedPtr.h"
+#include "engine/Core/String.h"
 #include "source/network/Leaderboards/UrlImageCacheManager.h"
 
 #include <cstddef>
@@ -11,6 +12,10 @@ class TextureDrawerImageDelayed;
 }
 
 namespace Kelvane::Fizzgrove {
+
+// The cache, in the caches folder, under which the leaderboard pictures are fetched and kept
+// between runs.
+inline const Engine::String LeaderboardPictureCacheName = "fbcache";
 
 // The profile picture of one person in a leaderboard row: downloaded by address
 // the first time its drawer is drawn without a picture, then handed to the

@@ -162,6 +162,56 @@ TEST_F(WorldProgressTest, MergeKeepsWhatEitherCopyEarned)
     EXPECT_EQ(progress->GetMapProgress(1)->FindAreaProgress(2)->gate.usedFriends, 2u);
 }
 
+// A gate's helpers as one device and the cloud copy hold them: the slots in the order the
+// helpers came, the sent-life flags and the friends counted.
+struct GateHelpers {
+    const char* ids[3];
+    bool sent[3];
+    uint32_t usedFriends;
+};
+
+GateProgress MakeGate(const GateHelpers& _helpers)
+{
+    GateProgress gate;
+    Engine::String* ids[] = {&gate.fbIdOne, &gate.fbIdTwo, &gate.fbIdThree};
+    for (size_t slot = 0; slot < 3; ++slot) {
+        *ids[slot] = _helpers.ids[slot];
+        gate.sentLives[slot] = _helpers.sent[slot];
+    }
+    gate.usedFriends = _helpers.usedFriends;
+    return gate;
+}
+
+TEST(GateProgressMerge, HelpersAreMatchedByIdWhicheverSlotEachCopyGaveThem)
+{
+    struct Case {
+        GateHelpers ours, theirs, merged;
+    };
+    const Case cases[] = {
+        // Another friend helped on the other device: both count.
+        {{{"X", "", ""}, {false, false, false}, 1},
+         {{"Y", "", ""}, {true, false, false}, 1},
+         {{"X", "Y", ""}, {false, true, false}, 2}},
+        // The same friend in another slot is one helper; its sent life follows it.
+        {{{"X", "", ""}, {false, false, false}, 1},
+         {{"Y", "X", ""}, {false, true, false}, 2},
+         {{"X", "Y", ""}, {true, false, false}, 2}},
+        // Three helpers are all a gate keeps; the count stays the larger one.
+        {{{"X", "Y", "Z"}, {true, false, false}, 3},
+         {{"W", "", ""}, {false, false, false}, 1},
+         {{"X", "Y", "Z"}, {true, false, false}, 3}},
+    };
+    for (const Case& test : cases) {
+        GateProgress gate = MakeGate(test.ours);
+        Json::Value cloud;
+        MakeGate(test.theirs).WriteJson(cloud);
+        gate.MergeJson(cloud);
+        EXPECT_TRUE(gate == MakeGate(test.merged)) << Text(cloud);
+        gate.MergeJson(cloud);
+        EXPECT_TRUE(gate == MakeGate(test.merged)) << "merging the same copy again changes nothing";
+    }
+}
+
 TEST_F(WorldProgressTest, TheChallengeTowerTakesOnlyNewerProgress)
 {
     MapProgress* tower = progress->GetMapProgress(kChallengeTowerMapId);
