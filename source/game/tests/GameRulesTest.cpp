@@ -361,7 +361,10 @@ TEST_F(GameRulesTest, AKind13BubbleBreaksInTwoHalvesThatFlyAlongItsLine)
     const Vec2 centre = halves[0]->GetPosition();
     EXPECT_EQ(halves[1]->GetPosition(), centre);
     EXPECT_NEAR(centre.x, column.x, 30.0f);
-    EXPECT_EQ(halves[0]->GetSprite()->GetParent(), particles.GetLayer());
+    for (const OrchelFragment* half : halves) {
+        EXPECT_EQ(half->GetSprite()->GetParent(), particles.GetLayer());
+        EXPECT_NE(half->GetSprite()->GetRegion(), nullptr) << "the art of variant " << half->GetVariant();
+    }
     const FireworkEffect* burst = nullptr;
     for (GameEffect* effect : particles.GetGameEffects())
         if (auto* firework = dynamic_cast<FireworkEffect*>(effect);
