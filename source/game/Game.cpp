@@ -277,7 +277,7 @@ void Game::GetCellScreenTransform(Cell _cell, Engine::Vec2& _position, Engine::Q
     // A turning board's effects turn with its centre bubble.
     if (!IsRotatingBoard())
         return;
-    const Engine::Node* centre = m_boardManager->GetRotationCentreNode();
+    const Engine::Node* centre = m_boardManager->GetForecastBubble();
     const Engine::NodeTransform* transform = centre != nullptr ? centre->GetTransform() : nullptr;
     if (transform != nullptr)
         _rotation = transform->GetRotation();

@@ -757,6 +757,8 @@ private:
     // The meter's streak banner for its new level, and the match's colour flying into it.
     void ShowStreakBanner(const Engine::Vec2& _matchPosition, const BubbleType& _type);
     void EndPlayOnFatalBubble();
+    // A popped kind-13 bubble breaks in two halves along its line, with a burst between them.
+    void PlayOrchelFragments(const ActorPackBubble* _bubble);
     // The delay and the four phases of a conversion's flight, in milliseconds.
     struct ConversionPhases {
         uint32_t delayMs;

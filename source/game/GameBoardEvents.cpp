@@ -1,23 +1,24 @@
-#include "source/game/Game.h"
-
 #include "source/audio/AudioManager.h"
 #include "source/game/AIPlayer.h"
-#include "source/game/base/BoardGeometry.h"
 #include "source/game/BubbleAnimations.h"
 #include "source/game/FinalBubbleDrop.h"
-#include "source/game/base/GameHelper.h"
+#include "source/game/Game.h"
 #include "source/game/GameStartedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameTimer.h"
-#include "source/game/base/PhysicsWorld.h"
 #include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardModel.h"
-#include "source/game/base/Score.h"
-#include "source/game/base/ActorPackBubble.h"
-#include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/actors/CollectionAnimation.h"
+#include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/base/ActorPackBubble.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/BubbleArt.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/base/PhysicsWorld.h"
+#include "source/game/base/Score.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/effects/OrchelFragment.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CollectionAnimationManager.h"
@@ -60,6 +61,13 @@ constexpr int16_t kConversionRiseRows = 2;
 constexpr uint32_t kConversionRiseMs = 100;
 constexpr int32_t kConversionFlightKind = 24;
 constexpr int32_t kSoundKind37 = 288;
+
+// The burst between a kind-13 bubble's two halves: its sparks, their life and delay, and
+// how far they spread (pixels per 100 ms).
+constexpr int32_t kFragmentBurstCount = 8;
+constexpr int32_t kFragmentBurstLifeMs = 200;
+constexpr int32_t kFragmentBurstDelayMs = 25;
+constexpr float kFragmentBurstSize = 40.0f;
 
 // The trail the cell-trail animation leaves; a blast carries it.
 constexpr uint32_t kCellTrailEffect = 0x41C0D7E2;
@@ -268,6 +276,7 @@ void Game::OnSpecialBubbleTriggered(ActorPackBubble* _bubble, int32_t _data)
     case 34:
         SetScreenDarken(true, kDarkenHoldMs);
         break;
+    case 13: PlayOrchelFragments(_bubble); break;
     case 14:
         EndPlayOnFatalBubble();
         break;
@@ -286,6 +295,18 @@ void Game::OnSpecialBubbleTriggered(ActorPackBubble* _bubble, int32_t _data)
     default:
         break;
     }
+}
+
+void Game::PlayOrchelFragments(const ActorPackBubble* _bubble)
+{
+    if (m_particles == nullptr)
+        return;
+    const Vec2 centre = m_boardGeometry->GridToWorld(_bubble->m_cell, true);
+    m_particles->AddOrchelFragment(OrchelFragment::kUpper, centre);
+    m_particles->AddOrchelFragment(OrchelFragment::kLower, centre);
+    m_particles->AddFirework(nullptr, centre, BubbleArt::GetShotParticleTexture(_bubble->GetType()),
+                             kFragmentBurstCount, kFragmentBurstLifeMs, kFragmentBurstDelayMs, kFragmentBurstSize,
+                             1.0f);
 }
 
 void Game::EndPlayOnFatalBubble()

@@ -46,7 +46,7 @@ void GameLostState::OnEnter(Game* _game)
     _game->GetBucketRow()->Cue(kLostAnimation);
     _game->GetFallingBubbles()->PlayAnimationOnRandomBubble(kLostAnimation);
     if (_game->IsRotatingBoard()) {
-        if (BubbleGraphicsNode* centre = _game->GetBoardManager()->GetRotationCentreNode())
+        if (BubbleGraphicsNode* centre = _game->GetBoardManager()->GetForecastBubble())
             centre->PlaySpecialAnimation(kLostAnimation);
     }
     AudioManager::GetInstance().PlayMusic(kLostMusic);

@@ -12,6 +12,7 @@
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/base/GameSimulationLayer.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/CannonView.h"
@@ -345,6 +346,8 @@ void GameStartedState::OnExit(Game* _game)
     buckets->MoveFrontsToForeground();
     buckets->Cue(kIntroAnimation);
     _game->GetFallingBubbles()->PlayAnimationOnRandomBubble(kIntroAnimation);
+    if (BubbleGraphicsNode* forecast = _game->GetBoardManager()->GetForecastBubble())
+        forecast->PlaySpecialAnimation(kIntroAnimation);
 }
 
 } // namespace Kelvane::Fizzgrove

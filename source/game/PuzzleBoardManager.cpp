@@ -248,7 +248,7 @@ bool PuzzleBoardManager::IsInsideBoard(Cell _cell) const
     return m_model->IsInsideBoard(_cell);
 }
 
-BubbleGraphicsNode* PuzzleBoardManager::GetRotationCentreNode() const
+BubbleGraphicsNode* PuzzleBoardManager::GetForecastBubble() const
 {
     return m_rotating ? m_view->GetBubbleGraphics(m_rotationCentreCell) : nullptr;
 }

@@ -107,7 +107,7 @@ public:
     bool IsOnBoardAt(Cell _cell) const;
     bool IsInsideBoard(Cell _cell) const;
     // The centre bubble's node on a rotating board; null otherwise.
-    BubbleGraphicsNode* GetRotationCentreNode() const;
+    BubbleGraphicsNode* GetForecastBubble() const;
     // The aim's preview as highlight type _highlightType (one per aim line):
     // what the shot of _shotKind would act on. The type is cleared before it is traced again.
     void TraceAim(int32_t _highlightType, Cell _hitCell, Cell _landingCell, int32_t _shotKind,

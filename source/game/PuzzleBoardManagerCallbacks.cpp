@@ -378,7 +378,7 @@ void PuzzleBoardManager::OnNoMatch(const BubbleType& _shot, Cell _cell, bool _qu
 
 void PuzzleBoardManager::PlayCentreAnimation(int32_t _group)
 {
-    if (BubbleGraphicsNode* centre = GetRotationCentreNode())
+    if (BubbleGraphicsNode* centre = GetForecastBubble())
         centre->PlaySpecialAnimation(_group);
 }
 

@@ -125,6 +125,8 @@ bool PuzzleBoardModel::ApplyLandingEffect(ActorPackBubble* _source, const PackHi
     const BubbleType source = _source->GetType();
     switch (_hit.bubbleType.kind) {
     case 13: {
+        // The view breaks the bubble open as its line goes off, as the scatter bubble's does.
+        m_listener->OnSpecialBubbleTriggered(_source, 0);
         const Engine::Vec2 position = m_listener->GetCellPosition(centre, true);
         for (const float dy : {1.0f, -1.0f}) {
             Cells occupied;

@@ -10,15 +10,13 @@ namespace Kelvane::Fizzgrove {
 
 namespace {
 
-// The launcher fires at full speed: the shot's core is a fifth of a bubble.
-constexpr float kShotSpeed = 1.0f;
 // A path wedged in a corner reflects without end; it stops after this many stretches.
 constexpr size_t kMaxStretches = 64;
 
 } // namespace
 
-void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Engine::Vec2& _direction,
-                    int32_t _kind, float _maxLength, int32_t _bounceBudget)
+void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Engine::Vec2& _direction, int32_t _kind,
+                    float _maxLength, int32_t _bounceBudget, float _aimWidth)
 {
     segments.clear();
     lastRayHit = false;
@@ -29,8 +27,8 @@ void AimPath::Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Eng
     while (remaining > 0.0f && segments.size() < kMaxStretches) {
         const b2Vec2 start = _world.ScreenToWorld(position);
         const b2Vec2 along = _world.ScreenToWorldVector(direction);
-        const std::unique_ptr<RayCast> ray =
-            GameHelper::TraceShot(ToVec2(along), _world, ToVec2(start), _kind, false, true, {nullptr}, kShotSpeed);
+        const std::unique_ptr<RayCast> ray
+            = GameHelper::TraceShot(ToVec2(along), _world, ToVec2(start), _kind, false, true, {nullptr}, _aimWidth);
         if (!ray->HasHit()) {
             segments.push_back({position, position + direction * remaining});
             return;

@@ -29,9 +29,11 @@ struct AimPath {
     Engine::Vec2 innerHit{0.0f, 0.0f};
 
     // Predicts a shot of the bubble kind from the pixel origin along the unit
-    // screen direction (y down), tracing each stretch with three rays.
+    // screen direction (y down), tracing each stretch with three rays. The aim
+    // width (the launcher's power, 0 to 1) narrows the shot's core: at 1 it is a
+    // fifth of a bubble.
     void Build(PhysicsWorld& _world, const Engine::Vec2& _origin, const Engine::Vec2& _direction, int32_t _kind,
-               float _maxLength, int32_t _bounceBudget);
+               float _maxLength, int32_t _bounceBudget, float _aimWidth);
     // The pixels the segments cover.
     float GetLength() const;
 };

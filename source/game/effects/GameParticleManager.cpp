@@ -3,6 +3,7 @@
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/effects/FireworkEffect.h"
+#include "source/game/effects/OrchelFragment.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
 
 namespace Kelvane::Fizzgrove {
@@ -111,6 +112,11 @@ void GameParticleManager::AddFireworkBurst(const Vec2& _position, uint32_t _text
     for (const BurstRing& ring : kBurstRings)
         AddFirework(nullptr, _position, _textureId, ring.sparks, kBurstDurationMs, ring.delayMs, kBurstSpeed,
                     _scale * ring.scale);
+}
+
+void GameParticleManager::AddOrchelFragment(int32_t _variant, const Vec2& _position)
+{
+    m_gameEffects.Add(new OrchelFragment(m_layer.Get(), _variant, _position));
 }
 
 void GameParticleManager::Update(uint32_t _dtMs)

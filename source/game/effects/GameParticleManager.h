@@ -57,6 +57,8 @@ public:
     void AddFirework(Engine::Node* _parent, const Engine::Vec2& _position, uint32_t _textureId, int32_t _sparkCount,
                      int32_t _durationMs, int32_t _delayMs, float _speed, float _scale);
     void AddFireworkBurst(const Engine::Vec2& _position, uint32_t _textureId, float _scale);
+    // A half of a popped kind-13 bubble (OrchelFragment variant 0 or 2) on the layer.
+    void AddOrchelFragment(int32_t _variant, const Engine::Vec2& _position);
 
     Engine::Node* GetLayer() const { return m_layer.Get(); }
     const Engine::Array<Engine::ParticleEffectSet*>& GetEffects() const { return m_effects; }

@@ -271,11 +271,17 @@ void CannonView::Update(uint32_t _dtMs)
 void CannonView::TraceLine(int32_t _line, const Engine::Vec2& _direction, uint32_t _dtMs)
 {
     AimLineNode& line = *m_aimLines[_line];
+    // No pull yet, or a finger moved where it cannot shoot: there is no aim to show.
+    const float aimWidth = m_cannon->GetPower();
+    if (aimWidth <= 0.0f) {
+        line.SetVisible(false);
+        return;
+    }
     m_aiming = true;
     line.SetVisible(true);
     AimPath path;
     path.Build(*m_world, m_cannon->GetPosition(), _direction, m_loadedShot.kind, line.GetMaxAimLength(),
-               line.GetBounceBudget());
+               line.GetBounceBudget(), aimWidth);
     std::vector<AimSegment>& stored = m_paths[_line];
     stored = path.segments;
     std::vector<AimSegment>& drawn = m_drawnPaths[_line];
@@ -298,7 +304,7 @@ void CannonView::TraceLine(int32_t _line, const Engine::Vec2& _direction, uint32
             last.end = last.start + along * (kLastSegmentCut / length);
     }
     line.Update(m_loadedShot, drawn, _direction * kFirstDotOffset, path.boardPoint, path.lastRayHit, path.innerHit,
-                m_cannon->GetPower(), _dtMs);
+                aimWidth, _dtMs);
 }
 
 void CannonView::SetParticles(bool _on)

@@ -164,7 +164,7 @@ TEST_F(AimPathTest, TheNormalModeCutsTheLineAt800PixelsOr150AfterAReflection)
 {
     AimPath path;
     // Towards the left wall, reached after about 500 pixels.
-    path.Build(m_world, Vec2(320.0f, 900.0f), Vec2(-0.6f, -0.8f), 1, 800.0f, 1);
+    path.Build(m_world, Vec2(320.0f, 900.0f), Vec2(-0.6f, -0.8f), 1, 800.0f, 1, 1.0f);
     ASSERT_EQ(path.segments.size(), 2u);
     EXPECT_LT(Length(path.segments[0]), 800.0f);
     EXPECT_NEAR(Length(path.segments[1]), AimPath::kCutLength, 0.01f);
@@ -172,7 +172,7 @@ TEST_F(AimPathTest, TheNormalModeCutsTheLineAt800PixelsOr150AfterAReflection)
     EXPECT_GT(path.segments[1].end.x, path.segments[0].end.x);
 
     // A shallow aim meets no wall within the budget.
-    path.Build(m_world, Vec2(320.0f, 1000.0f), Vec2(-0.3f, -0.9539392f), 1, 800.0f, 1);
+    path.Build(m_world, Vec2(320.0f, 1000.0f), Vec2(-0.3f, -0.9539392f), 1, 800.0f, 1, 1.0f);
     ASSERT_EQ(path.segments.size(), 1u);
     EXPECT_NEAR(path.GetLength(), 800.0f, 0.01f);
     EXPECT_FALSE(path.lastRayHit);
@@ -181,7 +181,7 @@ TEST_F(AimPathTest, TheNormalModeCutsTheLineAt800PixelsOr150AfterAReflection)
 TEST_F(AimPathTest, TheCeilingEndsThePath)
 {
     AimPath path;
-    path.Build(m_world, Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f), 1, 10000.0f, 10);
+    path.Build(m_world, Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f), 1, 10000.0f, 10, 1.0f);
     ASSERT_EQ(path.segments.size(), 1u);
     EXPECT_TRUE(path.lastRayHit);
     EXPECT_LT(path.segments[0].end.y, 900.0f);

@@ -1,7 +1,9 @@
 #include "engine/Scenegraph/Node.h"
-#include "source/game/base/BoardGeometry.h"
+#include "source/game/Characters/PiggyAnimationManager.h"
 #include "source/game/Game.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/tests/LevelTesting.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@ TEST_F(GameCellTransformTest, EffectsTurnWithTheCentreBubbleOnTurningBoardsOnly)
         Game& game = Start(LoadDetails(file, 8));
         PuzzleBoardManager& board = *game.GetBoardManager();
         const bool turning = game.GetObjectiveType() == PuzzleBoardManager::kRotatingObjective;
-        if (Engine::Node* centre = board.GetRotationCentreNode())
+        if (Engine::Node* centre = board.GetForecastBubble())
             centre->SetRotation(turned);
         const Game::Cell cell(3, 2);
         Engine::Vec2 position;
@@ -32,6 +34,19 @@ TEST_F(GameCellTransformTest, EffectsTurnWithTheCentreBubbleOnTurningBoardsOnly)
         EXPECT_EQ(rotation.z, want.z);
         EXPECT_EQ(rotation.w, want.w);
     }
+}
+
+// As the intro hands over to play, a turning board's centre bubble plays its intro animation.
+TEST_F(GameCellTransformTest, ATurningBoardsCentrePlaysItsIntroAnimationAsPlayStarts)
+{
+    constexpr int32_t kIntroAnimation = 8;
+    Game& game = Start(LoadDetails("level_0008", 8));
+    ASSERT_EQ(game.GetObjectiveType(), PuzzleBoardManager::kRotatingObjective);
+    PlayIntro();
+    const BubbleGraphicsNode* centre = game.GetBoardManager()->GetForecastBubble();
+    ASSERT_NE(centre, nullptr);
+    ASSERT_TRUE(centre->HasPigAnimationGroup(kIntroAnimation));
+    EXPECT_EQ(centre->GetPigManager()->GetImplementation()->GetCurrentGroup(), kIntroAnimation);
 }
 
 // A shot resting against a wall is nearer a cell of the board's outer columns, which reach past

@@ -1,25 +1,27 @@
 #include "assets/tests/BundleApplication.h"
 #include "engine/Core/Colour.h"
+#include "engine/Core/FrameClock.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Scenegraph/Node.h"
 #include "source/game/base/AimLineNode.h"
 #include "source/game/base/Cannon.h"
-#include "source/gui/TouchInputManager.h"
 #include "source/game/base/DotsNode.h"
+#include "source/game/effects/GameParticleManager.h"
+#include "source/game/effects/OrchelFragment.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/AngerMeterView.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameTopHudSection.h"
-#include "source/gui/HudSection.h"
 #include "source/game/hud/LevelHud.h"
-#include "source/game/hud/AngerMeter.h"
-#include "source/game/hud/AngerMeterView.h"
 #include "source/game/hud/ObjectiveMeter.h"
+#include "source/game/tests/LevelTesting.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
+#include "source/gui/HudSection.h"
 #include "source/gui/Image.h"
-#include "engine/Core/FrameClock.h"
-#include "source/game/tests/LevelTesting.h"
+#include "source/gui/TouchInputManager.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,26 @@ TEST_F(GameHudFrameTest, TheAngerMeterShowsTheBirdsFillAndAPigLevelItsObjectiveG
     const Vec2 gaugePoint = HudSection::WorldPositionOf(&gaugeFill) - Vec2(0.0f, 30.0f);
     EXPECT_TRUE(Shows(gaugeFill, gaugePoint));
     EXPECT_TRUE(Near(CentreAfterDrawing(gaugePoint), 40, 200, 60)) << "the objective gauge's fill";
+}
+
+// Each half of a broken kind-13 bubble shows on the level's effect layer in the bubble's blue.
+TEST_F(GameHudFrameTest, TheHalvesOfABrokenKind13BubbleShowInItsBlue)
+{
+    if (Engine::Testing::GetHeadlessView() == nullptr)
+        FAIL() << "no offscreen GL context: the GL tests need Mesa (scripts/install-deps)";
+    Game& game = Start(LoadDetails("level_0001", 1));
+    PlayIntro();
+    GameParticleManager& particles = *game.GetParticles();
+    for (const int32_t variant : {OrchelFragment::kUpper, OrchelFragment::kLower}) {
+        SCOPED_TRACE(variant);
+        const Vec2 at(320.0f, variant == OrchelFragment::kUpper ? 400.0f : 600.0f);
+        particles.AddOrchelFragment(variant, at);
+        auto* half
+            = dynamic_cast<OrchelFragment*>(particles.GetGameEffects()[particles.GetGameEffects().GetCount() - 1]);
+        ASSERT_NE(half, nullptr);
+        EXPECT_TRUE(Shows(*half->GetSprite(), at));
+        EXPECT_TRUE(Near(CentreAfterDrawing(at), 40, 160, 200));
+    }
 }
 
 } // namespace

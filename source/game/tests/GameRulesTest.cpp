@@ -1,3 +1,4 @@
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -14,6 +15,9 @@
 #include "source/game/base/Cannon.h"
 #include "source/game/base/Score.h"
 #include "source/game/base/ScoreAnimation.h"
+#include "source/game/effects/FireworkEffect.h"
+#include "source/game/effects/GameParticleManager.h"
+#include "source/game/effects/OrchelFragment.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/LevelHud.h"
@@ -331,6 +335,52 @@ TEST_F(GameRulesTest, TheSuperFireballEventSetsEveryPowerShotsBurnLimitAndAFinis
             EXPECT_EQ(removed, c.burnt);
     }
     events.RemoveAllEvents();
+}
+
+// A kind-13 bubble popped by its own line breaks in two halves where it was, one flying up its
+// line and one down it, with a burst of sparks between them; the halves fade away.
+TEST_F(GameRulesTest, AKind13BubbleBreaksInTwoHalvesThatFlyAlongItsLine)
+{
+    GameParticleManager& particles = *m_game->GetParticles();
+    const auto fragments = [&particles] {
+        std::vector<OrchelFragment*> found;
+        for (GameEffect* effect : particles.GetGameEffects())
+            if (auto* fragment = dynamic_cast<OrchelFragment*>(effect))
+                found.push_back(fragment);
+        return found;
+    };
+    ASSERT_TRUE(fragments().empty());
+    const Vec2 column = Rules().Board().GetGeometry().GridToWorld(Cell(5, 0), true);
+    Rules().Fire(BubbleType{13, 0, 0}, Vec2(column.x, 900.0f), Vec2(0.0f, -1.0f));
+    ASSERT_TRUE(Rules().StepUntil([&] { return !fragments().empty(); }));
+
+    const std::vector<OrchelFragment*> halves = fragments();
+    ASSERT_EQ(halves.size(), 2u);
+    EXPECT_EQ(halves[0]->GetVariant(), OrchelFragment::kUpper);
+    EXPECT_EQ(halves[1]->GetVariant(), OrchelFragment::kLower);
+    const Vec2 centre = halves[0]->GetPosition();
+    EXPECT_EQ(halves[1]->GetPosition(), centre);
+    EXPECT_NEAR(centre.x, column.x, 30.0f);
+    for (const OrchelFragment* half : halves) {
+        EXPECT_EQ(half->GetSprite()->GetParent(), particles.GetLayer());
+        EXPECT_NE(half->GetSprite()->GetRegion(), nullptr) << "the art of variant " << half->GetVariant();
+    }
+    const FireworkEffect* burst = nullptr;
+    for (GameEffect* effect : particles.GetGameEffects())
+        if (auto* firework = dynamic_cast<FireworkEffect*>(effect);
+            firework != nullptr && firework->GetPosition() == centre)
+            burst = firework;
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->GetSparkCount(), 8);
+
+    particles.Update(16);
+    EXPECT_LT(halves[0]->GetPosition().y, centre.y);
+    EXPECT_GT(halves[1]->GetPosition().y, centre.y);
+    EXPECT_EQ(halves[0]->GetPosition().x, centre.x);
+    for (int32_t ms = 16; ms < OrchelFragment::kLifeMs && !fragments().empty(); ms += 16)
+        particles.Update(16);
+    particles.Update(16);
+    EXPECT_TRUE(fragments().empty());
 }
 
 // The launcher empties as it fires: the pops of a fired bird power still count its level 6.

@@ -169,7 +169,7 @@ TEST_F(BoardManagerTest, AFlatBoardNeverReadsTheRotation)
     m_rotation.angle = 0.5f;
     m_manager.Update(16);
     EXPECT_EQ(m_rotation.reads, 0);
-    EXPECT_EQ(m_manager.GetRotationCentreNode(), nullptr);
+    EXPECT_EQ(m_manager.GetForecastBubble(), nullptr);
 }
 
 TEST_F(BoardManagerTest, PrimedHiddenBubblesShowWhatTheyHid)
@@ -284,7 +284,7 @@ TEST_F(TurningBoardManagerTest, TheBoardFollowsOnlyAChangedAngle)
     Load({{{6, 5}, ColourBubble(2)}, {{6, 4}, ColourBubble(3)}});
     m_manager.Update(16);
     EXPECT_EQ(m_rotation.reads, 1);
-    EXPECT_NE(m_manager.GetRotationCentreNode(), nullptr);
+    EXPECT_NE(m_manager.GetForecastBubble(), nullptr);
     const Cell cell(6, 4);
     const Engine::Vec2 still = m_manager.GetView().GetBubblePosition(cell);
     m_manager.Update(16);

@@ -43,7 +43,11 @@ public:
     void OnCannonFired(ShotDescription&) override {}
 };
 
-// A launcher at (320, 900) in the level's walls, aimed low to the left so a path meets both walls.
+const Vec2 kLauncher(320.0f, 900.0f);
+constexpr float kAim = -1.2f;
+
+// A launcher at (320, 900) in the level's walls, aimed low to the left so a path meets both walls:
+// a finger held on the aim, where a release would shoot, has pulled it for one frame.
 class CannonViewTest : public ::testing::Test {
 public:
     static void SetUpTestSuite() { UseHudBundle(); }
@@ -51,8 +55,9 @@ public:
     CannonViewTest()
     {
         view = std::make_unique<CannonView>(&world, &board, &cannon, aimLayer.Get(), launcherLayer.Get(), false);
-        cannon.SetAimAngle(-1.2f);
-        cannon.SetTouching(true);
+        cannon.SetAimAngle(kAim);
+        cannon.OnTouchBegin(kLauncher + Vec2(std::sin(kAim), -std::cos(kAim)) * 200.0f);
+        cannon.Update(16);
         view->ShowLoadedBubble(true, false, 0, 0);
     }
 
@@ -69,7 +74,7 @@ public:
     PhysicsWorld world{false, kPhysicsScreenSize};
     PlayAreaWalls walls{&world, kPhysicsScreenSize, 150.0f};
     EmptyBoard board;
-    Cannon cannon{&board, Vec2(320.0f, 900.0f)};
+    Cannon cannon{&board, kLauncher};
     Engine::SharedPtr<Engine::Node> aimLayer{new Engine::Node()};
     Engine::SharedPtr<Engine::Node> launcherLayer{new Engine::Node()};
     std::unique_ptr<CannonView> view;
@@ -86,6 +91,24 @@ TEST_F(CannonViewTest, APlainBubbleTracesAtMost150PixelsPastTheWallAndDraws70)
     EXPECT_NEAR(DrawnPastFirstBounce(), CannonView::kLastSegmentCut, 0.01f);
     EXPECT_TRUE(view->GetAimLine(CannonView::eLine_Centre).GetMainDots().IsVisible());
     EXPECT_EQ(view->GetDrawnPath(CannonView::eLine_Left).size(), 0u);
+}
+
+// A finger moved onto the launcher cannot shoot: once the pull has eased off, no line shows
+// and the landing preview has no path, though the finger is still down.
+TEST_F(CannonViewTest, TheLineShowsOnlyWhileTheLauncherIsPulled)
+{
+    view->SetLoadedShot({1, 2, 0});
+    view->Update(16);
+    ASSERT_TRUE(view->IsAiming());
+    ASSERT_GT(cannon.GetPower(), 0.0f);
+    cannon.OnTouchMove(kLauncher);
+    cannon.Update(16);
+    ASSERT_TRUE(cannon.IsTouching());
+    ASSERT_EQ(cannon.GetPower(), 0.0f);
+    view->Update(16);
+    EXPECT_FALSE(view->IsAiming());
+    EXPECT_TRUE(view->GetPath(CannonView::eLine_Centre).empty());
+    EXPECT_FALSE(view->GetAimLine(CannonView::eLine_Centre).GetMainDots().IsVisible());
 }
 
 TEST_F(CannonViewTest, AFireballDrawsTwoSegmentsAndThreeWithLongAim)
