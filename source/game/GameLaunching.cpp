@@ -7,6 +7,7 @@
 #include "source/game/base/BoardGeometry.h"
 #include "source/game/base/BubbleArt.h"
 #include "source/game/effects/GameParticleManager.h"
+#include "source/game/BirdDailyStats.h"
 #include "source/game/Characters/Furywing.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/base/GameSimulationLayer.h"
@@ -62,16 +63,6 @@ constexpr uint32_t kPowerViewDelayMs = 1500;
 // The power bubble drops into the launcher from above.
 constexpr uint32_t kPowerMoveMs = 1000;
 const Engine::Vec2 kPowerMoveFrom(0.0f, -250.0f);
-
-// The daily statistic that counts one bird's own powers, beside the day's power pops of any bird.
-int32_t BirdDailyPowerStat(int32_t _birdKind)
-{
-    switch (_birdKind) {
-    case 5: return DailyChallengesSaveData::kDaily_ZephraPowerPopsActivated;
-    case 15: return DailyChallengesSaveData::kDaily_NumHalloweenKarroPowerPopsActivated;
-    default: return 0;
-    }
-}
 
 // The three bursts over the board as the bird's power is loaded.
 struct PowerBurst {
@@ -168,7 +159,7 @@ void Game::ActivateBirdPower(bool _fromCharge)
         player.IncrementStat(kProfileStatBirdPowers, m_birdShotsPerPower);
         player.AddPopsActivated(bird, uint32_t(m_birdShotsPerPower));
         player.AddDailyStat(DailyChallengesSaveData::kDaily_PowerPopsActivated, m_birdShotsPerPower);
-        if (const int32_t own = BirdDailyPowerStat(bird); own != 0)
+        if (const int32_t own = GetBirdDailyStats(bird).powerPops; own != 0)
             player.AddDailyStat(DailyChallengesSaveData::eChallenge(own), m_birdShotsPerPower);
         m_birdPowerCounted = true;
     }
