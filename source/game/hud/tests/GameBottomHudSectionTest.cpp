@@ -24,6 +24,7 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/maphud/Hud.h"
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/sales/Settings.h"
@@ -35,6 +36,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +68,24 @@ Engine::SharedPtr<Engine::Node> MakeDialog()
     }
     return dialog;
 }
+
+// The game's analytics events sent while it lives: their names, and the items count of the
+// last "currency_use".
+struct AnalyticsLog {
+    AnalyticsLog() { ClientSideAnalytics::GetInstance().eventSent.Connect({this, &AnalyticsLog::OnEvent}); }
+    ~AnalyticsLog() { ClientSideAnalytics::GetInstance().eventSent.Disconnect({this, &AnalyticsLog::OnEvent}); }
+    void OnEvent(const std::string& _name, const ClientSideAnalytics::Parameters& _parameters)
+    {
+        names.push_back(_name);
+        if (_name != "currency_use")
+            return;
+        for (const auto& [key, value] : _parameters)
+            if (key == "amount_item")
+                items = value;
+    }
+    std::vector<std::string> names;
+    std::string items;
+};
 
 // The social network's app events of this program, through its analytics service.
 Platform::AppEvents& SocialAppEvents()
@@ -205,6 +225,7 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     std::filesystem::remove(social.GetPath());
     GameStats stats(player);
     section->SetLevelStats(&stats);
+    AnalyticsLog analytics;
     player.GetGoldCurrency().Set(bundle.m_cost - 1);
     section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 0u);
@@ -218,6 +239,11 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 3u);
     EXPECT_EQ(section->GetController(Id::ePowerUp_Fireball)->GetCount(), 3u);
     EXPECT_EQ(stats.GetStat(kStatFireballsBought), 3);
+    // The spend is reported once, last, with the count the bought boosts make.
+    ASSERT_FALSE(analytics.names.empty());
+    EXPECT_EQ(std::count(analytics.names.begin(), analytics.names.end(), "currency_use"), 1);
+    EXPECT_EQ(analytics.names.back(), "currency_use");
+    EXPECT_EQ(analytics.items, "3");
     // The social network hears of the gold spent.
     std::ifstream sent(social.GetPath());
     std::string line;
@@ -371,6 +397,11 @@ TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLev
     // Guest-bird challenges and infinite levels do not count towards the streak.
     section->SetUpWinStreakCounter(counter.Get(), false);
     EXPECT_FALSE(counter->IsVisible());
+    // Nor does a streak whose manager has stopped, though its rewards stay earned.
+    streak.Manager().SetState(0);
+    section->SetUpWinStreakCounter(counter.Get(), true);
+    EXPECT_FALSE(counter->IsVisible());
+    streak.Manager().SetState(WinStreakManager::kStateRunning);
     section->SetUpWinStreakCounter(counter.Get(), true);
     EXPECT_TRUE(counter->IsVisible());
     EXPECT_EQ(image->GetDrawer()->GetTextureId(), 0xA8A6A918u);
