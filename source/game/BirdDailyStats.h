@@ -17,12 +17,12 @@ inline BirdDailyStats GetBirdDailyStats(int32_t _birdKind)
 {
     switch (_birdKind) {
     case 5:
-        return {DailyChallengesSaveData::kDaily_ZephraLevelsComplete, DailyChallengesSaveData::kDaily_ZephraPowerPopsActivated};
+        return {DailyChallengesSaveData::kDaily_ZephraLevelsComplete,
+                DailyChallengesSaveData::kDaily_ZephraPowerPopsActivated};
     case 15:
         return {DailyChallengesSaveData::kDaily_NumHalloweenKarroLevelsComplete,
                 DailyChallengesSaveData::kDaily_NumHalloweenKarroPowerPopsActivated};
-    default:
-        return {};
+    default: return {};
     }
 }
 

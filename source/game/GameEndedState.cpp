@@ -1,8 +1,11 @@
 #include "source/game/GameEndedState.h"
 
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/DeviceServices.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
+#include "source/Questbook/GameSettings.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
@@ -14,8 +17,10 @@
 #include "source/audio/AudioManager.h"
 #include "source/game/BirdDailyStats.h"
 #include "source/game/Game.h"
-#include "source/game/base/Score.h"
+#include "source/game/GameScreen.h"
+#include "source/game/RateAppScreen.h"
 #include "source/game/actors/CharacterManager.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
@@ -24,14 +29,9 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/IMapEntry.h"
 #include "source/maphud/SummaryScreens.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/game/GameScreen.h"
-#include "source/game/RateAppScreen.h"
-#include "source/state/AppToggles.h"
 #include "source/network/Adverts/AdManager.h"
-#include "source/Questbook/GameSettings.h"
-#include "crosslane/ConnectivityService.h"
-#include "crosslane/ServiceManager.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/state/AppToggles.h"
 
 #include <algorithm>
 #include <string>
@@ -114,7 +114,8 @@ void RecordDecidedMapLevelWin(Game* _game, TQNPlayer& _player)
         return;
     _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
     _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
-    if (const int32_t own = GetBirdDailyStats(_game->GetCharacterManager()->GetCharacterNumber()).levelsComplete; own != 0)
+    if (const int32_t own = GetBirdDailyStats(_game->GetCharacterManager()->GetCharacterNumber()).levelsComplete;
+        own != 0)
         _player.AddDailyStat(DailyChallengesSaveData::eChallenge(own), 1);
     RecordMapLevelStars(_game, _player);
     _player.ClearPendingLevel(_game->GetLevel()->GetNumber());

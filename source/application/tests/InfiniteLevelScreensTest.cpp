@@ -1,43 +1,43 @@
 // The endless level mode's popups in the offline game: where the end-of-tour OK leads, the
 // hub's rewards, tickets and board, the weekly rewards list, and what headless runs show.
-#include "source/TQNUsers/TQNPlayer.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
-#include "source/audio/AudioManager.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/game/hud/ProgressBar.h"
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
+#include "source/audio/AudioManager.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
+#include "source/game/hud/ProgressBar.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
 #include "source/infinite_level/BrindleGate.h"
-#include "source/infinite_level/InfiniteLevelUtils.h"
-#include "source/network/Leaderboards/LeaderboardScreenImage.h"
-#include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
-#include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
-#include "source/screens/ContentScreens/DownloadContentScreen.h"
-#include "source/screens/InfiniteLevel/RewardListScreen.h"
-#include "source/application/tests/GameScreenshot.h"
-#include "source/application/tests/RunningGameTest.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
-#include "source/state/AppToggles.h"
-#include "source/screens/InfiniteLevel/InfiniteLevelCompleteScreen.h"
-#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
+#include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
-#include "engine/Spine/SpineGroup.h"
-#include "engine/Spine/SpineObject.h"
+#include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
 #include "source/screens/InfiniteLevel/EndOfTourCelebration.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelCompleteScreen.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewController.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewScreen.h"
-#include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
+#include "source/screens/InfiniteLevel/RewardListScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
+#include "source/state/AppToggles.h"
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -345,7 +345,10 @@ TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAnd
     // The mode opens only after the second its day was stamped with: the clock is the test's.
     struct HeldClock {
         uint32_t now = uint32_t(Engine::Time::Now());
-        HeldClock() { Engine::Time::SetClockSource([this] { return now; }); }
+        HeldClock()
+        {
+            Engine::Time::SetClockSource([this] { return now; });
+        }
         ~HeldClock() { Engine::Time::SetClockSource({}); }
     } clock;
     Start("none");
@@ -366,7 +369,8 @@ TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAnd
     ASSERT_NE(hub, nullptr);
     hub->OnPlayPressed();
     GameScreen* level = nullptr;
-    for (int frame = 0; frame < 1200 && (level == nullptr || level->GetGame() == nullptr || !hud.CanShowScreen()); ++frame) {
+    for (int frame = 0; frame < 1200 && (level == nullptr || level->GetGame() == nullptr || !hud.CanShowScreen());
+         ++frame) {
         m_app->Update(16.0f);
         level = dynamic_cast<GameScreen*>(hud.GetTopScreen());
     }

@@ -7,26 +7,26 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Sequences/Sequence.h"
 #include "engine/Sequences/SequenceSteps.h"
-#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/IPlayerAnalyticsCB.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/common/ArtScale.h"
 #include "source/common/GameProgressHelper.h"
 #include "source/game/base/GameStats.h"
 #include "source/game/base/IGameBottomHudSectionCB.h"
-#include "source/gui/LayoutMargins.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
+#include "source/game/hud/InLevelPurchase.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/gui/TextLabel.h"
-#include "source/maphud/Hud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/maphud/Hud.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/sales/BoostBundle.h"
 #include "source/sales/PurchaseBoostButtonController.h"
-#include "source/game/hud/InGamePurchaseScreen.h"
-#include "source/game/hud/InLevelPurchase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,8 +199,8 @@ void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter, bool _s
     // The streak is a remote event, as the level's set-up judges it.
     const EventService* events = EventService::Find();
     if (_counter == nullptr || !_streakLevel || streak == nullptr || streak->GetState() == 0 || streak->GetState() == -1
-        || streak->GetEarnedRewardTiers().empty() || events == nullptr
-        || !events->IsEventRunning("Local_Win_Streak") || streak->GetStreakCount() <= 0)
+        || streak->GetEarnedRewardTiers().empty() || events == nullptr || !events->IsEventRunning("Local_Win_Streak")
+        || streak->GetStreakCount() <= 0)
         return;
     const int32_t count = streak->GetStreakCount();
     _counter->SetVisible(true);

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "engine/Signals/SignalListener.h"
 #include "engine/Scenegraph/Screen.h"
+#include "engine/Signals/SignalListener.h"
 #include "source/maphud/IMapEntry.h"
 #include "source/screens/Map/MapCamera.h"
 #include "source/screens/Map/MapViewController.h"
