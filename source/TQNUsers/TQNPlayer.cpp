@@ -37,12 +37,13 @@ void TQNPlayer::AddTokens(const Engine::String& _source, int32_t _amount, bool _
         analytics->CurrencyGain(kGold, _source, _amount);
 }
 
-bool TQNPlayer::SpendGold(const Engine::String& _source, const Engine::String& _itemName, int32_t _amount)
+bool TQNPlayer::SpendGold(const Engine::String& _source, const Engine::String& _itemName, int32_t _amount,
+                          bool _reportUse)
 {
     if (_amount < 0 || !HasGold(_amount))
         return false;
     // The source names where the spend happens; the item is what the gold buys.
-    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+    if (IPlayerAnalyticsCB* analytics = _reportUse ? IPlayerAnalyticsCB::Get() : nullptr)
         analytics->CurrencyUse(kGold, _itemName.IsEmpty() ? _source : _itemName, _amount, 1);
     AddDailyStat(DailyChallengesSaveData::kDaily_GoldSpent, _amount);
     ReportGoldSpentToSocial(_amount);

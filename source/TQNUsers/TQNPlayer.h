@@ -148,8 +148,10 @@ public:
     void AddTokens(const Engine::String& _source, int32_t _amount, bool _recordTransaction);
     // False, changing nothing, when the gold is short; otherwise reports the spend (to
     // the game's and the social network's analytics) and takes the gold from both copies
-    // with a logged spend.
-    bool SpendGold(const Engine::String& _source, const Engine::String& _itemName, int32_t _amount);
+    // with a logged spend. Without _reportUse the caller sends "currency_use" itself, once
+    // it knows what the gold bought.
+    bool SpendGold(const Engine::String& _source, const Engine::String& _itemName, int32_t _amount,
+                   bool _reportUse = true);
     // Takes gold from both copies and logs the spend; the caller checked HasGold.
     void TakeGold(int32_t _amount);
     // Tells the social network's analytics of gold spent (its "spent credits" event).

@@ -300,6 +300,8 @@ public:
     void AddTime(int32_t _seconds);
     void CheckOutOfShots();
     void EndPlayForCheck();
+    // Decides the level won and asks for the end check, as the end of play does.
+    void MarkWonAndCheck();
     void OnTimerSecondsChanged(int32_t _seconds);
     void OnInfoViewEvent(int32_t _event);
     // A power-up animator item of _kind reached its target; _value is its own

@@ -100,7 +100,8 @@ void GameCheckEndedState::Update(Game* _game, uint32_t _dtMs)
         if (m_timerMs > 0 || _game->GetCollectionAnimations()->GetInFlightCount() > 0)
             break;
         if (_game->IsObjectiveComplete()) {
-            _game->SetWon(true);
+            // Decided in this frame's play: the level is over, as the end of play would mark it.
+            _game->MarkWonAndCheck();
             _game->ChangeState(Game::kStateWon);
         } else {
             m_phase = 4;

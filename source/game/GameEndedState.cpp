@@ -1,8 +1,11 @@
 #include "source/game/GameEndedState.h"
 
+#include "crosslane/ConnectivityService.h"
+#include "crosslane/ServiceManager.h"
 #include "engine/Application/DeviceServices.h"
 #include "engine/Core/Log.h"
 #include "engine/Core/Time.h"
+#include "source/Questbook/GameSettings.h"
 #include "source/SpecialEvent/EventSaveDataKinds.h"
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
@@ -12,24 +15,23 @@
 #include "source/TQNUsers/GameServicesManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
+#include "source/game/BirdDailyStats.h"
 #include "source/game/Game.h"
-#include "source/game/base/Score.h"
+#include "source/game/GameScreen.h"
+#include "source/game/RateAppScreen.h"
 #include "source/game/actors/CharacterManager.h"
+#include "source/game/base/Score.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/map/model/WorldProgress.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/IMapEntry.h"
 #include "source/maphud/SummaryScreens.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
-#include "source/game/GameScreen.h"
-#include "source/game/RateAppScreen.h"
-#include "source/state/AppToggles.h"
 #include "source/network/Adverts/AdManager.h"
-#include "source/Questbook/GameSettings.h"
-#include "crosslane/ConnectivityService.h"
-#include "crosslane/ServiceManager.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
+#include "source/state/AppToggles.h"
 
 #include <algorithm>
 #include <string>
@@ -112,6 +114,9 @@ void RecordDecidedMapLevelWin(Game* _game, TQNPlayer& _player)
         return;
     _player.AddLevelsComplete(_game->GetCharacterManager()->GetCharacterNumber(), 1);
     _player.AddDailyStat(DailyChallengesSaveData::kDaily_LevelsComplete, 1);
+    if (const int32_t own = GetBirdDailyStats(_game->GetCharacterManager()->GetCharacterNumber()).levelsComplete;
+        own != 0)
+        _player.AddDailyStat(DailyChallengesSaveData::eChallenge(own), 1);
     RecordMapLevelStars(_game, _player);
     _player.ClearPendingLevel(_game->GetLevel()->GetNumber());
 }
@@ -242,15 +247,19 @@ void GameEndedState::OnEnter(Game* _game)
         }
         // The map lives in the screens above this layer: it is asked for by name; the title
         // screen stands in where no map is built.
-        if (Hud::GetInstance().ShowScreenByClassName("MapScreen") == nullptr)
+        Engine::Screen* map = Hud::GetInstance().ShowScreenByClassName("MapScreen");
+        if (map == nullptr)
             Hud::GetInstance().ShowSignIn();
-        // An unplayed endless level gives its ticket back; leaving a streak level unplayed
-        // breaks the streak all the same. Either is saved at once, so a restart keeps it.
+        // An unplayed endless level gives its ticket back and goes back to its mode's screen;
+        // leaving a streak level unplayed breaks the streak all the same. Either is saved at
+        // once, so a restart keeps it.
         TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
         RemoteWinStreakEventSaveData* streak = ActiveWinStreak(player);
         if (_game->GetLevelMode() == Game::kModeEndless) {
             player.AddInfiniteLevelTickets(1, kTicketGivenBack);
             ProgressLogic::GetInstance().SavePlayer();
+            if (auto* entry = dynamic_cast<IMapEntry*>(map))
+                entry->SetMap(IMapEntry::kEndlessModeAction);
         } else if (streak != nullptr && !_game->GetLevel()->IsGuestBirdChallenge()) {
             streak->ResetStreak(Engine::Time::Now());
             ProgressLogic::GetInstance().SavePlayer();
@@ -302,6 +311,9 @@ void GameEndedState::RecordWonEventResults(Game* _game, TQNPlayer& _player)
     // The celebration's shots may have raised the items, score and stars since the win was decided.
     RecordCollectionItems(_game, _player);
     RecordBestEventResult(_game, _player);
+    // A won floor reaches the cloud at once, where the tower's event reads it.
+    if (_game->GetLevel()->GetMapId() == kChallengeTowerMapId)
+        _player.RequestCloudSync();
 }
 
 void GameEndedState::RecordBestEventResult(Game* _game, TQNPlayer& _player)

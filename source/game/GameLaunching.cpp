@@ -1,34 +1,34 @@
-#include "source/game/Game.h"
-
 #include "engine/Core/Log.h"
 #include "engine/Core/Math.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/base/BoardGeometry.h"
-#include "source/game/base/BubbleArt.h"
-#include "source/game/effects/GameParticleManager.h"
+#include "source/game/AIPlayer.h"
+#include "source/game/BirdDailyStats.h"
 #include "source/game/Characters/Furywing.h"
 #include "source/game/FireRemainingShots.h"
-#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/Game.h"
 #include "source/game/GameTimer.h"
+#include "source/game/InteractiveTutorialManager.h"
 #include "source/game/PuzzleBoardManager.h"
-#include "source/game/base/Score.h"
 #include "source/game/actors/ActorFallingBubble.h"
-#include "source/game/base/ActorPackBubble.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/EntityManager.h"
 #include "source/game/actors/FallingBubbleActorsManager.h"
 #include "source/game/actors/FallingBubbleSpawner.h"
 #include "source/game/actors/ShotFactory.h"
+#include "source/game/base/ActorPackBubble.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/BubbleArt.h"
+#include "source/game/base/GameSimulationLayer.h"
+#include "source/game/base/Score.h"
+#include "source/game/effects/GameParticleManager.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/GameBottomHudSection.h"
 #include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/LevelHud.h"
-#include "source/game/AIPlayer.h"
-#include "source/tutorials/Tutorials.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/game/InteractiveTutorialManager.h"
+#include "source/tutorials/Tutorials.h"
 
 #include <algorithm>
 
@@ -62,16 +62,6 @@ constexpr uint32_t kPowerViewDelayMs = 1500;
 // The power bubble drops into the launcher from above.
 constexpr uint32_t kPowerMoveMs = 1000;
 const Engine::Vec2 kPowerMoveFrom(0.0f, -250.0f);
-
-// The daily statistic that counts one bird's own powers, beside the day's power pops of any bird.
-int32_t BirdDailyPowerStat(int32_t _birdKind)
-{
-    switch (_birdKind) {
-    case 5: return DailyChallengesSaveData::kDaily_ZephraPowerPopsActivated;
-    case 15: return DailyChallengesSaveData::kDaily_NumHalloweenKarroPowerPopsActivated;
-    default: return 0;
-    }
-}
 
 // The three bursts over the board as the bird's power is loaded.
 struct PowerBurst {
@@ -168,7 +158,7 @@ void Game::ActivateBirdPower(bool _fromCharge)
         player.IncrementStat(kProfileStatBirdPowers, m_birdShotsPerPower);
         player.AddPopsActivated(bird, uint32_t(m_birdShotsPerPower));
         player.AddDailyStat(DailyChallengesSaveData::kDaily_PowerPopsActivated, m_birdShotsPerPower);
-        if (const int32_t own = BirdDailyPowerStat(bird); own != 0)
+        if (const int32_t own = GetBirdDailyStats(bird).powerPops; own != 0)
             player.AddDailyStat(DailyChallengesSaveData::eChallenge(own), m_birdShotsPerPower);
         m_birdPowerCounted = true;
     }

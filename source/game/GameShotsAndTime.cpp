@@ -46,6 +46,9 @@ constexpr int32_t kBonusBubblesKind = 36;
 // Game info ids.
 constexpr int32_t kInfoClockBubble = 29;
 constexpr int32_t kInfoBirdPower = 27;
+constexpr int32_t kInfoEmptyLauncher = 4;
+// The launcher view's bubble when that information ends.
+constexpr int32_t kEmptyLauncherKind = 9;
 
 // Statistic ids.
 constexpr uint32_t kStatShotsAdded = 16;
@@ -110,6 +113,8 @@ int32_t Game::GetTimeLeftForHud()
 {
     if (m_levelMode != kModeTimed)
         return 0;
+    if (m_levelDetails.hasInfiniteShotsOrTime)
+        return kInfiniteShotsOrTime;
     // Seconds still flying show once they land: +5 per penalty, -5 per bonus in flight.
     return std::max(GetTimeForDisplay() + kSecondsPerFlight * PendingFlightBalance(), 0);
 }
@@ -140,13 +145,16 @@ void Game::SetShotsLeft(int32_t _shots, bool _fromBoost)
     // A plain shot fired with none left while boosts wait would store -1 and
     // the out-of-shots test would never see 0.
     m_shotsLeftMasked = MaskValue(uint32_t(std::max(_shots, 0)));
-    if (m_levelMode == kModeTimed)
-        return;
-    if (_fromBoost && !m_bonusBubblesLock && m_cannon != nullptr && IsBonusBubblesMiniRunning())
-        m_cannon->AddLock(kLockBonusBubbles);
-    // Shots still flying show once they land.
-    if (m_hud != nullptr)
-        m_hud->SetShotsLeft(GetShotsForDisplay() + PendingFlightBalance(), _fromBoost);
+    if (m_levelMode != kModeTimed) {
+        if (_fromBoost && !m_bonusBubblesLock && m_cannon != nullptr && IsBonusBubblesMiniRunning())
+            m_cannon->AddLock(kLockBonusBubbles);
+        // Shots still flying show once they land.
+        if (m_hud != nullptr)
+            m_hud->SetShotsLeft(GetShotsForDisplay() + PendingFlightBalance(), _fromBoost);
+    }
+    // Out of shots, the counter goes until shots come back.
+    if (GetShotsLeft() == 0 && m_hud != nullptr)
+        m_hud->SetShotsCounterVisible(false);
 }
 
 int32_t Game::PendingFlightBalance() const
@@ -233,6 +241,9 @@ bool Game::ContinueWithShots(int32_t _shots, int32_t _powerUpId, bool _fromBoost
     AudioManager::GetInstance().PlayMusic(ContinueTrack(GetObjectiveType(), m_levelMode == kModeEndless));
     CountPowerUpUse(_powerUpId);
     AddShots(_shots, _fromBoost);
+    // The counter went with the last shot; nothing else brings it back for a continue.
+    if (m_hud != nullptr)
+        m_hud->SetShotsCounterVisible(true);
     m_levelEnding = false;
     return true;
 }
@@ -293,6 +304,12 @@ void Game::EndPlayForCheck()
     ChangeState(kStateCheckEnded);
 }
 
+void Game::MarkWonAndCheck()
+{
+    SetWon(true);
+    EndPlayForCheck();
+}
+
 void Game::OnTimerSecondsChanged(int32_t _seconds)
 {
     int32_t sound = 0;
@@ -345,6 +362,10 @@ void Game::OnInfoViewEvent(int32_t _event)
         break;
     case kInfoBirdPower:
         EndBirdPowerHerald();
+        break;
+    case kInfoEmptyLauncher:
+        if (m_cannonView != nullptr)
+            m_cannonView->SetLoadedShot(BubbleType{kEmptyLauncherKind, 0, 0});
         break;
     default:
         break;

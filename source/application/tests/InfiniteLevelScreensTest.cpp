@@ -1,11 +1,17 @@
 // The endless level mode's popups in the offline game: where the end-of-tour OK leads, the
 // hub's rewards, tickets and board, the weekly rewards list, and what headless runs show.
-#include "source/TQNUsers/TQNPlayer.h"
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
-#include "source/audio/AudioManager.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Spine/SpineGroup.h"
+#include "engine/Spine/SpineObject.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
+#include "source/audio/AudioManager.h"
+#include "source/game/Game.h"
+#include "source/game/GameScreen.h"
 #include "source/game/hud/ProgressBar.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
@@ -13,29 +19,25 @@
 #include "source/gui/ScrollPane.h"
 #include "source/gui/TextLabel.h"
 #include "source/infinite_level/BrindleGate.h"
-#include "source/infinite_level/InfiniteLevelUtils.h"
-#include "source/network/Leaderboards/LeaderboardScreenImage.h"
-#include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
-#include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
-#include "source/screens/ContentScreens/DownloadContentScreen.h"
-#include "source/screens/InfiniteLevel/RewardListScreen.h"
-#include "source/application/tests/GameScreenshot.h"
-#include "source/application/tests/RunningGameTest.h"
 #include "source/infinite_level/InfiniteLevelManager.h"
+#include "source/infinite_level/InfiniteLevelUtils.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldDataModel.h"
 #include "source/maphud/Hud.h"
-#include "source/state/AppToggles.h"
-#include "source/screens/InfiniteLevel/InfiniteLevelCompleteScreen.h"
-#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
+#include "source/network/Leaderboards/LeaderboardScreenImage.h"
+#include "source/screens/ContentScreens/DownloadContentScreen.h"
 #include "source/screens/EventReward/EventRewardScreen.h"
-#include "engine/Spine/SpineGroup.h"
-#include "engine/Spine/SpineObject.h"
+#include "source/screens/GuestBird/PurchaseGuestBirdTicketScreen.h"
 #include "source/screens/InfiniteLevel/EndOfTourCelebration.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelCompleteScreen.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelInfoScreen.h"
+#include "source/screens/InfiniteLevel/InfiniteLevelLeaderboardScreen.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewController.h"
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewScreen.h"
-#include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
+#include "source/screens/InfiniteLevel/RewardListScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
+#include "source/state/AppToggles.h"
 #include "tools/content/ImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +329,61 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutOneOpensTheSho
     for (int32_t id = 0; id < InfiniteLevelInfoScreen::kShotSoundCount; ++id)
         EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
             << "the run's shot sound " << id + 1;
+}
+
+// A run left before its first shot gives its ticket back and lands on the mode's screen
+// again, not on the bare map.
+TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAndReturnsToTheModesScreen)
+{
+    // The mode's level comes with its content pack; a small one in the documents stands in.
+    Engine::Testing::TempFolders::Put(m_folders.Documents() / "world/map_infinite/levels/level_0001.itx",
+                                      R"({"version": 1, "gameObjective": 0, "isInfiniteLevel": true, "numShots": 30,
+                                          "puzzleHeight": 8, "background": 1, "bronzeScore": 100, "silverScore": 200,
+                                          "goldScore": 100000, "packColours": ["blue", "green", "aqua"],
+                                          "packColourPool": ["blue", "green", "aqua"],
+                                          "bubbles": ["2,3,1,2,3,1,2,3,1,2,3", "3,1,2,3,1,2,3,1,2,3,0"]})");
+    // The mode opens only after the second its day was stamped with: the clock is the test's.
+    struct HeldClock {
+        uint32_t now = uint32_t(Engine::Time::Now());
+        HeldClock()
+        {
+            Engine::Time::SetClockSource([this] { return now; });
+        }
+        ~HeldClock() { Engine::Time::SetClockSource({}); }
+    } clock;
+    Start("none");
+    const bool toggle = GetAppToggles().brindle;
+    GetAppToggles().brindle = true;
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    Hud& hud = Hud::GetInstance();
+    // The map stamps the mode's day, as it does before a player opens the mode.
+    ASSERT_NE(hud.ShowScreenByClassName("MapScreen"), nullptr);
+    for (int frame = 0; frame < 1200 && player.GetInfiniteLevelSaveData().iteration_timestamp == 0; ++frame)
+        m_app->Update(16.0f);
+    ASSERT_NE(player.GetInfiniteLevelSaveData().iteration_timestamp, 0u);
+    ++clock.now;
+
+    player.AddInfiniteLevelTickets(1, "test");
+    const int32_t tickets = player.GetInfiniteLevelTickets();
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->OnPlayPressed();
+    GameScreen* level = nullptr;
+    for (int frame = 0; frame < 1200 && (level == nullptr || level->GetGame() == nullptr || !hud.CanShowScreen());
+         ++frame) {
+        m_app->Update(16.0f);
+        level = dynamic_cast<GameScreen*>(hud.GetTopScreen());
+    }
+    ASSERT_NE(level, nullptr) << "the run starts";
+    ASSERT_NE(level->GetGame(), nullptr);
+    ASSERT_EQ(player.GetInfiniteLevelTickets(), tickets - 1);
+    level->SetQuitRequested(true);
+    level->GetGame()->ChangeState(Game::kStateEnded);
+    for (int frame = 0; frame < 1200 && dynamic_cast<InfiniteLevelInfoScreen*>(hud.GetTopScreen()) == nullptr; ++frame)
+        m_app->Update(16.0f);
+    EXPECT_NE(dynamic_cast<InfiniteLevelInfoScreen*>(hud.GetTopScreen()), nullptr) << "the mode's screen again";
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets);
+    GetAppToggles().brindle = toggle;
 }
 
 TEST_F(InfiniteLevelScreensTest, TheHubSeedsTheDaysRunGivesItsSavedBackgroundAndComesBackAfterTheRewardsList)

@@ -7,25 +7,26 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Sequences/Sequence.h"
 #include "engine/Sequences/SequenceSteps.h"
-#include "source/SpecialEvent/WinStreakManager.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/WinStreakManager.h"
+#include "source/TQNUsers/IPlayerAnalyticsCB.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/common/ArtScale.h"
 #include "source/common/GameProgressHelper.h"
 #include "source/game/base/GameStats.h"
 #include "source/game/base/IGameBottomHudSectionCB.h"
-#include "source/gui/LayoutMargins.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
+#include "source/game/hud/InLevelPurchase.h"
 #include "source/gui/Button.h"
 #include "source/gui/Image.h"
+#include "source/gui/LayoutMargins.h"
 #include "source/gui/TextLabel.h"
-#include "source/maphud/Hud.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/WorldProgress.h"
+#include "source/maphud/Hud.h"
 #include "source/network/InAppPurchase/InAppPurchase.h"
 #include "source/sales/BoostBundle.h"
 #include "source/sales/PurchaseBoostButtonController.h"
-#include "source/game/hud/InGamePurchaseScreen.h"
-#include "source/game/hud/InLevelPurchase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,8 +198,9 @@ void GameBottomHudSection::SetUpWinStreakCounter(Engine::Node* _counter, bool _s
     const WinStreakManager* streak = WinStreakManager::Find();
     // The streak is a remote event, as the level's set-up judges it.
     const EventService* events = EventService::Find();
-    if (_counter == nullptr || !_streakLevel || streak == nullptr || streak->GetEarnedRewardTiers().empty() || events == nullptr
-        || !events->IsEventRunning("Local_Win_Streak") || streak->GetStreakCount() <= 0)
+    if (_counter == nullptr || !_streakLevel || streak == nullptr || streak->GetState() == 0 || streak->GetState() == -1
+        || streak->GetEarnedRewardTiers().empty() || events == nullptr || !events->IsEventRunning("Local_Win_Streak")
+        || streak->GetStreakCount() <= 0)
         return;
     const int32_t count = streak->GetStreakCount();
     _counter->SetVisible(true);
@@ -342,7 +344,8 @@ void GameBottomHudSection::OpenPurchasePopup(int32_t _powerUpId)
 void GameBottomHudSection::OnBoostPurchased(const BoostBundle& _bundle, const Engine::String& /*_source*/,
                                             Engine::Node* _item)
 {
-    if (!SpendGoldInLevel("in_game_purchase", _bundle.m_name, _bundle.m_cost))
+    // The spend is reported once the boosts are in, with the count they make.
+    if (!SpendGoldInLevel("in_game_purchase", _bundle.m_name, _bundle.m_cost, false))
         return;
     const SingleBoostPack first = _bundle.FirstPack();
     if (m_levelStats != nullptr && first.GetPowerUpId() == Id::ePowerUp_Fireball)
@@ -350,9 +353,12 @@ void GameBottomHudSection::OnBoostPurchased(const BoostBundle& _bundle, const En
     for (const auto& [id, pack] : _bundle.m_powerups)
         ProfilePowerups().AddPowerup(_bundle.m_name, id, pack.GetAmount(), false);
     const int32_t firstId = first.GetPowerUpId();
+    const uint32_t count = ProfileCount(firstId);
     if (PurchaseBoostButtonController* controller = GetController(firstId))
-        controller->SetCount(ProfileCount(firstId));
+        controller->SetCount(count);
     m_callback->OnBoostBought(firstId, _item);
+    if (IPlayerAnalyticsCB* analytics = IPlayerAnalyticsCB::Get())
+        analytics->CurrencyUse("gold", _bundle.m_name, _bundle.m_cost, count);
 }
 
 void GameBottomHudSection::ActivateBoost(int32_t _powerUpId)

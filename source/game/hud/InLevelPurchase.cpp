@@ -26,9 +26,9 @@ void PlayBurst(Engine::ParticleEffectSet& _burst, const Engine::Vec2& _at, int32
 
 } // namespace
 
-bool SpendGoldInLevel(const Engine::String& _source, const Engine::String& _item, int32_t _cost)
+bool SpendGoldInLevel(const Engine::String& _source, const Engine::String& _item, int32_t _cost, bool _reportUse)
 {
-    return ProgressLogic::GetInstance().GetPlayer()->SpendGold(_source, _item, _cost);
+    return ProgressLogic::GetInstance().GetPlayer()->SpendGold(_source, _item, _cost, _reportUse);
 }
 
 bool StepShownGold(uint32_t& _timer, uint32_t _frameTime)

@@ -20,8 +20,10 @@ constexpr int32_t kInLevelPurchaseBurstMs = 100;
 
 // Pays _cost gold from the profile for a purchase made in a level (the spend counts
 // towards the daily gold goal, is logged and reported, the social network told too).
-// False, with nothing taken, when the gold is short.
-bool SpendGoldInLevel(const Engine::String& _source, const Engine::String& _item, int32_t _cost);
+// False, with nothing taken, when the gold is short. Without _reportUse the caller sends
+// "currency_use" itself.
+bool SpendGoldInLevel(const Engine::String& _source, const Engine::String& _item, int32_t _cost,
+                      bool _reportUse = true);
 
 // After a purchase the shown gold counts down one a tick to the profile's gold,
 // then holds a slow tick: true once that is over and the popup should close.

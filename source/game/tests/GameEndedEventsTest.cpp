@@ -406,7 +406,9 @@ TEST_F(GameEndedEventsTest, AWonTowerFloorKeepsItsResultOpensTheNextFloorAndEnds
     FireOneShot();
     game.GetScore()->Add(5000, 1);
     const uint32_t stars = uint32_t(game.GetScore()->GetStars());
+    ASSERT_FALSE(Player().IsCloudSyncPending());
     End(true);
+    EXPECT_TRUE(Player().IsCloudSyncPending()) << "the won floor goes to the cloud at once";
 
     const LevelProgress* floor = map->FindLevelProgress(2);
     ASSERT_NE(floor, nullptr);

@@ -9,6 +9,7 @@
 #include "source/game/GameTimer.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/base/BoardGeometry.h"
+#include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameCollectionCounter.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/TimerView.h"
@@ -119,7 +120,11 @@ TEST_F(GameSetupTest, TheLevelClockAndItsStatisticComeFromTheLevelFile)
     EXPECT_EQ(game.GetStats().GetStat(kStatTime), 60);
 
     timed.hasInfiniteShotsOrTime = true;
-    EXPECT_EQ(Start(timed).GetStats().GetStat(kStatTime), 16);
+    Game& unlimited = Start(timed);
+    EXPECT_EQ(unlimited.GetStats().GetStat(kStatTime), 16);
+    // Seconds in flight never move an unlimited clock.
+    unlimited.GetCollectionAnimations()->LaunchBonusBatch(1, 0, CollectionAnimationManager::kPenaltyKind);
+    EXPECT_EQ(unlimited.GetTimeLeftForHud(), 16);
 }
 
 TEST_F(GameSetupTest, TheHudRunsDuringTheIntroSoTheClockCountsUpBeforePlay)

@@ -8,6 +8,8 @@
 #include "source/game/base/Score.h"
 #include "source/game/hud/AngerMeter.h"
 #include "source/game/hud/GameInfoView.h"
+#include "source/game/hud/LevelHud.h"
+#include "source/game/hud/ShotsLeftCounter.h"
 #include "source/game/tests/PlayedLevelTest.h"
 #include "source/map/ProgressLogic.h"
 
@@ -168,9 +170,13 @@ TEST_F(GameShotsTest, AddedShotsRefillTheEmptyLauncherSlotsOnly)
         board.SetEntry(BubbleBase::kEmptyType, slot, false);
     Rules().SetLossReason(2);
     Rules().SetLevelEnding(true);
+    const ShotsLeftCounter& counter = *game.GetHud()->GetShotsCounter();
+    ASSERT_TRUE(counter.IsVisible());
     game.SetShotsLeft(0, false);
+    EXPECT_FALSE(counter.IsVisible()) << "out of shots, the counter goes";
 
     EXPECT_TRUE(game.ContinueWithShots(3, 2, false));
+    EXPECT_TRUE(counter.IsVisible()) << "a continue brings it back";
     EXPECT_EQ(game.GetShotsLeft(), 3);
     for (const int32_t slot : emptied)
         EXPECT_NE(board.GetQueueEntries()[size_t(slot)], BubbleBase::kEmptyType) << slot;

@@ -1,7 +1,8 @@
 #pragma once
 #include "engine/Core/Vector.h"
-#include "engine/Signals/SignalListener.h"
 #include "engine/Scenegraph/Screen.h"
+#include "engine/Signals/SignalListener.h"
+#include "source/maphud/IMapEntry.h"
 #include "source/screens/Map/MapCamera.h"
 #include "source/screens/Map/MapViewController.h"
 
@@ -56,7 +57,7 @@ private:
 // the map and the screen the level's end returns to. Each showing builds a map
 // manager on its first update and each hiding deletes it. Other screens steer what
 // the map does next through its pending action. Cached by the HUD for the process.
-class MapScreen : public Engine::Screen, public Crosslane_Legacy::SignalListener {
+class MapScreen : public Engine::Screen, public IMapEntry, public Crosslane_Legacy::SignalListener {
     KELVANE_CLASS(MapScreen, Screen)
 
 public:
@@ -70,7 +71,7 @@ public:
         eAction_HardLevelCelebration = 5,
         eAction_UpdatePopup = 6,
         eAction_Initial = 7,
-        eAction_MetaScreen = 8,
+        eAction_MetaScreen = IMapEntry::kEndlessModeAction,
         eAction_GuestBirdInfo = 9,
     };
     static constexpr int32_t kMapMusic = 6;
@@ -108,7 +109,7 @@ public:
     static Engine::Screen* OpenMetaScreen();
 
     // The action for the next update (and no celebration); a shown map is rebuilt at once with it.
-    void SetMap(int32_t _action);
+    void SetMap(int32_t _action) override;
     // After a level: walk on when the player stands at the frontier.
     void QueueMoveIfAtFrontier();
     void QueueAreaUnlockedIfAtFrontier(int32_t _areaId);

@@ -1,40 +1,43 @@
+#include "source/game/hud/GameBottomHudSection.h"
+
 #include "crosslane/Analytics/FacebookAnalyticsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Random.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "engine/Drawers/TextureDrawer.h"
 #include "platform/services/AppEvents.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/tests/WinStreakTesting.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/tests/ProcessFolders.h"
 #include "source/common/GameProgressHelper.h"
+#include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/game/base/GameStats.h"
-#include "source/game/hud/GameBottomHudSection.h"
+#include "source/game/hud/InGamePurchaseScreen.h"
+#include "source/game/hud/InLevelPurchase.h"
 #include "source/game/hud/tests/HudTesting.h"
-#include "engine/Particles/ParticleEffectSet.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
-#include "source/game/Characters/FlashPlayerNodeHeralds.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/sales/PurchaseBoostButtonController.h"
 #include "source/sales/Settings.h"
-#include "source/game/hud/InGamePurchaseScreen.h"
-#include "source/game/hud/InLevelPurchase.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +69,24 @@ Engine::SharedPtr<Engine::Node> MakeDialog()
     }
     return dialog;
 }
+
+// The game's analytics events sent while it lives: their names, and the items count of the
+// last "currency_use".
+struct AnalyticsLog {
+    AnalyticsLog() { ClientSideAnalytics::GetInstance().eventSent.Connect({this, &AnalyticsLog::OnEvent}); }
+    ~AnalyticsLog() { ClientSideAnalytics::GetInstance().eventSent.Disconnect({this, &AnalyticsLog::OnEvent}); }
+    void OnEvent(const std::string& _name, const ClientSideAnalytics::Parameters& _parameters)
+    {
+        names.push_back(_name);
+        if (_name != "currency_use")
+            return;
+        for (const auto& [key, value] : _parameters)
+            if (key == "amount_item")
+                items = value;
+    }
+    std::vector<std::string> names;
+    std::string items;
+};
 
 // The social network's app events of this program, through its analytics service.
 Platform::AppEvents& SocialAppEvents()
@@ -205,6 +226,7 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     std::filesystem::remove(social.GetPath());
     GameStats stats(player);
     section->SetLevelStats(&stats);
+    AnalyticsLog analytics;
     player.GetGoldCurrency().Set(bundle.m_cost - 1);
     section->OnBoostPurchased(bundle, InGamePurchaseScreen::kSource, nullptr);
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 0u);
@@ -218,6 +240,11 @@ TEST_F(GameBottomHudSectionTest, ABundleIsBoughtWithExactlyEnoughGoldAndNotWithO
     EXPECT_EQ(Owned().GetPowerupCount(Id::ePowerUp_Fireball), 3u);
     EXPECT_EQ(section->GetController(Id::ePowerUp_Fireball)->GetCount(), 3u);
     EXPECT_EQ(stats.GetStat(kStatFireballsBought), 3);
+    // The spend is reported once, last, with the count the bought boosts make.
+    ASSERT_FALSE(analytics.names.empty());
+    EXPECT_EQ(std::count(analytics.names.begin(), analytics.names.end(), "currency_use"), 1);
+    EXPECT_EQ(analytics.names.back(), "currency_use");
+    EXPECT_EQ(analytics.items, "3");
     // The social network hears of the gold spent.
     std::ifstream sent(social.GetPath());
     std::string line;
@@ -371,6 +398,11 @@ TEST_F(GameBottomHudSectionTest, ARunningStreakShowsItsImageAndShrinksWhenTheLev
     // Guest-bird challenges and infinite levels do not count towards the streak.
     section->SetUpWinStreakCounter(counter.Get(), false);
     EXPECT_FALSE(counter->IsVisible());
+    // Nor does a streak whose manager has stopped, though its rewards stay earned.
+    streak.Manager().SetState(0);
+    section->SetUpWinStreakCounter(counter.Get(), true);
+    EXPECT_FALSE(counter->IsVisible());
+    streak.Manager().SetState(WinStreakManager::kStateRunning);
     section->SetUpWinStreakCounter(counter.Get(), true);
     EXPECT_TRUE(counter->IsVisible());
     EXPECT_EQ(image->GetDrawer()->GetTextureId(), 0xA8A6A918u);
