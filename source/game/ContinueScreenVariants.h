@@ -43,6 +43,8 @@ protected:
     void SetUpVariantPanels() override;
     void ChooseOffer() override;
     void ShowObjective() override;
+    // The objectives' characters include the player's own bird: a guest level shows the guest.
+    bool ActsOutObjective() const override { return false; }
     void UpdateVariant(uint32_t _frameTime) override;
     void OnVariantUnloaded() override;
 
