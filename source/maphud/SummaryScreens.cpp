@@ -177,7 +177,7 @@ void BaseWinScreen::ShowResult()
         main->SetLabelText("text_level_name",
                            m_result.hardLevel ? Engine::Localization::GetText("Hard Level")
                                               : Engine::Localization::GetText(
-                                                    "LEVEL %s", Engine::String::FromInt(int32_t(m_result.levelNumber))));
+                                                  "LEVEL %s", Engine::String::FromInt(int32_t(m_result.levelNumber))));
     ClearReveals();
     if (ISummaryWorld* world = ISummaryWorld::Get()) {
         for (int32_t i = 0; i < std::min(m_result.stars, int32_t(kMaxStars)); ++i) {

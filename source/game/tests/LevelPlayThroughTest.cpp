@@ -1153,12 +1153,13 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
     Widget* picture = FindPanelWidget(*guest, "options", "image_top");
     ASSERT_NE(picture, nullptr);
     EXPECT_FALSE(picture->IsVisible());
-    const auto* event = dynamic_cast<const LocalEventGuestBirdProperties*>(
-        LocalEventService::Find()->GetEvent("Local_Guest_Bird"));
+    const auto* event
+        = dynamic_cast<const LocalEventGuestBirdProperties*>(LocalEventService::Find()->GetEvent("Local_Guest_Bird"));
     ASSERT_NE(event, nullptr);
     bool guestShown = false;
     for (Engine::Node* child = picture->GetParent()->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
-        if (auto* bird = dynamic_cast<CharacterFlashPlayerNode*>(child); bird != nullptr && bird->GetPlayer() != nullptr)
+        if (auto* bird = dynamic_cast<CharacterFlashPlayerNode*>(child);
+            bird != nullptr && bird->GetPlayer() != nullptr)
             guestShown |= bird->GetPlayer()->GetData() == GetLoadedTimeline(event->GetIdleAnimationId());
     EXPECT_TRUE(guestShown);
     ASSERT_EQ(guest->GetBobbingCount(), 5u);
