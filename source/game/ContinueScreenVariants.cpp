@@ -7,6 +7,8 @@
 #include "source/SpecialEvent/EventSaveDataService.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/SpecialEvent/EventWantedPigsProperties.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/WinStreakManager.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/LoadedTimeline.h"
@@ -134,6 +136,16 @@ void GuestBirdContinueScreen::ShowObjective()
     ContinueGameScreenBase::ShowObjective();
     if (Widget* background = dynamic_cast<Widget*>(GetLayout()->FindDescendant("objective_bg")))
         background->SetVisible(false);
+    // The guest bird idles where the objective's picture stands, smaller than on the summaries so
+    // it clears the title above and the count below; the layout, loaded afresh for every showing,
+    // takes the node with it.
+    const LocalEventService* local = LocalEventService::Find();
+    const auto* event = dynamic_cast<const LocalEventGuestBirdProperties*>(
+        local != nullptr ? local->GetEvent("Local_Guest_Bird") : nullptr);
+    Widget* image = Find("options", "image_top", false);
+    if (image != nullptr && event != nullptr)
+        GuestBirdProgress::AddGuestBirdAnimation(*image, event->GetIdleAnimationId(),
+                                                 kBirdScale * event->GetSummaryScale(), Engine::kFlashLoop);
 }
 
 void GuestBirdContinueScreen::UpdateVariant(uint32_t _frameTime)

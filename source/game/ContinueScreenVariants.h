@@ -31,6 +31,8 @@ public:
     static constexpr int32_t kStarCount = 10;
     static constexpr uint32_t kEarnedStarAnimation = 0x4F711657;
     static constexpr float kStarDelaySeconds = 0.2f;
+    // The guest bird's size here against its size on the summaries.
+    static constexpr float kBirdScale = 0.8f;
 
     explicit GuestBirdContinueScreen(int32_t _layout) : ContinueGameScreenBase(_layout) {}
     ~GuestBirdContinueScreen() override;
@@ -43,6 +45,8 @@ protected:
     void SetUpVariantPanels() override;
     void ChooseOffer() override;
     void ShowObjective() override;
+    // The objectives' characters include the player's own bird: a guest level shows the guest.
+    bool ActsOutObjective() const override { return false; }
     void UpdateVariant(uint32_t _frameTime) override;
     void OnVariantUnloaded() override;
 

@@ -175,7 +175,7 @@ void ContinueGameScreenBase::ShowObjective()
     if (image == nullptr)
         return;
     // The objective acted out where its skeletons load; else its icon, or none.
-    if (AddObjectiveAnimations(*image)) {
+    if (ActsOutObjective() && AddObjectiveAnimations(*image)) {
         image->SetVisible(false);
     } else {
         const uint32_t icon = LevelObjectiveText::GetObjectiveIcon(m_objectiveType);

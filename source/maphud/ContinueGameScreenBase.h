@@ -67,6 +67,8 @@ protected:
     virtual void ShowOfferBoostImage();
     virtual void ShowOfferAmount();
     virtual void ShowObjective();
+    // Whether the objective's characters act it out over "image_top"; else its icon shows.
+    virtual bool ActsOutObjective() const { return true; }
     virtual void SetUpOfferButtons();
     virtual void SetUpEndGameButton();
     virtual void SetUpVideoLimit();

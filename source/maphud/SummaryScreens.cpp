@@ -173,6 +173,11 @@ void BaseWinScreen::ShowResult()
     ConnectButton(BaseWinScreen::kContinueButton, &BaseWinScreen::OnContinueClicked);
     ReplaceScoreLabel();
     SummaryScreen::ShowResult();
+    if (auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName)))
+        main->SetLabelText("text_level_name",
+                           m_result.hardLevel ? Engine::Localization::GetText("Hard Level")
+                                              : Engine::Localization::GetText(
+                                                  "LEVEL %s", Engine::String::FromInt(int32_t(m_result.levelNumber))));
     ClearReveals();
     if (ISummaryWorld* world = ISummaryWorld::Get()) {
         for (int32_t i = 0; i < std::min(m_result.stars, int32_t(kMaxStars)); ++i) {
@@ -463,10 +468,6 @@ void SummaryScreenWin::ShowResult()
     auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName));
     if (main == nullptr)
         return;
-    main->SetLabelText("text_level_name",
-                       m_result.hardLevel ? Engine::Localization::GetText("Hard Level")
-                                          : Engine::Localization::GetText(
-                                                "LEVEL %s", Engine::String::FromInt(int32_t(m_result.levelNumber))));
     // The record, the panels and the marks are made once per showing.
     if (m_released)
         SetUpContent(*main);

@@ -1,6 +1,7 @@
 #include "source/screens/SinglePageTabView.h"
 
 #include "source/gui/GUIScreen.h"
+#include "source/gui/Scene.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -51,6 +52,12 @@ void SinglePageTabView::Show()
         return;
     m_owner->AddChild(m_current);
     m_current->GetTouchManager()->SetActive(false);
+    // The menu's X closes it; the page's own, taking no touches here, would stand over it.
+    if (Scene* layout = m_current->GetLayout()) {
+        for (const char* close : {"back_button", "button_back"})
+            if (Engine::Node* button = layout->FindDescendant(close))
+                button->SetVisible(false);
+    }
     FollowOwner();
 }
 

@@ -546,6 +546,8 @@ void CollectTextFaults(Engine::Node& _node, const std::string& _reward, std::vec
                 _faults.push_back(name + " shows the id-like text \"" + text + "\"");
             if (std::regex_search(text, kMoney) && !std::regex_search(text, kCurrency))
                 _faults.push_back(name + " shows the price \"" + text + "\" without its currency");
+            if (text == "X")
+                _faults.push_back(name + " draws a close as the letter X, where popups close with the round X button");
             if (name == "incentive_amount" && text != _reward && text != "+" + _reward)
                 _faults.push_back(name + " offers \"" + text + "\" for signing in, which grants " + _reward);
         }

@@ -50,7 +50,8 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
 
 // One line for each visible text under _root that a player should never read: an internal id
 // ("0001", "dlc_sale_summer", "0x5A0C0001"), a price in money without its currency ("49.99"),
-// or a sign-in reward ("incentive_amount") that is not the one amount the sign-in grants.
+// a sign-in reward ("incentive_amount") that is not the one amount the sign-in grants, or a close
+// drawn as the letter "X" on a button face rather than the round X button.
 std::vector<std::string> TextFaults(Engine::Node& _root);
 
 // One line for each visible label, button or picture under _root (a page shown on a popup) that

@@ -1103,9 +1103,26 @@ TEST_F(PauseNewsTest, TheNewsComesAfterTheRemoteDelayNeverForANegativeOneAndAfte
 namespace Kelvane::Fizzgrove {
 namespace {
 
+void StartLindrasGuestBirdEvent()
+{
+    InstallGuestBirdScreens();
+    Engine::Application* application = Content::Testing::TestApplication();
+    if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
+        application->AddComponent(new LocalGuestBirdManager());
+    for (const char* pack : {"GUI", "GuestLindra"})
+        Content::Testing::LoadBundlePack(pack);
+    LocalEventService& local = *LocalEventService::Find();
+    dynamic_cast<LocalEventGuestBirdProperties&>(*local.GetEventProperties("Local_Guest_Bird")).SetGuestBird(11);
+    EventService::Find()->SetSaveData(&ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService());
+    local.StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+    LocalGuestBirdManager::Find()->SetRewardSlots({{1, {"coins", 10, 0}}, {9, {"gem", 1, 0}}});
+    GetAppToggles().localGuestBirds = true;
+}
+
 TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAndPanels)
 {
     // A timed level three stars deep, by a guest-bird player with nine stars of ten.
+    StartLindrasGuestBirdEvent();
     Game& game = Begin(kTimedLevel);
     ASSERT_TRUE(RunUntilState(Game::kStatePlaying, 600));
     auto& record = dynamic_cast<LocalGuestBirdEventSaveData&>(
@@ -1132,6 +1149,19 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
     auto* guestTitle = dynamic_cast<TextLabel*>(FindPanelWidget(*guest, "options", "text_top"));
     ASSERT_NE(guestTitle, nullptr);
     EXPECT_EQ(std::string(guestTitle->GetText().CStr()), "Beat the Clock");
+    // The guest bird idles in the objective picture's place, never the player's own bird.
+    Widget* picture = FindPanelWidget(*guest, "options", "image_top");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(picture->IsVisible());
+    const auto* event
+        = dynamic_cast<const LocalEventGuestBirdProperties*>(LocalEventService::Find()->GetEvent("Local_Guest_Bird"));
+    ASSERT_NE(event, nullptr);
+    bool guestShown = false;
+    for (Engine::Node* child = picture->GetParent()->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        if (auto* bird = dynamic_cast<CharacterFlashPlayerNode*>(child);
+            bird != nullptr && bird->GetPlayer() != nullptr)
+            guestShown |= bird->GetPlayer()->GetData() == GetLoadedTimeline(event->GetIdleAnimationId());
+    EXPECT_TRUE(guestShown);
     ASSERT_EQ(guest->GetBobbingCount(), 5u);
     // Over a whole period of 3.6 s the reward bobs 5 units either side of where it rests.
     Widget* reward = FindPanelWidget(*guest, "gb_main", "reward2");
@@ -1143,6 +1173,9 @@ TEST_F(LevelPlayThroughTest, TheGuestBirdAndEndlessContinuesShowTheirOwnOffersAn
         highest = std::max(highest, reward->GetTransform()->GetPosition().y);
     }
     EXPECT_NEAR(highest - lowest, 10.0f, 0.5f);
+    GetAppToggles().localGuestBirds = false;
+    LocalEventService::Find()->StopEvent("Local_Guest_Bird");
+    LocalGuestBirdManager::Find()->SetRewardSlots({});
     Hud::GetInstance().PopScreen();
     ASSERT_TRUE(RunUntil([&] { return !m_window->IsTransitioning(); }, 120));
 
@@ -1192,21 +1225,6 @@ namespace {
 
 // The local guest-bird event running with Lindra (guest 11), its packs loaded as the manager loads
 // them for its period.
-void StartLindrasGuestBirdEvent()
-{
-    InstallGuestBirdScreens();
-    Engine::Application* application = Content::Testing::TestApplication();
-    if (application->GetComponent<LocalGuestBirdManager>() == nullptr)
-        application->AddComponent(new LocalGuestBirdManager());
-    for (const char* pack : {"GUI", "GuestLindra"})
-        Content::Testing::LoadBundlePack(pack);
-    LocalEventService& local = *LocalEventService::Find();
-    dynamic_cast<LocalEventGuestBirdProperties&>(*local.GetEventProperties("Local_Guest_Bird")).SetGuestBird(11);
-    EventService::Find()->SetSaveData(&ProgressLogic::GetInstance().GetPlayer()->GetEventSaveDataService());
-    local.StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
-    LocalGuestBirdManager::Find()->SetRewardSlots({{1, {"coins", 10, 0}}, {9, {"gem", 1, 0}}});
-    GetAppToggles().localGuestBirds = true;
-}
 
 TEST_F(LevelPlayThroughTest, ALevelStartedWithTheGuestBirdChosenPlaysTheRunningEventsBird)
 {

@@ -131,10 +131,8 @@ void ConnectionNeededScreenTab::OnLayoutLoaded()
 {
     ConnectionNeededScreen::OnLayoutLoaded();
     auto* dialog = GetLayout() != nullptr ? dynamic_cast<Dialog*>(GetLayout()->FindWidget("main")) : nullptr;
-    for (const char* name : {"close_button", "text_back"}) {
-        if (Widget* widget = dialog != nullptr ? dialog->FindWidget(name) : nullptr)
-            widget->SetVisible(false);
-    }
+    if (Widget* close = dialog != nullptr ? dialog->FindWidget("close_button") : nullptr)
+        close->SetVisible(false);
 }
 
 void ConnectionNeededScreenTab::Connect()

@@ -51,6 +51,10 @@ void ShowTheMap()
 void GuestBirdWinScreen::ShowResult()
 {
     BaseWinScreen::ShowResult();
+    // The layout holds the plain and the hard level's headers: only the level's own stays.
+    const char* otherHeader = m_result.hardLevel ? "normal_level" : "hard_level";
+    if (GetLayout()->FindWidget(otherHeader) != nullptr)
+        GetLayout()->RemoveWidget(otherHeader);
     auto* main = dynamic_cast<Dialog*>(GetLayout()->FindWidget(kPanelName));
     if (main == nullptr)
         return;

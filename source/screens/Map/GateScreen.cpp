@@ -38,8 +38,7 @@ constexpr int32_t kGateMap = 1;
 constexpr uint32_t kSecondsPerDay = 86400;
 constexpr const char* kFriendSlots[] = {"friend_one", "friend_two", "friend_three"};
 // The popup's fixed texts: {dialog, label, text key}.
-constexpr const char* kGateTexts[][3] = {{"content", "text_close", "X"},
-                                         {"content", "text_wait", "Opens in"},
+constexpr const char* kGateTexts[][3] = {{"content", "text_wait", "Opens in"},
                                          {"buy_with_gold", "text_buy", "Open for"},
                                          {"ask_friends", "text_ask_friends", "Ask friends"},
                                          {"confirm", "text_unlock", "Open the gate"}};

@@ -86,6 +86,7 @@ T* ShowBuilt(const char* _class)
     LevelSummaryResult result;
     result.score = 1200;
     result.stars = 2;
+    result.levelNumber = 7;
     screen->SetResult(result);
     screen->OnLayoutRequested();
     screen->Update();
@@ -139,6 +140,12 @@ TEST(GuestBirdWinScreen, ShowsTheTokensTheReachedSlotsAndTheBirdInTurnsThenLeads
     EXPECT_EQ(X(root, "reward2"), X(root, "progressStar4")) << "above the star of its requirement";
     EXPECT_EQ(X(root, "reward3"), X(root, "progressStar6"));
     EXPECT_TRUE(MarkerPart(root, 2, "image_reward"));
+    // The level played heads the popup, with no hard level's flame on a plain level.
+    auto* title = dynamic_cast<TextLabel*>(root->FindDescendant("text_level_name"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->GetText().CStr(), "LEVEL 7");
+    EXPECT_EQ(root->FindDescendant("hard_level"), nullptr);
+    EXPECT_NE(root->FindDescendant("normal_level"), nullptr);
     // A reward type the screens do not know shows no icon, never texture 0, and the next known one shows again.
     {
         auto* main = dynamic_cast<Dialog*>(win->GetLayout()->FindWidget(GuestBirdWinScreen::kPanelName));
