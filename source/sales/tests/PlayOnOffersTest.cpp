@@ -100,10 +100,10 @@ TEST_F(PlayOnOffersTest, TheChoiceFollowsVideoEarlyBoughtAndLossesInThatOrder)
     m_level.popped = 100;
     m_level.losses = 1;
     EXPECT_EQ(offers.GetBubbleOffer(true)->m_boost, 5);
-    EXPECT_EQ(PlayOnOffers::BoostFromName("rainbow"), 7);
-    EXPECT_EQ(PlayOnOffers::BoostFromName("crusher"), 5);
-    EXPECT_EQ(PlayOnOffers::BoostFromName("eagleEye"), 8);
-    EXPECT_EQ(PlayOnOffers::BoostFromName("none"), 0);
+    EXPECT_EQ(PlayOnOffer::BoostFromName("rainbow"), 7);
+    EXPECT_EQ(PlayOnOffer::BoostFromName("crusher"), 5);
+    EXPECT_EQ(PlayOnOffer::BoostFromName("eagleEye"), 8);
+    EXPECT_EQ(PlayOnOffer::BoostFromName("none"), 0);
     // Time offers keep their defaults when the settings give none; marking goes to the level.
     EXPECT_EQ(offers.GetTimeOffer(false)->m_bonus, 20);
     offers.MarkOfferBoughtOnLevel();
