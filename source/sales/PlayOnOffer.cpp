@@ -6,9 +6,8 @@ namespace Kelvane::Fizzgrove {
 
 Engine::SharedPtr<PlayOnOffer> PlayOnOffer::FromJson(const Json::Value& _offer)
 {
-    const auto number = [&_offer](const char* _key) {
-        return _offer.isObject() && _offer[_key].isInt() ? _offer[_key].asInt() : 0;
-    };
+    const auto number
+        = [&_offer](const char* _key) { return _offer.isObject() && _offer[_key].isInt() ? _offer[_key].asInt() : 0; };
     const Json::Value& boost = _offer.isObject() ? _offer["boost"] : Json::Value::nullSingleton();
     Engine::SharedPtr<PlayOnOffer> offer(new PlayOnOffer());
     offer->m_bonus = number("bonus");

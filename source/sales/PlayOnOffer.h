@@ -7,7 +7,7 @@
 
 namespace Json {
 class Value;
-}
+} // namespace Json
 
 namespace Kelvane::Fizzgrove {
 
