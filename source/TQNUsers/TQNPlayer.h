@@ -376,6 +376,8 @@ private:
     void OnRemoteSettingsChanged();
     // Resets a day-counted value when its day is not the UTC day of _now.
     static void RollDay(uint32_t& _day, int32_t& _count, uint32_t _now);
+    // The video continue count starts again on a new UTC day of the server's time.
+    void ResetDailyVideoCount();
 
     const WorldDataModel& m_world;
     Engine::String m_kelvaneId;

@@ -298,6 +298,11 @@ void TQNPlayer::RollDay(uint32_t& _day, int32_t& _count, uint32_t _now)
     }
 }
 
+void TQNPlayer::ResetDailyVideoCount()
+{
+    RollDay(m_playOnVideoOffersTimestamp, m_playOnVideoOffersWatched, ServerNow());
+}
+
 uint32_t TQNPlayer::GetLivesAdsWatchedToday()
 {
     RollDay(m_livesAdsDay, m_livesAdsWatchedToday, Engine::Time::Now());
@@ -312,13 +317,13 @@ void TQNPlayer::CountLivesAdWatched()
 
 void TQNPlayer::AddVideoContinueToday()
 {
-    RollDay(m_playOnVideoOffersTimestamp, m_playOnVideoOffersWatched, ServerNow());
+    ResetDailyVideoCount();
     m_playOnVideoOffersWatched = SaveJson::AddSaturating(m_playOnVideoOffersWatched, 1);
 }
 
 int32_t TQNPlayer::GetVideoContinuesToday()
 {
-    RollDay(m_playOnVideoOffersTimestamp, m_playOnVideoOffersWatched, ServerNow());
+    ResetDailyVideoCount();
     return m_playOnVideoOffersWatched;
 }
 

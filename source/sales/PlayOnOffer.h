@@ -1,7 +1,13 @@
 #pragma once
 #include "engine/Core/Object.h"
+#include "engine/Core/SharedPtr.h"
 
 #include <cstdint>
+#include <string>
+
+namespace Json {
+class Value;
+} // namespace Json
 
 namespace Kelvane::Fizzgrove {
 
@@ -9,6 +15,11 @@ namespace Kelvane::Fizzgrove {
 // them for gold, or for watching a rewarded video, with perhaps a boost on resume.
 class PlayOnOffer : public Engine::Object {
 public:
+    // A gold offer from {"bonus", "cost", "boost"}; a member of another type reads 0 (or no boost).
+    static Engine::SharedPtr<PlayOnOffer> FromJson(const Json::Value& _offer);
+    // "rainbow"/"rainbowBubble" 7, "fireball" 6, "crusher"/"colourCrush" 5, "eagleEye" 8, else 0.
+    static int32_t BoostFromName(const std::string& _name);
+
     // Paid with gold; else a rewarded video.
     bool m_costsGold = true;
     // Extra bubbles, or extra seconds on a timed level.

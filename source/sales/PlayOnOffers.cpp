@@ -25,16 +25,6 @@ Engine::SharedPtr<PlayOnOffer> MakeOffer(bool _gold, int32_t _bonus, int32_t _bo
     return offer;
 }
 
-// {"bonus", "cost", "boost"}; a member of another type reads 0 (or no boost).
-Engine::SharedPtr<PlayOnOffer> ReadOffer(const Json::Value& _offer, bool _gold)
-{
-    const auto number = [&_offer](const char* _key) {
-        return _offer.isObject() && _offer[_key].isInt() ? _offer[_key].asInt() : 0;
-    };
-    const Json::Value& boost = _offer.isObject() ? _offer["boost"] : Json::Value::nullSingleton();
-    return MakeOffer(_gold, number("bonus"), PlayOnOffers::BoostFromName(boost.isString() ? boost.asString() : ""),
-                     number("cost"));
-}
 
 void ReadList(const Json::Value& _list, std::vector<Engine::SharedPtr<PlayOnOffer>>& _offers)
 {
@@ -42,13 +32,20 @@ void ReadList(const Json::Value& _list, std::vector<Engine::SharedPtr<PlayOnOffe
         return;
     _offers.clear();
     for (const Json::Value& offer : _list)
-        _offers.push_back(ReadOffer(offer, true));
+        _offers.push_back(PlayOnOffer::FromJson(offer));
 }
 
 void ReadSingle(const Json::Value& _offer, bool _gold, Engine::SharedPtr<PlayOnOffer>& _into)
 {
-    if (_offer.isObject())
-        _into = ReadOffer(_offer, _gold);
+    if (!_offer.isObject())
+        return;
+    _into = PlayOnOffer::FromJson(_offer);
+    // A video offer is free whatever its "cost" says.
+    if (!_gold) {
+        _into->m_costsGold = false;
+        _into->m_cost = 0;
+        _into->m_adPlacement = PlayOnOffers::kVideoAdType;
+    }
 }
 
 } // namespace
@@ -73,19 +70,6 @@ void PlayOnOffers::FollowRemoteSettings()
     m_followed = service;
     service->onSettingsChanged.Connect({this, static_cast<void (PlayOnOffers::*)()>(&PlayOnOffers::ParseRemoteSettings)});
     ParseRemoteSettings();
-}
-
-int32_t PlayOnOffers::BoostFromName(const std::string& _name)
-{
-    if (_name == "rainbow" || _name == "rainbowBubble")
-        return kRainbowBubble;
-    if (_name == "fireball")
-        return 6;
-    if (_name == "crusher" || _name == "colourCrush")
-        return 5;
-    if (_name == "eagleEye")
-        return 8;
-    return 0;
 }
 
 void PlayOnOffers::ResetToDefaults()

@@ -4,7 +4,6 @@
 #include "source/sales/PlayOnOffer.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace Json {
@@ -58,8 +57,6 @@ public:
     void ParseRemoteSettings(const Json::Value& _settings);
     // The same with the remote settings service's tree (the defaults without one).
     void ParseRemoteSettings();
-    // "rainbow"/"rainbowBubble" 7, "fireball" 6, "crusher"/"colourCrush" 5, "eagleEye" 8, else 0.
-    static int32_t BoostFromName(const std::string& _name);
 
 private:
     PlayOnOffers();

@@ -60,8 +60,8 @@ void SetShown(Engine::Node* _node, bool _visible)
 } // namespace
 
 PurchaseBoostButtonController::PurchaseBoostButtonController(Button* _button, int32_t _powerUpId, uint32_t _count,
-                                                             bool _unlocked, float _scale)
-    : m_button(_button), m_powerUpId(_powerUpId), m_scale(_scale), m_unlocked(_unlocked)
+                                                             bool _enabled, float _scale)
+    : m_button(_button), m_powerUpId(_powerUpId), m_scale(_scale), m_isEnabled(_enabled)
 {
     if (Widget* icon = m_button->GetWidget("icon"); Engine::IsInstanceOf<Image>(icon))
         m_icon = static_cast<Image*>(icon);
@@ -71,14 +71,14 @@ PurchaseBoostButtonController::PurchaseBoostButtonController(Button* _button, in
         const Engine::Vec2 half((region.maxX - region.minX) / 2.0f, (region.maxY - region.minY) / 2.0f);
         const Engine::Vec2 at = LocalPosition(m_button);
         TakeBadgesBesideButton(Engine::Vec2(at.x - half.x, at.y - half.y), (m_scale - 1.0f) * kBadgeSpreadShare + 1.0f);
-        m_icon->SetTexture(m_unlocked && BoostIcon(_powerUpId) != 0 ? BoostIcon(_powerUpId) : kLockedIcon, false);
+        m_icon->SetTexture(m_isEnabled && BoostIcon(_powerUpId) != 0 ? BoostIcon(_powerUpId) : kLockedIcon, false);
     } else {
         Engine::LogError(("HUD boost button \"" + std::string(m_button->GetName().CStr())
                           + "\" has no \"icon\" in its face; it shows no count and does not wobble")
                              .c_str());
     }
     SetCount(int32_t(_count));
-    m_active = m_unlocked;
+    m_active = m_isEnabled;
     m_button->SetTouchEnabled(m_active);
     BuildWobble();
 }
@@ -117,7 +117,7 @@ void PurchaseBoostButtonController::SetCount(int32_t _count)
     m_count = uint32_t(std::max(_count, 0));
     if (m_countLabel)
         m_countLabel->SetText(Engine::String::FromInt(int32_t(m_count)), false);
-    const bool badges = m_unlocked && m_available;
+    const bool badges = m_isEnabled && m_isAvailable;
     SetShown(m_countLabel.Get(), badges && m_count > 0);
     SetShown(m_textIcon.Get(), badges && m_count > 0);
     SetShown(m_plus.Get(), badges && m_count == 0);
@@ -125,18 +125,18 @@ void PurchaseBoostButtonController::SetCount(int32_t _count)
 
 void PurchaseBoostButtonController::SetAvailable(bool _available)
 {
-    m_available = _available;
+    m_isAvailable = _available;
     SetCount(m_count);
 }
 
 void PurchaseBoostButtonController::SetActive(bool _active)
 {
     const bool was = m_active;
-    m_active = _active && m_unlocked;
+    m_active = _active && m_isEnabled;
     m_button->SetTouchEnabled(m_active);
     if (m_active == was)
         return;
-    m_dimming = true;
+    m_isDimming = true;
     m_dim.target = m_active ? 0.0f : 1.0f;
     m_dim.finished = false;
     m_active ? StartWobble() : StopWobble();
@@ -144,14 +144,14 @@ void PurchaseBoostButtonController::SetActive(bool _active)
 
 void PurchaseBoostButtonController::Update(float _dtMs)
 {
-    if (!m_unlocked || !m_dimming)
+    if (!m_isEnabled || !m_isDimming)
         return;
     m_dim.Update(_dtMs);
     if (m_icon) {
         const auto grey = uint8_t(255 - int32_t(std::floor(m_dim.current * kDimmedGreyDrop)));
         m_icon->GetDrawer()->SetColour(Engine::Colour(grey, grey, grey, uint8_t(255)));
     }
-    m_dimming = !m_dim.finished;
+    m_isDimming = !m_dim.finished;
 }
 
 void PurchaseBoostButtonController::BuildWobble()
@@ -175,21 +175,21 @@ float PurchaseBoostButtonController::WobbleRest() const
 
 void PurchaseBoostButtonController::StartWobble()
 {
-    if (m_wobbling || !m_icon)
+    if (m_isWobbling || !m_icon)
         return;
     m_wobble->Reset();
     m_wobble->m_pulse.pauseDuration = WobbleRest();
     m_icon->AddChildFirst(m_wobbleHolder.Get());
-    m_wobbling = true;
+    m_isWobbling = true;
 }
 
 void PurchaseBoostButtonController::StopWobble()
 {
-    if (!m_wobbling)
+    if (!m_isWobbling)
         return;
     m_wobbleHolder->RemoveFromParent();
     m_icon->SetScale(m_scale);
-    m_wobbling = false;
+    m_isWobbling = false;
 }
 
 void PurchaseBoostButtonController::SetWobbleImmediately(bool _atOnce)

@@ -30,7 +30,7 @@ public:
     static constexpr uint32_t kWobbleRestMs = 2500;
     static constexpr int32_t kWobbleRestSpreadMs = 2500;
 
-    PurchaseBoostButtonController(Button* _button, int32_t _powerUpId, uint32_t _count, bool _unlocked, float _scale);
+    PurchaseBoostButtonController(Button* _button, int32_t _powerUpId, uint32_t _count, bool _enabled, float _scale);
     ~PurchaseBoostButtonController();
     PurchaseBoostButtonController(const PurchaseBoostButtonController&) = delete;
     PurchaseBoostButtonController& operator=(const PurchaseBoostButtonController&) = delete;
@@ -48,10 +48,10 @@ public:
     void Update(float _dtMs);
     // Set: each wobble follows the last without a rest. Cleared: a fresh random rest.
     void SetWobbleImmediately(bool _atOnce);
-    bool IsWobbling() const { return m_wobbling; }
-    void MarkUsed() { m_used = true; }
-    bool IsUsed() const { return m_used; }
-    bool IsUnlocked() const { return m_unlocked; }
+    bool IsWobbling() const { return m_isWobbling; }
+    void MarkUsed() { m_isUsed = true; }
+    bool IsUsed() const { return m_isUsed; }
+    bool IsUnlocked() const { return m_isEnabled; }
     int32_t GetPowerUpId() const { return m_powerUpId; }
     Button* GetButton() const { return m_button; }
     // The face's "icon"; null when the face has none.
@@ -75,15 +75,16 @@ private:
     int32_t m_powerUpId;
     float m_scale;
     uint32_t m_count = 0;
-    bool m_unlocked;
+    // Unlocked in this level; a locked boost never becomes active.
+    bool m_isEnabled;
     bool m_active = true;
-    bool m_available = true;
-    bool m_dimming = false;
+    bool m_isAvailable = true;
+    bool m_isDimming = false;
     // 0 full colour, 1 greyed.
     Engine::CountUpValue m_dim;
-    bool m_wobbling = false;
+    bool m_isWobbling = false;
     bool m_wobbleAtOnce = false;
-    bool m_used = false;
+    bool m_isUsed = false;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -67,7 +67,7 @@ TEST_F(PlayOnOffersTest, TheChoiceFollowsVideoEarlyBoughtAndLossesInThatOrder)
         "bubble_offers": [{"bonus": 5, "cost": 10, "boost": "fireball"}, {"bonus": 6, "cost": 20, "boost": "colourCrush"},
                           {"bonus": 7, "cost": 30, "boost": "eagleEye"}],
         "early_bubble_offer": {"bonus": 3, "cost": 4, "boost": "none"},
-        "video_bubble_offer": {"bonus": 9, "boost": "rainbowBubble"},
+        "video_bubble_offer": {"bonus": 9, "cost": 50, "boost": "rainbowBubble"},
         "video_offer_daily_limit": 2}})"));
     const struct {
         int32_t videos, popped, target, losses;
@@ -94,16 +94,22 @@ TEST_F(PlayOnOffersTest, TheChoiceFollowsVideoEarlyBoughtAndLossesInThatOrder)
         m_level.bought = each.bought;
         EXPECT_EQ(offers.GetBubbleOffer(each.allowVideo)->m_bonus, each.bonus) << each.why;
     }
+    // The remote video offer stays a free video whatever its "cost" says.
+    m_level = Level{};
+    const auto video = offers.GetBubbleOffer(true);
+    EXPECT_FALSE(video->m_costsGold);
+    EXPECT_EQ(video->m_cost, 0);
+    EXPECT_EQ(video->m_adPlacement, PlayOnOffers::kVideoAdType);
     // Boost names: the two spellings of the rainbow bubble and the crusher, and an unknown one.
     m_level = Level{};
     m_level.videos = 2;
     m_level.popped = 100;
     m_level.losses = 1;
     EXPECT_EQ(offers.GetBubbleOffer(true)->m_boost, 5);
-    EXPECT_EQ(PlayOnOffers::BoostFromName("rainbow"), 7);
-    EXPECT_EQ(PlayOnOffers::BoostFromName("crusher"), 5);
-    EXPECT_EQ(PlayOnOffers::BoostFromName("eagleEye"), 8);
-    EXPECT_EQ(PlayOnOffers::BoostFromName("none"), 0);
+    EXPECT_EQ(PlayOnOffer::BoostFromName("rainbow"), 7);
+    EXPECT_EQ(PlayOnOffer::BoostFromName("crusher"), 5);
+    EXPECT_EQ(PlayOnOffer::BoostFromName("eagleEye"), 8);
+    EXPECT_EQ(PlayOnOffer::BoostFromName("none"), 0);
     // Time offers keep their defaults when the settings give none; marking goes to the level.
     EXPECT_EQ(offers.GetTimeOffer(false)->m_bonus, 20);
     offers.MarkOfferBoughtOnLevel();
