@@ -177,6 +177,9 @@ void AppDelegate::Tick(const Host::DisplayLinkTime& _time)
         m_nextReachabilityPoll = _time.timestamp + 1.0;
     }
     s_application->Update(frameTime);
+    // A still window wakes the game before its clock would lose time (a low-end device clamps
+    // the step shorter).
+    m_host.SetLongestAppStep(GetMaxFrameDelta() / 1000.0);
     if (m_host.DrawsFrame())
         s_application->Render();
     m_activeTick = false;

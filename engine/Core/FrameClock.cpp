@@ -37,6 +37,11 @@ float GetFrameDelta() { return s_frameDelta; }
 
 void SetMaxFrameDelta(uint32_t _milliseconds) { s_maxFrameDelta = _milliseconds; }
 
+uint32_t GetMaxFrameDelta()
+{
+    return s_maxFrameDelta;
+}
+
 void SetTargetFrameRate(uint32_t _framesPerSecond)
 {
     s_targetFramePeriod = _framesPerSecond == 0 ? 0 : 1000 / _framesPerSecond;

@@ -22,6 +22,7 @@ float Tick();
 float GetFrameDelta();
 // The clamp of the frame time, 100 ms unless set.
 void SetMaxFrameDelta(uint32_t _milliseconds);
+uint32_t GetMaxFrameDelta();
 // Stores the frame period 1000 / fps in whole milliseconds (0 for 0 fps).
 void SetTargetFrameRate(uint32_t _framesPerSecond);
 uint32_t GetTargetFramePeriod();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,9 +21,8 @@ namespace Kelvane::Host {
 
 namespace {
 
-// A still screen's app frames: one in this many, so that the clock of its timers and tweens steps
-// by no more than the frame clock's largest step (100 ms).
-constexpr std::uint64_t kStillFrameStride = 5;
+// A wait ends a little before the app's longest step is up: waking late would lose time.
+constexpr double kWakeSlackSeconds = 0.002;
 
 // The system's answer to a remote registration, from KELVANE_PUSH_TOKEN: hex digits
 // (whole bytes) succeed with the token in the system's description form, grouped in
@@ -73,12 +73,20 @@ int HostApplication::Run(IAppDelegate& _delegate)
     Dispatch(HostEvent::Of(HostEvent::Kind::BecomeActive));
 
     const bool headless = m_view->IsHeadless();
+    // Work posted from another thread ends a window's wait at once.
+    if (!headless) {
+        static const Uint32 wakeEvent = SDL_RegisterEvents(1);
+        Platform::RunLoop::Main().SetWakeHandler([] {
+            SDL_Event event{};
+            event.type = wakeEvent;
+            SDL_PushEvent(&event);
+        });
+    }
     while (!m_quitRequested)
     {
         DispatchPosted();
         if (!headless)
-            PumpEvents(m_displayLink.IsRunning() || !m_posted.empty() ? std::max(0.0, m_displayLink.SecondsUntilDue(Now()))
-                                                                      : -1.0);
+            PumpEvents(SecondsToWait());
         if (m_quitRequested)
             break;
         if (!m_displayLink.IsRunning())
@@ -93,9 +101,33 @@ int HostApplication::Run(IAppDelegate& _delegate)
         if (headless || m_displayLink.SecondsUntilDue(Now()) <= 0.0)
             FireFrame();
     }
+    Platform::RunLoop::Main().SetWakeHandler(nullptr);
     _delegate.WillTerminate();
     m_delegate = nullptr;
     return 0;
+}
+
+double HostApplication::SecondsToWait() const
+{
+    if (!m_displayLink.IsRunning())
+        return m_posted.empty() ? -1.0 : 0.0;
+    const double now = Now();
+    const double due = m_displayLink.SecondsUntilDue(now);
+    const bool sittingOut
+        = !m_woken && m_stillFrame && m_posted.empty() && m_touchScript.IsFinished() && !m_view->IsCaptureRequested();
+    if (!sittingOut)
+        return due;
+    double wait
+        = std::max(due, m_appFrameTime + m_longestAppStep - DisplayLink::kFrameSeconds - kWakeSlackSeconds - now);
+    if (const std::optional<double> timer = Platform::RunLoop::Main().SecondsUntilNextTimer())
+        wait = std::min(wait, *timer);
+    // The last frame of a limited run comes in its own period.
+    if (m_frameLimit != 0)
+        wait = std::min(wait,
+                        due
+                            + static_cast<double>(m_frameLimit - std::min(m_frameLimit, m_frameNumber + 1))
+                                * DisplayLink::kFrameSeconds);
+    return std::max(0.0, wait);
 }
 
 void HostApplication::Dispatch(const HostEvent& _event)
@@ -204,6 +236,7 @@ void HostApplication::PumpEvents(double _timeoutSeconds)
     const bool waited = _timeoutSeconds < 0.0
                             ? SDL_WaitEvent(&event) != 0
                             : SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(_timeoutSeconds * 1000.0))) != 0;
+    ++m_wakeCount;
     if (!waited)
         return;
     do
@@ -274,6 +307,9 @@ void HostApplication::FireFrame()
     const double now = Now();
     if (m_frameNumber == 0)
         m_firstFrameTime = now;
+    else if (!m_view->IsHeadless() && m_stillFrame)
+        CountPeriodsSlept(now);
+    m_hostFrameTime = now;
     if (HearLogLines())
     {
         const std::uint64_t end = m_frameNumber + m_endLineFrames;
@@ -298,23 +334,32 @@ void HostApplication::FireFrame()
     if (lastFrame && m_captureLastFrame)
         m_view->RequestCapture();
     ++m_frameNumber;
-    if (AppRunsFrame(woken || lastFrame)) {
+    if (AppRunsFrame(woken || lastFrame, now)) {
         const std::uint64_t presents = m_view->GetPresentCount();
-        m_framesSatOut = 0;
+        m_appFrameTime = now;
         m_displayLink.Fire(now);
         m_stillFrame = m_view->GetPresentCount() == presents;
     } else {
-        ++m_framesSatOut;
         m_displayLink.Pass(now);
     }
     if (lastFrame)
         m_quitRequested = true;
 }
 
-bool HostApplication::AppRunsFrame(bool _woken) const
+void HostApplication::CountPeriodsSlept(double _now)
+{
+    const double periods = std::floor((_now - m_hostFrameTime) / DisplayLink::kFrameSeconds + 0.5);
+    if (periods < 2.0)
+        return;
+    const std::uint64_t slept = static_cast<std::uint64_t>(periods) - 1;
+    m_frameNumber = m_frameLimit == 0 ? m_frameNumber + slept
+                                      : std::min(m_frameNumber + slept, std::max(m_frameNumber, m_frameLimit - 1));
+}
+
+bool HostApplication::AppRunsFrame(bool _woken, double _now) const
 {
     return m_view->IsHeadless() || _woken || !m_stillFrame || m_view->IsCaptureRequested()
-        || m_framesSatOut + 1 >= kStillFrameStride;
+        || _now + DisplayLink::kFrameSeconds + kWakeSlackSeconds >= m_appFrameTime + m_longestAppStep;
 }
 
 } // namespace Kelvane::Host

@@ -113,8 +113,14 @@ public:
     void Post(HostEvent _event) { m_posted.push_back(std::move(_event)); }
     // Ends the run after the current frame.
     void Quit() { m_quitRequested = true; }
-    // Frames fired in this run (counting the one in progress during a tick).
+    // Frames fired in this run (counting the one in progress during a tick). In a window the
+    // frames a still app slept through count too: the number follows the display's periods.
     std::uint64_t GetFrameNumber() const { return m_frameNumber; }
+    // The longest step the app's clock takes (time beyond it is lost); a still window wakes its
+    // app at least this often, so that its timers and tweens keep their pace. 100 ms unless set.
+    void SetLongestAppStep(double _seconds) { m_longestAppStep = _seconds; }
+    // Times the run loop came back from waiting (an event, a timer, posted work or a frame due).
+    std::uint64_t GetWakeCount() const { return m_wakeCount; }
 
 private:
     // Waits for system events until _timeoutSeconds pass (negative: until one comes) and
@@ -127,10 +133,17 @@ private:
     double ElapsedMs() const;
     void HandleTouch(const HostEvent& _event);
     void FireFrame();
+    // A still window's frame after a wait: the periods it slept through count as frames, up to
+    // the frame limit's last.
+    void CountPeriodsSlept(double _now);
     // In a window, whether the app runs this frame: not when its last frame presented nothing
     // and nothing (an event, a touch, posted work, a timer, a capture) reached it since, unless
-    // it sat out the most frames its clock may skip.
-    bool AppRunsFrame(bool _woken) const;
+    // waiting one more period would step its clock further than its longest step.
+    bool AppRunsFrame(bool _woken, double _now) const;
+    // In a window, the seconds to wait for events before the next pass: until the next frame is
+    // due, or while the app is still until its clock's longest step, a run-loop timer or a
+    // touch script's next frame needs it; negative waits for an event.
+    double SecondsToWait() const;
     // Hands the lines logged since the last frame to the script; true when one holds the end line.
     bool HearLogLines();
     // Sleeps until the real clock reaches the time of the frame about to fire.
@@ -160,10 +173,13 @@ private:
     bool m_quitRequested = false;
     bool m_contextLost = false; // reported once until it is bound again
     // In a window: an event reached the app since its last frame, that frame presented nothing,
-    // and the frames it sat out since.
+    // and when it ran.
     bool m_woken = true;
     bool m_stillFrame = false;
-    std::uint64_t m_framesSatOut = 0;
+    double m_appFrameTime = 0.0;
+    double m_hostFrameTime = 0.0;
+    double m_longestAppStep = 0.1;
+    std::uint64_t m_wakeCount = 0;
 };
 
 } // namespace Kelvane::Host

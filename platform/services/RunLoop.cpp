@@ -1,5 +1,6 @@
 #include "platform/services/RunLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -27,6 +28,24 @@ void RunLoop::Post(std::function<void()> _call)
 {
     std::lock_guard<std::mutex> guard(m_postedLock);
     m_posted.push_back(std::move(_call));
+    if (m_wake)
+        m_wake();
+}
+
+void RunLoop::SetWakeHandler(std::function<void()> _wake)
+{
+    std::lock_guard<std::mutex> guard(m_postedLock);
+    m_wake = std::move(_wake);
+}
+
+std::optional<double> RunLoop::SecondsUntilNextTimer() const
+{
+    if (m_timers.empty())
+        return std::nullopt;
+    double due = m_timers.begin()->second.due;
+    for (const auto& [id, timer] : m_timers)
+        due = std::min(due, timer.due);
+    return std::max(0.0, due - Now());
 }
 
 RunLoop::TimerId RunLoop::AddTimer(double _seconds, bool _repeats, std::function<void()> _call)

@@ -25,6 +25,9 @@ public:
 
     // Runs the call in a later Drain, in the order posted. Any thread.
     void Post(std::function<void()> _call);
+    // Called on the posting thread after every Post, so that a host asleep until its next frame
+    // wakes for the call; null stops it. Main thread; the call must be safe from any thread.
+    void SetWakeHandler(std::function<void()> _wake);
 
     // Main thread only. A timer fires in the first Drain (or manual clock move) at or after its
     // time; a repeating one is due again one interval after the time it was due.
@@ -43,6 +46,9 @@ public:
 
     // Seconds on the loop's clock.
     double Now() const;
+    // Seconds from now until the earliest timer is due (0 when one is overdue); nullopt without
+    // timers.
+    std::optional<double> SecondsUntilNextTimer() const;
     // Tests: the clock stands at _seconds and moves only through AdvanceClock; nullopt goes back
     // to the monotonic clock. Timers keep their due times.
     void UseManualClock(std::optional<double> _seconds);
@@ -68,6 +74,7 @@ private:
     std::map<int, std::function<void()>> m_pumps;
     int m_nextPump = 1;
     std::optional<double> m_manualClock;
+    std::function<void()> m_wake; // guarded by m_postedLock
 };
 
 } // namespace Kelvane::Platform

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace Kelvane::Host {
 namespace {
@@ -423,8 +424,11 @@ public:
     {
         // The frame in progress, counted from 0.
         ran.push_back(m_host.GetFrameNumber() - 1);
-        if (!redraw)
+        if (!redraw) {
+            if (onStill)
+                std::exchange(onStill, nullptr)();
             return;
+        }
         redraw = false;
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -433,6 +437,7 @@ public:
 
     bool redraw = true;
     std::vector<std::uint64_t> ran;
+    std::function<void()> onStill; // once, in the first frame that presents nothing
 
 private:
     HostApplication& m_host;
@@ -473,6 +478,75 @@ TEST(HostApplicationWindow, AStillScreenSitsOutFramesUntilATimerOrATouchWakesIt)
     EXPECT_TRUE(ran(kTouchFrame));
     EXPECT_TRUE(ran(kFrames - 1));
     EXPECT_EQ(host.GetView().GetPresentCount(), 2u);
+}
+
+// Quits the run on the first touch it is handed.
+struct QuitOnTouch : ITouchListener {
+    explicit QuitOnTouch(HostApplication& _host) : host(_host) {}
+    void OnTouchBegan(float /*_x*/, float /*_y*/) override { host.Quit(); }
+    void OnTouchMoved(float /*_x*/, float /*_y*/) override {}
+    void OnTouchEnded(float /*_x*/, float /*_y*/) override {}
+    HostApplication& host;
+};
+
+// A still window whose app may sleep for good wakes, without polling frames, for a run-loop
+// timer, for work posted from another thread and for input; each ends the run here, so a waker
+// the host misses hangs the test.
+TEST(HostApplicationWindow, AStillScreenSleepsUntilATimerPostedWorkOrInputWakesIt)
+{
+    testsupport::XvfbDisplay display("320x240x24");
+    ASSERT_TRUE(display.started()) << display.error();
+    enum class Waker { Timer, Post, Input };
+    for (const Waker waker : {Waker::Timer, Waker::Post, Waker::Input}) {
+        SCOPED_TRACE(static_cast<int>(waker));
+        HostApplication host;
+        std::string error;
+        ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Asleep"}, error)) << error;
+        StillDelegate delegate(host);
+        QuitOnTouch listener(host);
+        host.GetView().SetTouchListener(&listener);
+        Platform::RunLoop& loop = Platform::RunLoop::Main();
+        std::thread waking;
+        Platform::RunLoop::TimerId timer = 0;
+        std::uint64_t timerFrame = 0;
+        if (waker == Waker::Timer) {
+            timer = loop.AddTimer(0.5, false, [&] {
+                timerFrame = host.GetFrameNumber();
+                host.Quit();
+            });
+        }
+        // Started by the app's first still frame, after which the host goes to sleep.
+        std::function<void()> onStill;
+        if (waker == Waker::Post)
+            onStill = [&] { waking = std::thread([&] { loop.Post([&] { host.Quit(); }); }); };
+        if (waker == Waker::Input) {
+            onStill = [&] {
+                waking = std::thread([] {
+                    SDL_Event press{};
+                    press.type = SDL_MOUSEBUTTONDOWN;
+                    press.button.button = SDL_BUTTON_LEFT;
+                    press.button.state = SDL_PRESSED;
+                    press.button.x = 5;
+                    press.button.y = 5;
+                    SDL_PushEvent(&press);
+                });
+            };
+        }
+        delegate.onStill = std::move(onStill);
+        host.SetLongestAppStep(3600.0);
+        EXPECT_EQ(host.Run(delegate), 0);
+        if (waking.joinable())
+            waking.join();
+        loop.CancelTimer(timer);
+        host.GetView().SetTouchListener(nullptr);
+
+        EXPECT_LE(delegate.ran.size(), 3u) << "the app ran frames while still";
+        if (waker == Waker::Timer) {
+            // Polling a 60 Hz link for half a second would wake 30 times; the periods still count.
+            EXPECT_LT(host.GetWakeCount(), 10u);
+            EXPECT_GE(timerFrame, 25u);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -31,6 +32,30 @@ TEST_F(RunLoopTest, PostedCallsFromOtherThreadsRunInOrderOnTheMainThread)
     EXPECT_EQ(order, "");
     m_loop.Drain();
     EXPECT_EQ(order, "ab");
+}
+
+// A host asleep until its next frame learns of posted work at once, and of the next timer before
+// it goes to sleep.
+TEST_F(RunLoopTest, PostsCallTheWakeHandlerAndTheNextTimerDueIsKnown)
+{
+    std::atomic<int> wakes = 0;
+    m_loop.SetWakeHandler([&] { ++wakes; });
+    std::thread([&] { m_loop.Post([] {}); }).join();
+    EXPECT_EQ(wakes, 1);
+    m_loop.SetWakeHandler(nullptr);
+    m_loop.Post([] {});
+    EXPECT_EQ(wakes, 1);
+
+    EXPECT_FALSE(m_loop.SecondsUntilNextTimer().has_value());
+    const RunLoop::TimerId late = m_loop.AddTimer(5.0, false, [] {});
+    const RunLoop::TimerId soon = m_loop.AddTimer(2.0, true, [] {});
+    EXPECT_DOUBLE_EQ(m_loop.SecondsUntilNextTimer().value(), 2.0);
+    m_loop.AdvanceClock(3.0); // the repeating one is due again at 4
+    EXPECT_DOUBLE_EQ(m_loop.SecondsUntilNextTimer().value(), 1.0);
+    m_loop.CancelTimer(soon);
+    m_loop.UseManualClock(106.0);
+    EXPECT_DOUBLE_EQ(m_loop.SecondsUntilNextTimer().value(), 0.0) << "an overdue timer is due now";
+    m_loop.CancelTimer(late);
 }
 
 TEST_F(RunLoopTest, TimersFireAtTheirOwnTimesWhileTheManualClockMoves)
