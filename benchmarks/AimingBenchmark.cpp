@@ -136,7 +136,7 @@ void BM_AimingFrame(benchmark::State& _state)
         const Clock::time_point start = Clock::now();
         cannon.Update(16);
         path.Build(*layer.GetPhysicsWorld(), cannon.GetPosition(), cannon.GetAimDirection(), 1, kLongAimLength,
-                   kLongAimBounces);
+                   kLongAimBounces, cannon.GetPower());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         _state.SetIterationTime(seconds);
         frameSeconds += seconds;
