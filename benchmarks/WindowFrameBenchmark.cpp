@@ -9,8 +9,12 @@
 // (the GL rasteriser's included) and `cpu_ms_s` the same a second, `raster_ms` and `raster_ms_s`
 // the rasteriser threads' part of it (sampled every 20 ms); `x_ms` and `x_ms_s` the X
 // server's CPU a frame and a second; `pixels` the pixels presented a frame; `peak_mb` the long
-// run's peak resident memory against 125 MB. The shares hold the busy level against 3.9 ms of
-// the process and 0.2 ms of the X server a frame, a still screen against 5 ms and 1 ms a second.
+// run's peak resident memory against 125 MB, and `anon_mb` and `file_mb` what it held at its
+// largest sample (every 20 ms): anonymous pages (the heap, the driver's copies of the textures,
+// the mixer's voices, stacks, the shader JIT's code, the libraries' relocated data) and pages
+// mapped from files (the libraries' code, libLLVM's among them, which any other process using
+// them shares). The shares hold the busy level against 3.9 ms of the process and 0.2 ms of the X
+// server a frame, a still screen against 5 ms and 1 ms a second.
 // The game plays with sound on an audio output as a player's desktop has one (OpenAL's null
 // output, which mixes as a sound card's would), whether or not the machine has one. Run it
 // pinned to two cores as scripts/window-benchmark does.
@@ -52,11 +56,20 @@ int TimedFrames()
     return IsQuickRun() ? 20 : 1200;
 }
 
+// A process's resident memory split as /proc/<pid>/status gives it, in MiB.
+struct Resident {
+    double anon = 0.0;
+    double file = 0.0;
+    double shared = 0.0; // shared memory: the frame handed to the X server
+    double Total() const { return anon + file + shared; }
+};
+
 struct Run : GameProcessRun
 {
     double serverSeconds = 0.0; // the X server's CPU over the run
     double pixels = 0.0; // presented over the run, as the game's last line gives them
     double rasterSeconds = 0.0; // the CPU of the GL rasteriser's threads, as last sampled
+    Resident resident{}; // at the largest sample
 };
 
 // A /proc file's text; empty once its process or thread has gone. The stream library throws
@@ -94,6 +107,25 @@ double RasteriserCpuSeconds(pid_t _pid)
         }
     }
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// The resident memory of a process now; zeros once it has gone. The status file's counters
+// cost no walk of the page tables, so sampling them does not slow the game.
+Resident ResidentNow(pid_t _pid)
+{
+    Resident resident;
+    std::istringstream lines(ReadProcText("/proc/" + std::to_string(_pid) + "/status"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        double kib = 0.0;
+        if (std::sscanf(line.c_str(), "RssAnon: %lf", &kib) == 1)
+            resident.anon = kib / 1024.0;
+        else if (std::sscanf(line.c_str(), "RssFile: %lf", &kib) == 1)
+            resident.file = kib / 1024.0;
+        else if (std::sscanf(line.c_str(), "RssShmem: %lf", &kib) == 1)
+            resident.shared = kib / 1024.0;
+    }
+    return resident;
 }
 
 // The pixels the game says it presented ("game: presented P of F frames, N pixels"); 0 when
@@ -148,10 +180,16 @@ Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
     const std::string output = "/tmp/window_frame_benchmark_" + std::to_string(getpid()) + ".out";
     const double serverBefore = ProcessCpuSeconds(_server);
     double raster = 0.0;
+    Resident resident;
     // The threads end with the process: their last sample stands for the run.
-    const auto sample = [&raster](pid_t _pid) { raster = std::max(raster, RasteriserCpuSeconds(_pid)); };
+    const auto sample = [&raster, &resident](pid_t _pid) {
+        raster = std::max(raster, RasteriserCpuSeconds(_pid));
+        if (const Resident now = ResidentNow(_pid); now.Total() > resident.Total())
+            resident = now;
+    };
     Run run{RunGameProcess(arguments, {SanitizerOptions(), "ALSOFT_DRIVERS=null"}, output, sample)};
     run.rasterSeconds = raster;
+    run.resident = resident;
     run.serverSeconds = ProcessCpuSeconds(_server) - serverBefore;
     run.pixels = PresentedPixels(output);
     std::remove(output.c_str());
@@ -177,13 +215,15 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
     shortRun.push_back(std::to_string(opening));
     std::vector<std::string> longRun = _arguments;
     longRun.push_back(std::to_string(opening + frames));
-    // One run beforehand brings the files into the page cache and the shaders into Mesa's (the
-    // quick run's figures mean nothing, so it goes without).
+    // One run beforehand brings the files into the page cache (the quick run's figures mean
+    // nothing, so it goes without). Each run has a fresh home, so Mesa's shader cache starts
+    // empty every time, as at a player's first start.
     if (const Run warm = IsQuickRun() ? Run{} : RunGame(shortRun, display.pid()); !warm.failure.empty()) {
         _state.SkipWithError(warm.failure.c_str());
         return;
     }
     double wall = 0.0, cpu = 0.0, raster = 0.0, server = 0.0, pixels = 0.0, peak = 0.0;
+    Resident resident;
     for (auto _ : _state) {
         const Run opening = RunGame(shortRun, display.pid());
         const Run whole = RunGame(longRun, display.pid());
@@ -200,6 +240,8 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
         pixels += whole.pixels - opening.pixels;
         raster += whole.rasterSeconds - opening.rasterSeconds;
         peak = std::max(peak, whole.peakMb);
+        if (whole.resident.Total() > resident.Total())
+            resident = whole.resident;
     }
     const double timed = double(frames) * double(_state.iterations());
     _state.counters["fps"] = timed / wall;
@@ -211,6 +253,8 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
     _state.counters["x_ms_s"] = server * 1000.0 / wall;
     _state.counters["pixels"] = pixels / timed;
     _state.counters["peak_mb"] = peak;
+    _state.counters["anon_mb"] = resident.anon;
+    _state.counters["file_mb"] = resident.file;
     _state.counters["frame_share"] = wall * 1000.0 / timed / kFrameBudgetMs;
     const bool busy = _screen == Screen::Busy;
     _state.counters["cpu_share"] = busy ? cpu * 1000.0 / timed / kCpuBudgetMs : cpu * 1000.0 / wall / kStillCpuBudgetMs;
