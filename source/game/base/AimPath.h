@@ -35,9 +35,8 @@ struct AimPath {
     // the path meets and reflects off what the shot will. The aim width (the
     // launcher's power, 0 to 1) narrows the shot's core: at 1 it is a fifth of a
     // bubble.
-    void Build(PhysicsWorld& _world, ICannonViewCB& _board, const Engine::Vec2& _origin,
-               const Engine::Vec2& _direction, int32_t _kind, float _maxLength, int32_t _bounceBudget,
-               float _aimWidth);
+    void Build(PhysicsWorld& _world, ICannonViewCB& _board, const Engine::Vec2& _origin, const Engine::Vec2& _direction,
+               int32_t _kind, float _maxLength, int32_t _bounceBudget, float _aimWidth);
     // The pixels the segments cover.
     float GetLength() const;
 };

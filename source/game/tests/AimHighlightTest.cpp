@@ -1,22 +1,21 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
-#include "source/game/base/Cannon.h"
 #include "source/game/GamePlayingState.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
 #include "source/game/PuzzleHexGrid.h"
 #include "source/game/actors/ActorShot.h"
 #include "source/game/actors/EntityManager.h"
-#include "source/gui/TouchInputManager.h"
 #include "source/game/base/ActorPackBubble.h"
 #include "source/game/base/BoardGeometry.h"
+#include "source/game/base/Cannon.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/tests/LevelTesting.h"
-
-#include <json/reader.h>
-#include <json/value.h>
+#include "source/gui/TouchInputManager.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/value.h>
 
 #include <algorithm>
 #include <limits>
