@@ -9,12 +9,13 @@
 #include "benchmarks/QuickRun.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/PuzzleBoardManager.h"
+#include "source/game/actors/PlayAreaWalls.h"
 #include "source/game/base/AimPath.h"
 #include "source/game/base/BoardGeometry.h"
 #include "source/game/base/Cannon.h"
 #include "source/game/base/GameSimulationLayer.h"
-#include "source/game/PuzzleBoardManager.h"
-#include "source/game/actors/PlayAreaWalls.h"
+#include "source/game/base/ICannonViewCB.h"
 #include "source/game/tests/BoardTesting.h"
 #include "source/map/ProgressLogic.h"
 
@@ -43,13 +44,25 @@ const Vec2 kLauncher(320.0f, 900.0f);
 const Vec2 kTouch(820.0f, 859.0f);
 // The board's lowest row ends 250 pixels above the launcher; the rows above the screen still collide.
 const Vec2 kBoardOrigin(-57.0f, 650.0f - 21.5f * 50.0f);
+// The launcher pulled all the way: the shot's narrowest core.
+constexpr float kFullPull = 1.0f;
 constexpr float kBubbleRadius = 29.0f;
 // The wall sweep's radius: the ray cast's inner radius.
 constexpr float kWallRadius = 16.0f;
 
-class NoLevel : public ICannonCB {
+// A flat board that keeps its first row: only the trace's two questions are asked of it.
+class NoLevel : public ICannonCB, public ICannonViewCB {
 public:
     void OnCannonFired(ShotDescription&) override {}
+    bool IsCellOccupiedAt(const Vec2&) override { return false; }
+    void CellAt(const Vec2&, Cell& _cell) override { _cell = Cell(0, 0); }
+    void CellCentre(Cell, Vec2& _pixel) override { _pixel = Vec2(0.0f, 0.0f); }
+    void SnapToCell(const Vec2& _pixel, Vec2& _centre) override { _centre = _pixel; }
+    bool HasAttachedNeighbour(Cell) override { return false; }
+    bool IsRotatingBoard() override { return false; }
+    Vec2 GetBoardOrigin() override { return kBoardOrigin; }
+    int32_t GetTopRowIndicator() override { return 0; }
+    bool GetAimCell(const Vec2&, const Vec2&, Cell&) override { return false; }
 };
 
 // The nearest distance along a ray at which a circle of radius _r touches a
@@ -135,8 +148,8 @@ void BM_AimingFrame(benchmark::State& _state)
     for (auto _ : _state) {
         const Clock::time_point start = Clock::now();
         cannon.Update(16);
-        path.Build(*layer.GetPhysicsWorld(), cannon.GetPosition(), cannon.GetAimDirection(), 1, kLongAimLength,
-                   kLongAimBounces, cannon.GetPower());
+        path.Build(*layer.GetPhysicsWorld(), level, cannon.GetPosition(), cannon.GetAimDirection(), 1, kLongAimLength,
+                   kLongAimBounces, kFullPull);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         _state.SetIterationTime(seconds);
         frameSeconds += seconds;

@@ -22,8 +22,8 @@ constexpr float kAimStep = 1.0f;
 // As far as a prediction follows a shot, and the walls it may bounce off on the way.
 constexpr float kPathLength = 4000.0f;
 constexpr int32_t kBounces = 2;
-// A tap fires at the launcher's full power.
-constexpr float kTapPower = 1.0f;
+// A fired shot traces with the core of a full-speed shot, whatever the pull.
+constexpr float kShotCore = 1.0f;
 // Steps back along the last stretch, in pixels, from the point the shot meets to its cell.
 constexpr float kBackStep = 6.0f;
 constexpr int kBackSteps = 8;
@@ -119,12 +119,12 @@ std::optional<Engine::Vec2> AimedTap(Game& _game, bool _toMatch, std::mt19937& _
             continue;
         const Engine::Vec2 aimed = (tap - origin).GetNormalised();
         AimPath path;
-        path.Build(*world, origin, aimed, loaded.kind, kPathLength, kBounces, kTapPower);
+        path.Build(*world, _game, origin, aimed, loaded.kind, kPathLength, kBounces, kShotCore);
         if (!path.lastRayHit || path.segments.empty())
             continue;
         const AimSegment& last = path.segments.back();
         const Engine::Vec2 along = (last.end - last.start).GetNormalised();
-        const std::optional<Cell> landing = LandingCell(_game, model, path.boardPoint, along);
+        const std::optional<Cell> landing = LandingCell(_game, model, last.end, along);
         if (!landing)
             continue;
         aims.push_back({tap, _toMatch ? JoinedOfColour(model, *landing, loaded.colour) : NearOfColour(_game, model, *landing, loaded.colour),

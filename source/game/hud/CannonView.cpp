@@ -280,7 +280,7 @@ void CannonView::TraceLine(int32_t _line, const Engine::Vec2& _direction, uint32
     m_aiming = true;
     line.SetVisible(true);
     AimPath path;
-    path.Build(*m_world, m_cannon->GetPosition(), _direction, m_loadedShot.kind, line.GetMaxAimLength(),
+    path.Build(*m_world, *m_callback, m_cannon->GetPosition(), _direction, m_loadedShot.kind, line.GetMaxAimLength(),
                line.GetBounceBudget(), aimWidth);
     std::vector<AimSegment>& stored = m_paths[_line];
     stored = path.segments;
@@ -303,7 +303,7 @@ void CannonView::TraceLine(int32_t _line, const Engine::Vec2& _direction, uint32
         if (length > kLastSegmentCut)
             last.end = last.start + along * (kLastSegmentCut / length);
     }
-    line.Update(m_loadedShot, drawn, _direction * kFirstDotOffset, path.boardPoint, path.lastRayHit, path.innerHit,
+    line.Update(m_loadedShot, drawn, _direction * kFirstDotOffset, path.farPoint, path.lastRayHit, path.innerHit,
                 aimWidth, _dtMs);
 }
 

@@ -1,20 +1,23 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
-#include "source/game/base/Cannon.h"
 #include "source/game/GamePlayingState.h"
 #include "source/game/PuzzleBoardManager.h"
 #include "source/game/PuzzleBoardView.h"
 #include "source/game/PuzzleHexGrid.h"
-#include "source/gui/TouchInputManager.h"
+#include "source/game/actors/ActorShot.h"
+#include "source/game/actors/EntityManager.h"
 #include "source/game/base/ActorPackBubble.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/Cannon.h"
 #include "source/game/hud/CannonView.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/gui/TouchInputManager.h"
 
+#include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -180,6 +183,53 @@ TEST_F(AimHighlightTest, AnAimTakenUpAgainAtTheSameCellsShowsItsHighlightAgain)
     EXPECT_EQ(Highlighted(), 0u);
     AimAt(up);
     EXPECT_EQ(Highlighted(), shown);
+}
+
+// On a turning board the shot bounces off the ceiling. With the eagle eye, an aim up the right
+// wall shows the line turning at the ceiling and coming back down, and the shot fired along it
+// meets the ceiling where the line turns.
+TEST_F(AimHighlightTest, OnATurningBoardTheLineBouncesOffTheCeilingWhereTheShotDoes)
+{
+    Game& game = Start(LoadDetails("level_0008", 8));
+    ASSERT_EQ(game.GetObjectiveType(), PuzzleBoardManager::kRotatingObjective);
+    PlayIntro();
+    game.OnBubbleArrived();
+    const BubbleType plain{1, 2, 0};
+    game.GetCannon()->SetLoadedBubble(plain);
+    game.GetCannonView()->SetLoadedShot(plain);
+    game.GetCannonView()->SetLongAim(true, true);
+    const Vec2 upTheWall(620.0f, 150.0f);
+    AimAt(upTheWall);
+    const std::vector<AimSegment> line = game.GetCannonView()->GetPath(CannonView::eLine_Centre);
+    ASSERT_GE(line.size(), 3u);
+    // Off the right wall, then off the ceiling and down towards the board.
+    EXPECT_LT(line[1].end.x, line[1].start.x);
+    EXPECT_LT(line[1].end.y, 60.0f);
+    EXPECT_GT(line[2].end.y, line[2].start.y);
+
+    Release(upTheWall);
+    // The shot in flight, looked up each frame: it is gone once it has landed.
+    const auto flying = [&game]() -> ActorShot* {
+        for (IActor* actor : game.GetActors()->GetEntities()) {
+            if (auto* shot = dynamic_cast<ActorShot*>(actor))
+                return shot;
+        }
+        return nullptr;
+    };
+    // The shot turns at the ends of its straight stretches: it passes through both turns of the line.
+    float nearest[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    // Frames of play until the shot has landed; the cap only catches a shot that never does.
+    for (int32_t frame = 0; frame < 600; ++frame) {
+        const ActorShot* shot = flying();
+        if (shot == nullptr)
+            break;
+        for (size_t turn = 0; turn < 2; ++turn)
+            nearest[turn] = std::min(nearest[turn], (shot->GetVisualPosition() - line[turn].end).Length());
+        Run(16, 1);
+    }
+    ASSERT_EQ(flying(), nullptr);
+    EXPECT_LT(nearest[0], 2.0f) << "the right wall";
+    EXPECT_LT(nearest[1], 2.0f) << "the ceiling";
 }
 
 } // namespace

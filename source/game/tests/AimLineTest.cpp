@@ -42,12 +42,14 @@ public:
         CellCentre(cell, _centre);
     }
     bool HasAttachedNeighbour(Cell _cell) override { return _cell.y == 6; }
-    bool IsRotatingBoard() override { return false; }
+    bool IsRotatingBoard() override { return rotating; }
     Vec2 GetBoardOrigin() override { return Vec2(0.0f, 0.0f); }
-    int32_t GetTopRowIndicator() override { return 0; }
+    int32_t GetTopRowIndicator() override { return rayMode; }
     bool GetAimCell(const Vec2&, const Vec2&, Cell&) override { return false; }
 
     int32_t queries = 0;
+    bool rotating = false;
+    int32_t rayMode = 0;
 };
 
 TEST(AimLine, EachModeHasItsLengthAndReflectionBudget)
@@ -158,13 +160,14 @@ class AimPathTest : public ::testing::Test {
 protected:
     PhysicsWorld m_world{false, kPhysicsScreenSize};
     PlayAreaWalls m_walls{&m_world, kPhysicsScreenSize, 150.0f};
+    SquareBoard m_board;
 };
 
 TEST_F(AimPathTest, TheNormalModeCutsTheLineAt800PixelsOr150AfterAReflection)
 {
     AimPath path;
     // Towards the left wall, reached after about 500 pixels.
-    path.Build(m_world, Vec2(320.0f, 900.0f), Vec2(-0.6f, -0.8f), 1, 800.0f, 1, 1.0f);
+    path.Build(m_world, m_board, Vec2(320.0f, 900.0f), Vec2(-0.6f, -0.8f), 1, 800.0f, 1, 1.0f);
     ASSERT_EQ(path.segments.size(), 2u);
     EXPECT_LT(Length(path.segments[0]), 800.0f);
     EXPECT_NEAR(Length(path.segments[1]), AimPath::kCutLength, 0.01f);
@@ -172,19 +175,49 @@ TEST_F(AimPathTest, TheNormalModeCutsTheLineAt800PixelsOr150AfterAReflection)
     EXPECT_GT(path.segments[1].end.x, path.segments[0].end.x);
 
     // A shallow aim meets no wall within the budget.
-    path.Build(m_world, Vec2(320.0f, 1000.0f), Vec2(-0.3f, -0.9539392f), 1, 800.0f, 1, 1.0f);
+    path.Build(m_world, m_board, Vec2(320.0f, 1000.0f), Vec2(-0.3f, -0.9539392f), 1, 800.0f, 1, 1.0f);
     ASSERT_EQ(path.segments.size(), 1u);
     EXPECT_NEAR(path.GetLength(), 800.0f, 0.01f);
     EXPECT_FALSE(path.lastRayHit);
+    // The wall it would meet beyond the budget is the far point.
+    EXPECT_LT(path.farPoint.x, path.segments[0].end.x);
+    EXPECT_LT(path.farPoint.y, path.segments[0].end.y);
 }
 
-TEST_F(AimPathTest, TheCeilingEndsThePath)
+// The ceiling is met as the shot meets it: with the full radius on a board of ray mode 0 (the
+// inner hit lies below the core's), with the core alone otherwise.
+TEST_F(AimPathTest, TheCeilingEndsThePathWithTheBoardsRayMode)
 {
     AimPath path;
-    path.Build(m_world, Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f), 1, 10000.0f, 10, 1.0f);
-    ASSERT_EQ(path.segments.size(), 1u);
-    EXPECT_TRUE(path.lastRayHit);
-    EXPECT_LT(path.segments[0].end.y, 900.0f);
+    for (const int32_t rayMode : {0, 1}) {
+        SCOPED_TRACE(rayMode);
+        m_board.rayMode = rayMode;
+        path.Build(m_world, m_board, Vec2(320.0f, 900.0f), Vec2(0.0f, -1.0f), 1, 10000.0f, 10, 1.0f);
+        ASSERT_EQ(path.segments.size(), 1u);
+        EXPECT_TRUE(path.lastRayHit);
+        EXPECT_LT(path.segments[0].end.y, 900.0f);
+        // A hit within the budget leaves no far point.
+        EXPECT_EQ(path.farPoint, Vec2(0.0f, 0.0f));
+        if (rayMode == 0)
+            EXPECT_GT(path.innerHit.y, path.segments[0].end.y + 10.0f);
+        else
+            EXPECT_NEAR(path.innerHit.y, path.segments[0].end.y, 0.01f);
+    }
+}
+
+// On a rotating board the shot bounces off the ceiling, so its predicted path does too.
+TEST(AimPathRotating, TheCeilingReflectsThePathOfARotatingBoard)
+{
+    PhysicsWorld world{true, kPhysicsScreenSize};
+    PlayAreaWalls walls{&world, kPhysicsScreenSize, 150.0f};
+    SquareBoard board;
+    board.rotating = true;
+    AimPath path;
+    // Up the left side, clear of the turning board at the screen's centre.
+    path.Build(world, board, Vec2(100.0f, 900.0f), Vec2(0.0f, -1.0f), 1, 10000.0f, 10, 1.0f);
+    ASSERT_GE(path.segments.size(), 2u);
+    EXPECT_LT(path.segments[0].end.y, 200.0f);
+    EXPECT_GT(path.segments[1].end.y, path.segments[1].start.y);
 }
 
 } // namespace
