@@ -27,6 +27,8 @@
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LocalEventHudButton.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/screens/Activities/ActivitiesScreen.h"
 #include "source/screens/Activities/DailyChallengesTabView.h"
 #include "source/screens/Activities/EventWidget.h"
@@ -433,13 +435,18 @@ TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpe
     EXPECT_FALSE(local->HasEvent("Double_Points"));
     EXPECT_FALSE(first->IsShown());
 
-    // The guest-bird event's kind has no icon: its button shows the layout's picture, neither
+    // The guest-bird event's button shows the period's own bird, loaded with the map, neither
     // the last event's icon nor a texture 0 that would stop the engine when drawn.
-    local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
-    showOnTowerMap();
-    EXPECT_EQ(first->GetEventType(), Engine::String("Local_Guest_Bird"));
-    EXPECT_NE(iconOf(first), 0u);
-    EXPECT_NE(iconOf(first), 1891225276u);
+    auto* guest = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
+    ASSERT_NE(guest, nullptr);
+    for (const uint32_t bird : {11u, 2u}) {
+        guest->SetGuestBird(bird);
+        local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+        showOnTowerMap();
+        EXPECT_EQ(first->GetEventType(), Engine::String("Local_Guest_Bird"));
+        EXPECT_EQ(iconOf(first), EventGuestBirdProperties::GetBirdIconId(int32_t(bird))) << "bird " << bird;
+        EXPECT_TRUE(m_app->GetAssetManager().HasAsset(iconOf(first))) << "bird " << bird;
+    }
     // Its button opens the guest bird's own screen: the power-up popup has nothing to say of it.
     first->GetButton()->m_clickSignal.Emit(first->GetButton()->GetName());
     EXPECT_NE(dynamic_cast<GuestBirdInfoScreen*>(hud.GetTopScreen()), nullptr);
