@@ -1,45 +1,44 @@
 // The activities tab and its event tiles, and the map HUD's local-event buttons, in the
 // running game: tile states on an injected clock, the list's placement, the buttons'
 // events and popup, and what headless runs of them draw.
-#include "source/SpecialEvent/EventProperties.h"
-#include "source/SpecialEvent/EventService.h"
-#include "source/SpecialEvent/GuestBirds.h"
-#include "source/SpecialEvent/LocalGuestBirdManager.h"
-#include "source/SpecialEvent/LocalEventService.h"
-#include "source/DailyChallenges/DailyChallengesSaveData.h"
-#include "source/Questbook/Questbook.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/base/GameHelper.h"
-#include "source/game/hud/MysteryBoxAnimationScreen.h"
-#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
-#include "source/infinite_level/InfiniteLevelDataManager.h"
-#include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/application/tests/GameScreenshot.h"
-#include "source/application/tests/RunningGameTest.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Screen.h"
-#include "source/gui/Image.h"
-#include "source/gui/ScreenIds.h"
-#include "source/gui/Scene.h"
-#include "source/gui/TextLabel.h"
+#include "source/DailyChallenges/DailyChallengesSaveData.h"
+#include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/GuestBirds.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScreenIds.h"
+#include "source/gui/TextLabel.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LocalEventHudButton.h"
-#include "source/SpecialEvent/LocalEventProperties.h"
-#include "source/SpecialEvent/SimpleEventProperties.h"
 #include "source/screens/Activities/ActivitiesScreen.h"
 #include "source/screens/Activities/DailyChallengesTabView.h"
 #include "source/screens/Activities/EventWidget.h"
+#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
 #include "source/screens/GuestBird/GuestBirdInfoScreen.h"
 #include "source/screens/LocalEvents/LocalEventPopupScreen.h"
 #include "tools/content/ImageFiles.h"
 
+#include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>

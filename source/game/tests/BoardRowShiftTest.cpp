@@ -94,7 +94,6 @@ TEST_F(RowShiftTest, ADownwardShiftBringsTheForecastRowBackAndThenLowersTheOffse
     EXPECT_EQ(ColourAt({4, 0}), 1);
 }
 
-
 TEST_F(RowShiftTest, TheEmptyTopRowCountReadsTheLevelsTopRowHoweverFarTheBoardHasShifted)
 {
     // Level row 0 holds two inner bubbles, so nine of its eleven inner cells are empty;
