@@ -2,6 +2,7 @@
 
 #include "source/SpecialEvent/GuestBirds.h"
 #include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
 
 #include <json/value.h>
 
@@ -71,6 +72,12 @@ void LocalEventTripleSwapProperties::ReadSettings(const Json::Value& _entry)
 {
     LocalEventProperties::ReadSettings(_entry);
     SetIcons({kIconId, kIconId, LocalEventService::kLevelPack});
+}
+
+uint32_t LocalEventGuestBirdProperties::GetIconId() const
+{
+    const uint32_t icon = EventGuestBirdProperties::GetBirdIconId(int32_t(m_guestBird));
+    return icon != 0 ? icon : kIconId;
 }
 
 void LocalEventGuestBirdProperties::ReadSettings(const Json::Value& _entry)

@@ -105,10 +105,12 @@ public:
     void SetGuestBird(uint32_t _bird) { m_guestBird = _bird; }
     // The period's bird names the event ("Play as the Skeens"), not the settings' event_name.
     Engine::String GetEventName() const override;
-    // The map's event button and the event's popup show the guest birds' icon, as the activities
-    // tab does; without one they showed the layout's coin. It lives in the pack always loaded.
+    // The map's event button and the event's popup show the period's bird, with the remote
+    // guest-bird event's icon of that bird; a bird without one shows the guest birds' icon of
+    // the activities tab (without any they showed the layout's coin). Both live in the pack
+    // always loaded.
     static constexpr uint32_t kIconId = 0x5A0C0A12u;
-    uint32_t GetIconId() const override { return kIconId; }
+    uint32_t GetIconId() const override;
     // The bird's animations and their scale on the win, lose and quit screens; 0 without visuals.
     uint32_t GetWinAnimationId() const;
     uint32_t GetLoseAnimationId() const;

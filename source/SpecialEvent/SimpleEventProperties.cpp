@@ -72,10 +72,15 @@ Engine::String EventGuestBirdProperties::GetContentPackName(int32_t _id)
     return art != nullptr ? Engine::String(art->packName) : Engine::String();
 }
 
+uint32_t EventGuestBirdProperties::GetBirdIconId(int32_t _id)
+{
+    const GuestBirdArt* art = FindGuestBirdArt(_id);
+    return art != nullptr ? art->iconId : 0;
+}
+
 uint32_t EventGuestBirdProperties::GetIconId() const
 {
-    const GuestBirdArt* art = FindGuestBirdArt(m_guestBirdId);
-    return art != nullptr ? art->iconId : 0;
+    return GetBirdIconId(m_guestBirdId);
 }
 
 void EventGuestBirdProperties::GetAssetPackIds(std::vector<int32_t>& _packs) const

@@ -56,6 +56,8 @@ public:
     int32_t GetGuestBirdId() const { return m_guestBirdId; }
     // The content pack of guest bird _id; empty for a bird without one.
     static Engine::String GetContentPackName(int32_t _id);
+    // The icon of guest bird _id; 0 for a bird without icons.
+    static uint32_t GetBirdIconId(int32_t _id);
 
 private:
     int32_t m_guestBirdId = 0;

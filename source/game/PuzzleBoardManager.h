@@ -334,6 +334,8 @@ private:
     float m_lastAngle = 0.0f;
     float m_scrollSpeed = 1.5f;
     bool m_scrollMoving = false;
+    // True while the model moves its rows between grid and forecast.
+    bool m_shiftingRows = false;
     // Metres per second, physics y up.
     Engine::Vec2 m_scrollVelocity{0.0f, 0.0f};
     bool m_rotating;

@@ -291,7 +291,8 @@ void PuzzleBoardManager::OnBubbleRemoved(ActorPackBubble* _bubble)
         if (node->GetParent() != nullptr)
             node->RemoveFromParent();
     }
-    m_owner->UpdateEmptyTopCellsDisplay();
+    if (!m_shiftingRows)
+        m_owner->UpdateEmptyTopCellsDisplay();
 }
 
 // Pops, releases and transfers.

@@ -153,7 +153,12 @@ bool PuzzleBoardManager::IsScrollTargetReached()
 bool PuzzleBoardManager::ShiftRows(int16_t _rows, int32_t _direction)
 {
     bool shifted = false;
+    // Row 0 empties cell by cell before the shift is counted: the objective's count
+    // would pass through every value on the way, so it is shown once, after.
+    m_shiftingRows = true;
     m_model->ShiftBoardRows(_direction == 0 ? 1 : -1, *m_geometry, shifted);
+    m_shiftingRows = false;
+    m_owner->UpdateEmptyTopCellsDisplay();
     m_owner->OnRowsScrolled(_rows, _direction == 1);
     m_shotQueue->SetFirstCountedRow(m_model->GetFirstLiveRow());
     return shifted;

@@ -114,7 +114,8 @@ int32_t PuzzleBoardModel::CountEmptyTopRowCells() const
     for (int16_t column = 1; column <= m_gridSize.width - 2; ++column) {
         const Cell cell{column, 0};
         if (shift != 0) {
-            const Cell levelRow{column, int16_t(shift - 1)};
+            // The level's own top row, however far the board has scrolled from it.
+            const Cell levelRow{column, 0};
             if (!IsInsideForecast(levelRow) || m_forecaster->GetCell(levelRow).IsEmpty())
                 ++empty;
         } else {

@@ -124,6 +124,13 @@ TEST_F(LocalEventServiceTest, RegistersTheFirstOfEachLocalKindWithItsDefaults)
     guest->SetGuestBird(2);
     EXPECT_TRUE(guest->IsScheduleValidWithoutDLC());
     EXPECT_EQ(guest->GetEventName(), Engine::String("Play as the Skeens")) << "named for its bird";
+    // Its map button shows the period's own bird; a bird without an icon, the guest birds' one.
+    for (const auto& [bird, icon] : {std::pair{2u, 0x0B7D99BCu}, std::pair{11u, 0xA528B1F7u},
+                                     std::pair{3u, LocalEventGuestBirdProperties::kIconId}}) {
+        guest->SetGuestBird(bird);
+        EXPECT_EQ(guest->GetIconId(), icon) << "bird " << bird;
+    }
+    guest->SetGuestBird(2);
     EXPECT_EQ(guest->GetLevelPool(), Engine::String("easy"));
     local->StartOrExtendEvent("Local_Guest_Bird", 60, 0);
     local->StopEvent("Local_Guest_Bird");

@@ -1,43 +1,44 @@
 // The activities tab and its event tiles, and the map HUD's local-event buttons, in the
 // running game: tile states on an injected clock, the list's placement, the buttons'
 // events and popup, and what headless runs of them draw.
-#include "source/SpecialEvent/EventProperties.h"
-#include "source/SpecialEvent/EventService.h"
-#include "source/SpecialEvent/GuestBirds.h"
-#include "source/SpecialEvent/LocalGuestBirdManager.h"
-#include "source/SpecialEvent/LocalEventService.h"
-#include "source/DailyChallenges/DailyChallengesSaveData.h"
-#include "source/Questbook/Questbook.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/game/base/GameHelper.h"
-#include "source/game/hud/MysteryBoxAnimationScreen.h"
-#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
-#include "source/infinite_level/InfiniteLevelDataManager.h"
-#include "source/infinite_level/InfiniteLevelManager.h"
-#include "source/application/tests/GameScreenshot.h"
-#include "source/application/tests/RunningGameTest.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Screen.h"
-#include "source/gui/Image.h"
-#include "source/gui/ScreenIds.h"
-#include "source/gui/Scene.h"
-#include "source/gui/TextLabel.h"
+#include "source/DailyChallenges/DailyChallengesSaveData.h"
+#include "source/Questbook/Questbook.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/GuestBirds.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/SpecialEvent/LocalGuestBirdManager.h"
+#include "source/SpecialEvent/SimpleEventProperties.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/GameScreenshot.h"
+#include "source/application/tests/RunningGameTest.h"
+#include "source/game/base/GameHelper.h"
+#include "source/game/hud/MysteryBoxAnimationScreen.h"
 #include "source/gui/Button.h"
+#include "source/gui/Image.h"
+#include "source/gui/Scene.h"
+#include "source/gui/ScreenIds.h"
+#include "source/gui/TextLabel.h"
+#include "source/infinite_level/InfiniteLevelDataManager.h"
+#include "source/infinite_level/InfiniteLevelManager.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/screens/Activities/ActivitiesScreen.h"
 #include "source/screens/Activities/DailyChallengesTabView.h"
 #include "source/screens/Activities/EventWidget.h"
+#include "source/screens/DailyChallengeScreen/DailyQuestWidget.h"
 #include "source/screens/GuestBird/GuestBirdInfoScreen.h"
 #include "source/screens/LocalEvents/LocalEventPopupScreen.h"
 #include "tools/content/ImageFiles.h"
 
+#include <gtest/gtest.h>
 #include <json/reader.h>
 #include <json/value.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
@@ -433,13 +434,18 @@ TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpe
     EXPECT_FALSE(local->HasEvent("Double_Points"));
     EXPECT_FALSE(first->IsShown());
 
-    // The guest-bird event's kind has no icon: its button shows the layout's picture, neither
+    // The guest-bird event's button shows the period's own bird, loaded with the map, neither
     // the last event's icon nor a texture 0 that would stop the engine when drawn.
-    local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
-    showOnTowerMap();
-    EXPECT_EQ(first->GetEventType(), Engine::String("Local_Guest_Bird"));
-    EXPECT_NE(iconOf(first), 0u);
-    EXPECT_NE(iconOf(first), 1891225276u);
+    auto* guest = dynamic_cast<LocalEventGuestBirdProperties*>(local->GetEventProperties("Local_Guest_Bird"));
+    ASSERT_NE(guest, nullptr);
+    for (const uint32_t bird : {11u, 2u}) {
+        guest->SetGuestBird(bird);
+        local->StartOrExtendEvent("Local_Guest_Bird", 3600, 0);
+        showOnTowerMap();
+        EXPECT_EQ(first->GetEventType(), Engine::String("Local_Guest_Bird"));
+        EXPECT_EQ(iconOf(first), EventGuestBirdProperties::GetBirdIconId(int32_t(bird))) << "bird " << bird;
+        EXPECT_TRUE(m_app->GetAssetManager().HasAsset(iconOf(first))) << "bird " << bird;
+    }
     // Its button opens the guest bird's own screen: the power-up popup has nothing to say of it.
     first->GetButton()->m_clickSignal.Emit(first->GetButton()->GetName());
     EXPECT_NE(dynamic_cast<GuestBirdInfoScreen*>(hud.GetTopScreen()), nullptr);

@@ -261,6 +261,16 @@ TEST_F(SettingsScreensTest, TheCreditsScrollTheirEntriesAndComeBackToTheMenu)
     Engine::Node* content = credits->GetContent();
     ASSERT_NE(content, nullptr);
     EXPECT_GT(content->GetChildCount(), 2u) << "a view's worth of entries";
+    // A picture entry carries no text, so nothing beside its picture is left standing empty.
+    bool sawPicture = false;
+    for (uint32_t i = 0; i < content->GetChildCount(); ++i) {
+        Engine::Node* entry = content->GetChildAt(i);
+        if (entry->FindChild("image") == nullptr)
+            continue;
+        sawPicture = true;
+        EXPECT_EQ(entry->GetChildCount(), 1u) << entry->GetName().GetData();
+    }
+    EXPECT_TRUE(sawPicture);
     // At most a view's worth lives at a time, and the loop starts again from below.
     uint32_t most = 0;
     bool restarted = false;

@@ -94,6 +94,23 @@ TEST_F(RowShiftTest, ADownwardShiftBringsTheForecastRowBackAndThenLowersTheOffse
     EXPECT_EQ(ColourAt({4, 0}), 1);
 }
 
+TEST_F(RowShiftTest, TheEmptyTopRowCountReadsTheLevelsTopRowHoweverFarTheBoardHasShifted)
+{
+    // Level row 0 holds two inner bubbles, so nine of its eleven inner cells are empty;
+    // the rows below it are full.
+    std::vector<std::pair<Cell, BubbleType>> cells{{{1, 0}, kRowBlue}, {{2, 0}, kRowBlue}};
+    for (int16_t row = 1; row < 4; ++row) {
+        for (int16_t column = 0; column < 13; ++column)
+            cells.push_back({{column, row}, kRowGreen});
+    }
+    m_rig.Load(cells);
+    for (int16_t shift = 0; shift <= 2; ++shift) {
+        for (int i = 0; i < 4 && Model().GetForecaster().GetRowShift() < shift; ++i)
+            ShiftUp();
+        ASSERT_EQ(Model().GetForecaster().GetRowShift(), shift);
+        EXPECT_EQ(Model().CountEmptyTopRowCells(), 9) << "row shift " << shift;
+    }
+}
 TEST_F(RowShiftTest, CountdownCellsDropExactlyOneRowPerMove)
 {
     m_rig.Load({{{3, 0}, kRowBlue},

@@ -1,19 +1,22 @@
 #include "engine/Drawers/TextureDrawer.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/base/Cannon.h"
 #include "source/game/GameTimer.h"
+#include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardModel.h"
 #include "source/game/PuzzleBoardView.h"
+#include "source/game/base/Cannon.h"
 #include "source/game/base/Score.h"
 #include "source/game/hud/CollectionAnimationManager.h"
 #include "source/game/hud/GameTopHudSection.h"
 #include "source/game/hud/LevelHud.h"
-#include "source/gui/HudMeterSlot.h"
-#include "source/game/hud/ScoreMeter.h"
 #include "source/game/hud/ScoreAnimationList.h"
+#include "source/game/hud/ScoreMeter.h"
 #include "source/game/tests/PlayedLevelTest.h"
-#include "source/SpecialEvent/LocalEventService.h"
-#include "source/TQNUsers/TQNPlayer.h"
+#include "source/gui/HudMeterSlot.h"
+#include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +120,28 @@ TEST_F(GameObjectivesTest, ATimedLevelIsWonOnlyOnAnEmptyBoard)
     Game& game = Play(kTimedLevel);
     EXPECT_TRUE(game.IsTimedObjective());
     EXPECT_FALSE(game.IsObjectiveComplete());
+}
+
+// Rows grown below the sight scroll the board up: its top row leaves for the forecast cell by
+// cell, and the counter must not show the passing counts (one of them the target, which
+// turns the text green for good).
+TEST_F(GameObjectivesTest, TheBoardScrollingItsTopRowAwayLeavesTheCounterOnTheTopRowsCount)
+{
+    Game& game = Play(kFiveEmptyTopCells);
+    PuzzleBoardManager& board = *game.GetBoardManager();
+    PuzzleBoardModel& model = board.GetModel();
+    for (int16_t row = 3; row < 12; ++row) {
+        for (int16_t column = 0; column < model.GetGridSize().width; ++column)
+            model.SetBubbleAt(Game::Cell(column, row), BubbleType{1, 2, 0});
+    }
+    for (int frame = 0; frame < 2000 && (model.GetForecaster().GetRowShift() < 1 || board.IsScrolling()); ++frame)
+        game.Update(16);
+    ASSERT_GE(model.GetForecaster().GetRowShift(), 1);
+    EXPECT_EQ(game.GetHud()->GetObjectiveValue(), 5);
+    const TextLabel* text = game.GetHud()->GetTopSection()->GetObjectiveText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetText().GetData(), "5/6");
+    EXPECT_EQ(text->GetColour(), Engine::Colour(uint8_t(255), uint8_t(255), uint8_t(0), uint8_t(255))) << "yellow";
 }
 
 TEST_F(GameObjectivesTest, AFlownTopCellNeverCountsPastTheEmptyCells)
