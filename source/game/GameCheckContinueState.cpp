@@ -71,7 +71,7 @@ const char* GameCheckContinueState::PickOfferScreen(Game* _game)
         return "ContinueGameScreenWantedPigs";
     if (_game->GetLevelMode() == Game::kModeEndless)
         return "InfiniteLevelContinueScreen";
-    if (Game::IsPlayingWithGuestBird())
+    if (level.IsGuestBirdChallenge())
         return "GuestBirdContinueScreen";
     if (IsWinStreakOffer(_game, ProgressLogic::GetInstance().GetPlayer()))
         return "WinStreakContinueScreen";

@@ -262,21 +262,24 @@ TEST_F(GameEndedEventsTest, TheContinueOfferFollowsItsPrecedence)
     struct Case {
         const char* name;
         int32_t mapId;
-        bool wantedPig, endless, guestBird, streak;
+        bool wantedPig, endless, guestBird, challenge, streak;
         const char* screen;
     };
     const Case cases[] = {
-        {"a map level", 1, false, false, false, false, nullptr},
-        {"a tower floor", kChallengeTowerMapId, false, false, false, false, "ChallengeTowerContinueScreen"},
-        {"a tower floor in a streak", kChallengeTowerMapId, false, false, false, true, "WinStreakContinueScreen"},
-        {"a guest bird in a streak", 1, false, false, true, true, "GuestBirdContinueScreen"},
-        {"an endless level with a guest bird", 1, false, true, true, false, "InfiniteLevelContinueScreen"},
-        {"the wanted pig's level, endless", 1, true, true, false, false, "ContinueGameScreenWantedPigs"},
+        {"a map level", 1, false, false, false, false, false, nullptr},
+        {"a tower floor", kChallengeTowerMapId, false, false, false, false, false, "ChallengeTowerContinueScreen"},
+        {"a tower floor in a streak", kChallengeTowerMapId, false, false, false, false, true, "WinStreakContinueScreen"},
+        {"a guest-bird challenge in a streak", 1, false, false, true, true, true, "GuestBirdContinueScreen"},
+        // Its stars are the challenge's only: a map level played with the guest bird has the plain offer.
+        {"a map level with the guest bird", 1, false, false, true, false, false, nullptr},
+        {"an endless level with a guest bird", 1, false, true, true, true, false, "InfiniteLevelContinueScreen"},
+        {"the wanted pig's level, endless", 1, true, true, false, false, false, "ContinueGameScreenWantedPigs"},
     };
     for (const Case& c : cases) {
         Game& game = Play("level_0002", 2, c.mapId);
         Game::SetWantedPigLevel(c.wantedPig);
         Game::SetPlayingWithGuestBird(c.guestBird);
+        m_level->SetGuestBirdChallenge(c.challenge);
         if (c.endless)
             Testing::LevelRulesRig(game).SetLevelMode(Game::kModeEndless);
         Streak().primary_collected = c.streak ? 5 : 0;
@@ -287,6 +290,7 @@ TEST_F(GameEndedEventsTest, TheContinueOfferFollowsItsPrecedence)
             << c.name;
         Game::SetWantedPigLevel(false);
         Game::SetPlayingWithGuestBird(false);
+        m_level->SetGuestBirdChallenge(false);
         m_game.reset();
         Hud::GetInstance().Reset();
     }
