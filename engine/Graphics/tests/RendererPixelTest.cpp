@@ -37,7 +37,8 @@ protected:
         Texture straight;
         const uint8_t white[4] = {255, 255, 255, 255};
         straight.UploadRGBA(1, 1, white);
-        AddQuads(straight.GetMaterial(1), {{0, 0, 1, 1, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(128))}});
+        AddQuads(straight.GetMaterial(1),
+                 {{0, 0, 1, 1, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(128))}});
         m_queue.Flush();
         Platform::Clear(true, false);
         Platform::ResetDrawStats();

@@ -10,7 +10,8 @@ namespace Kelvane::Engine::Testing {
 
 TempFolders::TempFolders()
     : m_previousDocuments(Platform::File::GetDocumentsPath().CStr()),
-      m_previousCaches(Platform::File::GetCachesPath().CStr()), m_previousBundle(Platform::File::GetBundlePath().CStr())
+      m_previousCaches(Platform::File::GetCachesPath().CStr()),
+      m_previousBundle(Platform::File::GetBundlePath().CStr())
 {
     std::random_device random;
     m_root = std::filesystem::temp_directory_path() / ("kelvane-files-" + std::to_string(random()));
