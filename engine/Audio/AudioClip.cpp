@@ -64,8 +64,10 @@ AudioClip::AudioClip(const Engine::String& _name, int32_t _rate, int32_t _volume
 
 AudioClip::~AudioClip()
 {
-    if (m_Source != 0)
+    if (m_Source != 0) {
+        SoundChannels::ForgetSource(m_Source);
         alDeleteSources(1, &m_Source);
+    }
     if (m_Buffer != 0)
         alDeleteBuffers(1, &m_Buffer);
     if (m_bHoldsDevice)

@@ -70,6 +70,16 @@ bool PlayOnChannel(int _channel, uint32_t _source, bool _loop)
     return true;
 }
 
+void ForgetSource(uint32_t _source)
+{
+    Engine::Map<int, Channel>& channels = GetChannels();
+    using Map = Engine::Map<int, Channel>;
+    for (Map::Node* node = channels.GetHeader()->m_pLeft; !node->m_bNil; node = Map::Successor(node)) {
+        if (node->m_Value.m_Source == _source)
+            node->m_Value.m_Source = kNoSource;
+    }
+}
+
 bool StopChannel(int _channel)
 {
     const Channel* channel = FindChannel(_channel);

@@ -27,6 +27,9 @@ struct Channel {
 int FindFreeChannel();
 // Puts the source on the channel at the channel's volume, looping or not, and plays it.
 bool PlayOnChannel(int _channel, uint32_t _source, bool _loop);
+// Takes a source about to be deleted off every channel that holds it: OpenAL gives its name
+// to a later source, whose sound the channel would otherwise read, stop and turn up or down.
+void ForgetSource(uint32_t _source);
 // True when the channel had a source to stop.
 bool StopChannel(int _channel);
 bool IsChannelPlaying(int _channel);

@@ -99,6 +99,25 @@ TEST_F(Channels, ReplayWhilePlayingTakesASecondChannel)
     EXPECT_TRUE(SoundChannels::IsChannelPlaying(1));
 }
 
+// A deleted clip's source name goes to the next clip made: the channel it played on is free,
+// not busy with the new clip's sound.
+TEST_F(Channels, AChannelLetsGoOfADeletedClipsSource)
+{
+    AudioClip first("hum", 65536, 256);
+    auto gone = std::make_unique<AudioClip>("hum", 65536, 256);
+    ASSERT_EQ(first.Play(false), 0);
+    ASSERT_EQ(gone->Play(false), 1);
+    gone.reset();
+    AudioClip reusing("hum", 65536, 256);
+    EXPECT_TRUE(SoundChannels::StopChannel(0));
+    ASSERT_EQ(reusing.Play(false), 0);
+    EXPECT_FALSE(SoundChannels::IsChannelPlaying(1));
+    EXPECT_FALSE(SoundChannels::StopChannel(1)) << "nothing of the new clip's is on the old channel";
+    EXPECT_TRUE(SoundChannels::IsChannelPlaying(0));
+    AudioClip next("hum", 65536, 256);
+    EXPECT_EQ(next.Play(false), 1);
+}
+
 TEST_F(Channels, SwitchedOffEffectsDoNotPlay)
 {
     AudioClip::SetSoundSwitch([] { return false; });

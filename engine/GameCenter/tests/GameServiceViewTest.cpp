@@ -50,12 +50,13 @@ protected:
 
     void SetUp() override
     {
-        SetScreenSize(uint32_t(kScreenWidth), uint32_t(kScreenHeight));
         m_folder = fs::temp_directory_path() / ("game_service_view_" + std::to_string(::getpid()));
         fs::remove_all(m_folder);
         m_service = std::make_unique<GameService::Service>(GameService::Settings{m_folder.string(), true, "Robin"});
         GameService::Service::SetShared(m_service.get());
         m_window = std::make_unique<Window>();
+        // After the window: the first window over a GL view takes the view's size as the screen's.
+        SetScreenSize(uint32_t(kScreenWidth), uint32_t(kScreenHeight));
         auto* game = new ColouredQuad(kGameColour);
         game->SetRect(0.0f, 0.0f, kScreenWidth, kScreenHeight);
         m_window->GetRoot().AddChild(game);

@@ -32,6 +32,14 @@ protected:
         DrawCallQueue::SetCurrent(&m_queue);
         Platform::SetClearColour(kBlack);
         Platform::BeginFrame();
+        // Shapes blend as the last picture drawn chose: every case starts after a straight-alpha
+        // one, which blends as a program that has drawn none, whatever an earlier case drew.
+        Texture straight;
+        const uint8_t white[4] = {255, 255, 255, 255};
+        straight.UploadRGBA(1, 1, white);
+        AddQuads(straight.GetMaterial(1),
+                 {{0, 0, 1, 1, Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(128))}});
+        m_queue.Flush();
         Platform::Clear(true, false);
         Platform::ResetDrawStats();
     }

@@ -9,6 +9,9 @@
 namespace Kelvane::Engine::Testing {
 
 TempFolders::TempFolders()
+    : m_previousDocuments(Platform::File::GetDocumentsPath().CStr()),
+      m_previousCaches(Platform::File::GetCachesPath().CStr()),
+      m_previousBundle(Platform::File::GetBundlePath().CStr())
 {
     std::random_device random;
     m_root = std::filesystem::temp_directory_path() / ("kelvane-files-" + std::to_string(random()));
@@ -19,6 +22,8 @@ TempFolders::TempFolders()
 
 TempFolders::~TempFolders()
 {
+    Platform::File::SetFolders(String(m_previousDocuments.c_str()), String(m_previousCaches.c_str()),
+                               String(m_previousBundle.c_str()));
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
 }

@@ -5,7 +5,8 @@
 namespace Kelvane::Engine::Testing {
 
 // Fresh Documents, Caches and bundle folders under a temporary root, set as the
-// file layer's folders for the test; removed afterwards.
+// file layer's folders for the test; removed afterwards, and the folders set
+// before are set again, so that a later test does not write into removed ones.
 class TempFolders {
 public:
     TempFolders();
@@ -22,6 +23,9 @@ public:
 
 private:
     std::filesystem::path m_root;
+    std::string m_previousDocuments;
+    std::string m_previousCaches;
+    std::string m_previousBundle;
 };
 
 } // namespace Kelvane::Engine::Testing

@@ -171,6 +171,11 @@ protected:
         events->SetClock([this] { return now; });
         // The profile an earlier case saved is loaded again: its event records start afresh.
         Saves().Reset();
+        // An early completion waits for the profile's event rewards: an earlier case's saved
+        // profile may still hold some.
+        TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+        while (player.HasPendingEventRewards())
+            player.PopPendingEventReward();
         events->SetSaveData(&Saves());
         events->GetEventsChangedChannel().AddListener(this, &EventServiceTest::OnChanged);
         EventHooks::s_loadResourcePack = &LoadPack;

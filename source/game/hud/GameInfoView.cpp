@@ -205,6 +205,9 @@ void GameInfoView::OnAnimationFinished(Engine::FlashPlayerNode* _node)
         return;
     const int32_t id = m_currentId;
     if (UsesHeraldPack(id)) {
+        // A card ended before its timeline (a skip) still updates once before it leaves the
+        // tree: stopped, it reads nothing of the timeline freed here.
+        m_current->Stop();
         if (Engine::AssetManager* assets = Engine::TextureDrawer::GetAssetManager())
             assets->UnloadAll(kHeraldPack);
     }

@@ -49,6 +49,7 @@
 #include "source/game/effects/ParticleEffectLibrary.h"
 #include "source/game/hud/ArcadeTextView.h"
 #include "source/game/hud/BossMeter.h"
+#include "source/game/hud/GameInfoView.h"
 #include "source/game/hud/GameScreenSettings.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/TimerCountDownView.h"
@@ -443,6 +444,23 @@ TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSav
 
 // Particles draw from the level's stream for looks: a level played under a shower of them
 // ends on the board and score it ends on without, and its seed gives the same particles again.
+// A card ended before its timeline does lets its pack go at once, and its last frame in the
+// tree plays nothing of the freed timeline.
+TEST_F(LevelPlayThroughTest, AnIntroCardEndedEarlyLetsItsPackGoAndPlaysNoMoreOfIt)
+{
+    LoadIntroCards();
+    Game& game = Begin(kWinLevel);
+    GameInfoView& panel = *game.GetInfoView();
+    ASSERT_TRUE(RunUntil([&] { return panel.GetCurrent() != nullptr && panel.GetCurrentId() == 6; }, 300));
+    const Engine::SharedPtr<Engine::FlashPlayerNode> card(panel.GetCurrent());
+    ASSERT_TRUE(card->GetPlayer()->IsPlaying());
+    panel.FinishCurrent();
+    EXPECT_NE(Content::Testing::BundleAssets()->GetPackfileState(kCardPack), Engine::AssetManager::kPackLoaded);
+    EXPECT_FALSE(card->GetPlayer()->IsPlaying());
+    EXPECT_TRUE(RunUntilState(Game::kStatePlaying, 600));
+    EXPECT_EQ(card->GetParent(), nullptr) << "the card leaves the tree";
+}
+
 TEST_F(LevelPlayThroughTest, ParticlesLeaveThePlayAloneAndReplayWithTheSeed)
 {
     struct Outcome {
@@ -979,14 +997,10 @@ protected:
             services->AddService(new Crosslane_Legacy::ConnectivityServiceIOS());
         if (services->GetService<Crosslane_Legacy::RemoteSettingsService>() == nullptr)
             services->AddService(new Crosslane_Legacy::RemoteSettingsService("none.default", "none.dat"));
-        Engine::Application* application = Content::Testing::TestApplication();
-        if (Engine::Adverts::AdManager::GetInstance() == nullptr)
-            application->AddComponent(new Engine::Adverts::AdManager());
-        Engine::Adverts::AdManager::GetInstance()->SetPlacementReady(AdHelper::eNewsFeedPause, true);
+        m_adverts.SetPlacementReady(AdHelper::eNewsFeedPause, true);
     }
     void TearDown() override
     {
-        Engine::Adverts::AdManager::GetInstance()->SetPlacementReady(AdHelper::eNewsFeedPause, false);
         SetNews("{\"pauseTimer\": null}");
         ::unsetenv("KELVANE_REACHABILITY");
         LevelPlayThroughTest::TearDown();
@@ -1005,6 +1019,8 @@ protected:
         GameScreenSettings& settings = *Level().GetHud()->GetSettings();
         return RunUntil([&] { return settings.IsIdle() && !m_window->IsTransitioning(); }, 120);
     }
+    // The case's own, gone with it: later cases find no advert manager unless they make one.
+    Engine::Adverts::AdManager m_adverts;
 };
 
 // The news covers the level's menu: a player without a back key closes it with a tap beside its

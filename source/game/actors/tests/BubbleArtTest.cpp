@@ -43,6 +43,7 @@ protected:
             events->SetSaveData(nullptr);
         }
         GetAppToggles() = AppToggles();
+        GetActivePigPack() = PigPack();
     }
 
     template <typename T>
