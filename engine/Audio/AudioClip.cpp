@@ -41,8 +41,15 @@ AudioClip::AudioClip(const Engine::String& _name, int32_t _rate, int32_t _volume
     : m_Path(_name + ".wav")
     , m_Volume(_volume)
 {
-    const Engine::File file(m_Path);
-    if (!file.Exists()) {
+    // With the output known to be off nothing can play: the start reads none of its files.
+    if (OpenAlDevice::IsOff()) {
+        m_bHoldsDevice = false;
+        return;
+    }
+    // Read once: an existence check first opened the file along every search folder again.
+    // Nothing read is a missing file only when no empty one is there.
+    const std::unique_ptr<Engine::ByteArray> data(Engine::File(m_Path).ReadAll());
+    if (data->GetCount() == 0 && !Engine::File(m_Path).Exists()) {
         m_bHoldsDevice = false;
         LogClipError(m_Path, "is missing");
         return;
@@ -59,7 +66,7 @@ AudioClip::AudioClip(const Engine::String& _name, int32_t _rate, int32_t _volume
     }
     // Checked now so that a damaged file is known at start; its samples reach OpenAL only when it
     // first plays, as most of the game's sounds never play in a session.
-    m_bReady = ReadWave([](const WaveData&) { return true; });
+    m_bReady = CheckWave(*data, [](const WaveData&) { return true; });
 }
 
 AudioClip::~AudioClip()
@@ -82,8 +89,14 @@ bool AudioClip::ReadWave(Use _use) const
         LogClipError(m_Path, "cannot be read");
         return false;
     }
+    return CheckWave(*data, _use);
+}
+
+template <typename Use>
+bool AudioClip::CheckWave(const Engine::ByteArray& _data, Use _use) const
+{
     WaveData wave;
-    const Engine::String reason = wave.Read(data->GetItems(), data->GetCount());
+    const Engine::String reason = wave.Read(_data.GetItems(), _data.GetCount());
     if (!reason.IsEmpty()) {
         LogClipError(m_Path, reason.CStr());
         return false;

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace Kelvane::Engine {
+class ByteArray;
+}
+
 namespace Kelvane::Fizzgrove {
 
 // One WAVE sound effect: its file's samples in one OpenAL buffer, filled when it first plays,
@@ -36,6 +40,9 @@ private:
     // Reads and checks the file, then hands its samples to _use; false with the reason logged.
     template <typename Use>
     bool ReadWave(Use _use) const;
+    // Checks the file's bytes, then hands its samples to _use; false with the reason logged.
+    template <typename Use>
+    bool CheckWave(const Engine::ByteArray& _data, Use _use) const;
     // Fills a new buffer from the file's samples and sets the source up; false with the reason
     // logged.
     bool Upload();

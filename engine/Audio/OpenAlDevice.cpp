@@ -95,6 +95,11 @@ ALCcontext* OpenAlDevice::GetContext()
     return s_context;
 }
 
+bool OpenAlDevice::IsOff()
+{
+    return s_failed;
+}
+
 void OpenAlDevice::SetOutput(ALCcontext* _output)
 {
     s_output = _output;

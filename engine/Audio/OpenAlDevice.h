@@ -16,6 +16,8 @@ public:
     static void Release();
     // Null while sound is off or no holder is left.
     static ALCcontext* GetContext();
+    // Whether the output failed to open: it is not tried again while the game runs.
+    static bool IsOff();
     // The output a first holder plays on from now on instead of opening the default device: one
     // the caller keeps open while anyone holds it (a test's loopback). Null: the default again.
     static void SetOutput(ALCcontext* _output);

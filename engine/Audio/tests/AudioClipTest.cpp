@@ -119,7 +119,10 @@ TEST(AudioClipDeathTest, NoOutputLeavesSoundOffAndTheGameRunning)
             ::setenv("ALSOFT_DRIVERS", "no-such-output", 1);
             AudioClip clip("beep", 65536, 256);
             const bool silent = !clip.IsReady() && clip.Play(true) == -1 && OpenAlDevice::GetContext() == nullptr;
-            std::exit(silent ? 0 : 1);
+            // Once the output is known to be off, later clips are silent without trying it again.
+            AudioClip later("beep", 65536, 256);
+            const bool laterSilent = OpenAlDevice::IsOff() && !later.IsReady() && later.Play(true) == -1;
+            std::exit(silent && laterSilent ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "Sound effects are off");
 }
