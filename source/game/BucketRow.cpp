@@ -137,7 +137,7 @@ void BucketRow::Cue(int32_t _cue)
 {
     if (m_buckets.empty())
         return;
-    m_buckets[size_t(Engine::RandomRange(0, int32_t(m_buckets.size())))]->GetBucketView()->PlayAnimation(_cue);
+    m_buckets[size_t(Engine::CosmeticRandomRange(0, int32_t(m_buckets.size())))]->GetBucketView()->PlayAnimation(_cue);
 }
 
 Vec2 BucketRow::GetBucketPoint(int32_t _index) const

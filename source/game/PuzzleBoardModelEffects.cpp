@@ -360,8 +360,8 @@ void PuzzleBoardModel::ActivateKind65(ActorPackBubble* _bubble)
         if (cell.x < 0 || cell.x >= m_gridSize.width || cell.y < GetFirstLiveRow() || cell.y >= m_gridSize.height)
             break;
         const uint32_t delay = kLineStepMs * uint32_t(step);
-        if (Engine::RandomRange(0, 100) < kLineSparkChance) {
-            const int32_t sound = Engine::RandomRange(kLineSparkSounds[0], kLineSparkSounds[1] + 1);
+        if (Engine::CosmeticRandomRange(0, 100) < kLineSparkChance) {
+            const int32_t sound = Engine::CosmeticRandomRange(kLineSparkSounds[0], kLineSparkSounds[1] + 1);
             m_listener->PlayCellEffect(kLineSparkEffect, cell, paint.colour, delay, sound);
         }
         hit(cell, delay);

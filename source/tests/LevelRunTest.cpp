@@ -324,6 +324,13 @@ TEST(LevelRun, AWonLevelEndsOnTheWinSummaryAndItsRecordingReplaysToTheSameResult
 
     // The touches the run made, recorded, play the same level again.
     EXPECT_EQ(Replay("1", recording.string(), 7), run.result);
+    // The script's last tap skips the win's celebration: without it the celebration plays out to
+    // the same score and board.
+    const std::string script = TempFolders::Get(kWonScript);
+    const size_t lastTap = script.rfind('\n', script.rfind(" began ")) + 1;
+    const std::filesystem::path unskipped = folders.Root() / "unskipped.touches";
+    TempFolders::Put(unskipped, script.substr(0, lastTap));
+    EXPECT_EQ(Replay("1", unskipped.string(), 7), run.result);
 }
 
 TEST(LevelRun, ALevelOfTheBackendsWinStreakWonFromTheMapEndsOnTheStreaksWinPopup)
@@ -517,13 +524,13 @@ TEST(LevelRun, LandedBubblesLookLikeTheBoardsOwnAfterThirtyShots)
     ASSERT_TRUE(ReadScreenshot(start, before));
     ASSERT_TRUE(ReadScreenshot(end, after));
     // A yellow bubble of the level's top row, and where the script's shots landed without a match:
-    // a yellow, a blue and a purple bubble of the cluster they built under the board.
-    const std::array<int, 3> boardYellow = DiscColour(before, 30, 79);
+    // a yellow, a blue and a green bubble of the cluster they built under the board.
+    const std::array<int, 3> boardYellow = DiscColour(before, 146, 79);
     struct Landed {
         int x, y;
         bool yellow;
     };
-    for (const Landed landed : {Landed{262, 495, true}, Landed{291, 445, false}, Landed{320, 395, false}}) {
+    for (const Landed landed : {Landed{406, 445, true}, Landed{348, 445, false}, Landed{378, 495, false}}) {
         const std::array<int, 3> colour = DiscColour(after, landed.x, landed.y);
         EXPECT_GT(std::max({colour[0], colour[1], colour[2]}) - std::min({colour[0], colour[1], colour[2]}), 100)
             << "the bubble at " << landed.x << "," << landed.y << " is washed out";
@@ -597,8 +604,8 @@ TEST(LevelRun, TheLaunchersBubblesShowOverTheBarWhileAimingAndSwapPlacesWhenTheN
             TempFolders::Put(script, _touches);
             touches = " --touches \"" + script.string() + "\"";
         }
-        const GameRun run =
-            RunGame(folders, "--level 1 --seed 7 --frames 260" + touches + " --screenshot \"" + shot.string() + "\"");
+        const GameRun run
+            = RunGame(folders, "--level 1 --seed 8 --frames 260" + touches + " --screenshot \"" + shot.string() + "\"");
         ASSERT_EQ(run.status, 0) << run.output;
         ASSERT_TRUE(ReadScreenshot(shot, _image));
     };
@@ -612,7 +619,7 @@ TEST(LevelRun, TheLaunchersBubblesShowOverTheBarWhileAimingAndSwapPlacesWhenTheN
     const std::array<int, 3> loaded = DiscColour(still, 320, kLoadedY, 10);
     const std::array<int, 3> next = DiscColour(still, 225, 855, 10);
     const std::array<int, 3> bar = DiscColour(still, 320, kPulledY + 5, 6);
-    ASSERT_GT(ColourDistance(loaded, next), 60 * 60) << "seed 7 loads two bubbles of one colour";
+    ASSERT_GT(ColourDistance(loaded, next), 60 * 60) << "seed 8 loads two bubbles of one colour";
     const auto nearer = [](const std::array<int, 3>& _colour, const std::array<int, 3>& _to,
                            const std::array<int, 3>& _than) {
         return ColourDistance(_colour, _to) < ColourDistance(_colour, _than);

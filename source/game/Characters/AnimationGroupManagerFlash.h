@@ -40,7 +40,9 @@ public:
         AnimationGroup<T>* group = FindGroup(_group);
         if (group == nullptr || group->GetCount() == 0)
             return;
-        const int32_t position = Engine::RandomRange(0, int32_t(group->GetCount()));
+        // Which of the group plays is looks only: its draw stays off the rules' stream, whose
+        // draws must not hang on how many frames an animation takes.
+        const int32_t position = Engine::CosmeticRandomRange(0, int32_t(group->GetCount()));
         PlayIndexInGroup(_group, group->GetAnimation(uint32_t(position))->m_index, _mode, _param);
     }
 

@@ -51,7 +51,8 @@ public:
         const auto found = m_groups.find(_group);
         if (found == m_groups.end())
             Engine::FatalError(kNoGroup);
-        const int32_t position = Engine::RandomRange(0, int32_t(found->second.size()));
+        // Which of the group plays is looks only: off the rules' stream.
+        const int32_t position = Engine::CosmeticRandomRange(0, int32_t(found->second.size()));
         PlayIndexInGroup(_group, position, _mode, _param);
     }
 

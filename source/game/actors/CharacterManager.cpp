@@ -56,7 +56,7 @@ void CharacterManager::Update(uint32_t _dtMs)
     if (busy) {
         if (m_requests.GetCount() != 0) {
             const AnimationRequest request = m_requests.Pop();
-            if (Engine::RandomRange(0, request.chance) == 0)
+            if (Engine::CosmeticRandomRange(0, request.chance) == 0)
                 m_view->PlayAnimation(request.animation, kPlayMode, kPlayParameter);
         }
     } else if (m_spawner != nullptr) {

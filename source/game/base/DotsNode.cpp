@@ -150,7 +150,7 @@ uint32_t DotsNode::NextTexture()
         return kTintedTexture;
     const ColourLook* look = FindLook(NextColour());
     m_frameCounter = (m_frameCounter + 1) % int32_t(kFramesPerColour);
-    const int32_t frame = m_mode == eMode_NextFrame ? m_frameCounter : Engine::RandomRange(0, kFramesPerColour);
+    const int32_t frame = m_mode == eMode_NextFrame ? m_frameCounter : Engine::CosmeticRandomRange(0, kFramesPerColour);
     if (look == nullptr)
         return kOtherColourFrames + uint32_t(frame);
     return (m_mode == eMode_NextFrame ? look->nextFrameFirst : look->randomFrameFirst) + uint32_t(frame);

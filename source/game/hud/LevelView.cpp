@@ -101,16 +101,16 @@ void LevelView::Update(uint32_t _dtMs)
     if (m_bubbleTimer > 0)
         return;
     ReleaseRisingBubble();
-    m_bubbleTimer = Engine::RandomRange(1000, 3000);
+    m_bubbleTimer = Engine::CosmeticRandomRange(1000, 3000);
 }
 
 void LevelView::ReleaseRisingBubble()
 {
-    const int32_t l = Engine::RandomRange(0, 5);
-    const int32_t m = Engine::RandomRange(0, 5);
-    const int32_t life = Engine::RandomRange(0, 2000);
-    const int32_t rx = Engine::RandomRange(0, 110);
-    const int32_t ry = Engine::RandomRange(0, 50);
+    const int32_t l = Engine::CosmeticRandomRange(0, 5);
+    const int32_t m = Engine::CosmeticRandomRange(0, 5);
+    const int32_t life = Engine::CosmeticRandomRange(0, 2000);
+    const int32_t rx = Engine::CosmeticRandomRange(0, 110);
+    const int32_t ry = Engine::CosmeticRandomRange(0, 50);
     const float maxScale = 0.5f + 0.1f * float(l);
     m_risingBubbles.push_back(std::make_unique<UnderWaterBubble>(
         GetBackgroundPicture(), Engine::Vec2(float(rx - 280), float(ry + 200)), uint32_t(life + 1000), maxScale,

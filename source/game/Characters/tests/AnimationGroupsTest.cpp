@@ -1,4 +1,5 @@
 #include "assets/tests/BundleApplication.h"
+#include "engine/Core/Random.h"
 #include "engine/Spine/SpineGroup.h"
 #include "engine/Spine/SpineObject.h"
 #include "source/audio/AudioManager.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -31,7 +31,7 @@ protected:
     static void SetUpTestSuite() { UseCharacterBundle({"Bird_Thudo"}); }
     void SetUp() override
     {
-        std::srand(11);
+        Engine::SeedRandom(11);
         m_root = new Engine::Node();
         m_parent = new Engine::Node();
         m_root->AddChild(m_parent.Get());

@@ -1,15 +1,16 @@
-#include "source/game/base/BubbleSpawner.h"
+#include "source/game/actors/CharacterManager.h"
+
+#include "engine/Core/Random.h"
 #include "source/game/Characters/AnimationNames.h"
 #include "source/game/Characters/CharacterAnimationManager.h"
 #include "source/game/Characters/CharacterView.h"
-#include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/tests/BubbleTypeTesting.h"
 #include "source/game/actors/tests/CharacterTesting.h"
+#include "source/game/base/BubbleSpawner.h"
 #include "source/state/AppToggles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -47,7 +48,7 @@ protected:
     static void SetUpTestSuite() { UseLevelBundle({"Bird_Thudo", "Objective_Boss"}); }
     void SetUp() override
     {
-        std::srand(3);
+        Engine::SeedRandom(3);
         GetAppToggles().showSpineBirds = false;
         m_root = new Engine::Node();
     }
