@@ -355,11 +355,27 @@ bool DrawsUnblended(const DrawCall& _call, bool _opaqueColours)
            && _call.material->GetMode() != Material::kModeAdditive;
 }
 
+// The program current and its projection set. A draw may come before the first frame starts:
+// a uniform set then, with no program current, is lost while the cache holds it as set.
+void UseShaderProgram()
+{
+    Renderer& r = s_renderer;
+    if (r.currentProgram != r.shader.program) {
+        glUseProgram(r.shader.program);
+        r.currentProgram = r.shader.program;
+    }
+    if (!r.projectionUploaded) {
+        glUniformMatrix4fv(r.shader.projection, 1, GL_FALSE, r.projection);
+        r.projectionUploaded = true;
+    }
+}
+
 // The texture and blend state of a call; false when its texture is not uploaded yet.
 // _opaqueColours: every vertex colour the draw uses has full alpha; _nearest: every quad lays
 // its texels one to one on pixels.
 bool SelectTexture(const DrawCall& _call, bool _opaqueColours, bool _nearest)
 {
+    UseShaderProgram();
     StateCache& cache = s_renderer.cache;
     const ShaderProgram& shader = s_renderer.shader;
     if (!IsTextured(_call)) {
@@ -779,18 +795,11 @@ void BeginFrame()
         return;
     // The statistics of the frame before stay readable until the next one starts.
     r.stats = DrawStats{0, 0, 0, 0};
-    if (r.currentProgram != r.shader.program) {
-        glUseProgram(r.shader.program);
-        r.currentProgram = r.shader.program;
-    }
+    UseShaderProgram();
     r.cache.BindFramebuffer(r.view->GetViewFramebuffer());
     r.cache.SetDepthTest(false);
     r.cache.SetDither(false);
     r.cache.SetCullFace(false);
-    if (!r.projectionUploaded) {
-        glUniformMatrix4fv(r.shader.projection, 1, GL_FALSE, r.projection);
-        r.projectionUploaded = true;
-    }
     SetViewport(0, 0, r.view->GetWidth(), r.view->GetHeight());
     if (r.holdsFrames && EnsureTarget()) {
         r.frame.Reset(r.view->GetWidth(), r.view->GetHeight());

@@ -609,6 +609,27 @@ TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
     }
 }
 
+// A start-up screen may flush before the first frame begins: the uniforms that draw sets must
+// still reach the program, or the frames after it sample the picture's first row only.
+TEST_F(RendererPixelTest, ADrawBeforeTheFirstFrameLeavesLaterFramesWhole)
+{
+    Platform::ShutdownGraphics();
+    ASSERT_NE(Platform::InitialiseGraphics(), nullptr);
+    Texture picture;
+    const uint8_t rows[8] = {255, 0, 0, 255, 0, 255, 0, 255}; // red above green
+    picture.UploadRGBA(1, 2, rows);
+    AddQuads(picture.GetMaterial(1), {{0, 0, 8, 8, Colour::White()}});
+    m_queue.Flush();
+    DrawCall::ResetScratch();
+
+    Platform::BeginFrame();
+    Platform::Clear(true, false);
+    AddQuads(picture.GetMaterial(1), {{0, 0, 16, 32, Colour::White()}});
+    m_queue.Flush();
+    EXPECT_EQ(ReadPixel(8, 2), kRed);
+    EXPECT_EQ(ReadPixel(8, 29), kGreen);
+}
+
 TEST(RendererFallbackTest, DrawsTheSameWithoutTheExtensions)
 {
     Host::GLView* shared = Testing::GetHeadlessView();

@@ -4,6 +4,7 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/map/MapAvatar.h"
+#include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/map/model/MapStreamModel.h"
 #include "source/map/model/WorldDataModel.h"
@@ -27,7 +28,13 @@ public:
 // pixel (22, 41) and level 2's at (41, 27).
 class MapViewControllerTest : public AuthoredMapFixture {
 public:
-    void SetUp() override { SetUpMapOne({{0x05FB0519, kMarker}, {0xD5719662, kMarker}, {MapViewController::kAvatarPictureId, kAvatar}}); }
+    void SetUp() override
+    {
+        // The avatar starts where the player's profile stands: a profile an earlier case moved
+        // (this suite's walk, or another's game) would start it past level 1.
+        ProgressLogic::GetInstance().ResetPlayer();
+        SetUpMapOne({{0x05FB0519, kMarker}, {0xD5719662, kMarker}, {MapViewController::kAvatarPictureId, kAvatar}});
+    }
     void TearDown() override
     {
         Engine::SetScreenSize(Engine::Testing::kViewWidth, Engine::Testing::kViewHeight);
