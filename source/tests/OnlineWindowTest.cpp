@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -24,6 +25,7 @@ using testsupport::ScreenGrab;
 
 // Only catches a hang.
 constexpr auto kSightWait = std::chrono::minutes(1);
+constexpr auto kLookAgain = std::chrono::milliseconds(250);
 constexpr int kWidth = 640;
 constexpr int kHeight = 1040;
 
@@ -35,11 +37,14 @@ bool Sees(const std::string& _step, const std::function<bool(const ScreenGrab&)>
     testsupport::ScreenChanges changes;
     ScreenGrab grab;
     std::string error = changes.error();
-    for (bool watching = error.empty(); watching; watching = changes.waitUntil(deadline)) {
+    for (bool watching = error.empty(); watching; watching = std::chrono::steady_clock::now() < deadline) {
         changes.forget();
         error.clear();
         if (testsupport::grabWindow("Kelvane", grab, error) && _sees(grab))
             return true;
+        // What a step waits for may be a logged line that comes after the screen's last change:
+        // look again at least every quarter second, not only when the screen changes.
+        changes.waitUntil(std::min(deadline, std::chrono::steady_clock::now() + kLookAgain));
     }
     const std::string path = KELVANE_BUILD_FOLDER "/window-test-" + _step + ".png";
     if (!grab.pixels.empty())
