@@ -27,7 +27,9 @@ struct BirdVisuals {
 constexpr BirdVisuals kVisuals[] = {
     {2, {552163648u, 1531841199u, 2662692967u, 1.0f, 1.2f}},
     {5, {1338466540u, 1445978960u, 2576830728u, 1.0f, 1.2f}},
-    {7, {1034637206u, 3114962242u, 2102126614u, 1.2f, 1.8f}},
+    // Our Pimo stands taller than its table's scales (1.2 and 1.8) allow: it ran through the
+    // panel's countdown and the summaries' titles, so it is drawn at 1.1 and 1.15.
+    {7, {1034637206u, 3114962242u, 2102126614u, 1.1f, 1.15f}},
     {9, {2666348525u, 2666348525u, 2666348525u, 0.3f, 0.9f}},
     {10, {2684473895u, 1158836406u, 3080701582u, 0.8f, 1.0f}},
     {11, {706212707u, 1488450703u, 351830281u, 1.0f, 1.3f}},

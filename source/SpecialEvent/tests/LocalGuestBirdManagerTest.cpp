@@ -195,7 +195,7 @@ TEST(GuestBirdTables, NamesPacksAndVisualsByIdWithBirdZeroForAnythingElse)
     EXPECT_EQ(none.panelScale, 0.0f);
     EXPECT_EQ(none.summaryScale, 0.0f);
     EXPECT_EQ(GuestBirds::GetPanelAnimationId(7), 2102126614u);
-    EXPECT_EQ(GuestBirds::GetPanelScale(7), 1.2f);
+    EXPECT_EQ(GuestBirds::GetPanelScale(7), 1.1f);
     EXPECT_EQ(GuestBirds::GetVisuals(12).loseAnimationId, 31436201u);
     EXPECT_EQ(GuestBirds::GetBirdIdForName("The Skeens"), 2u);
     EXPECT_EQ(GuestBirds::GetBirdIdForName("Peeplets"), 9u);
