@@ -29,7 +29,9 @@
 #include "source/game/GameStartedState.h"
 #include "source/game/GameStateTable.h"
 #include "source/game/GameWonState.h"
+#include "source/game/PuzzleBoardForecaster.h"
 #include "source/game/PuzzleBoardManager.h"
+#include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/ActorFallingBubble.h"
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/actors/DoublePointsHerald.h"
@@ -973,6 +975,34 @@ TEST_F(GameEndStatesTest, LeavingTheEndCheckWritesTheGoalStatistics)
         m_game.reset();
         Hud::GetInstance().Reset();
     }
+}
+
+TEST_F(GameEndStatesTest, AWinOnABoardScrolledPastItsTopRowScrollsItBackAndEndsItsDrop)
+{
+    Game& game = Play();
+    PuzzleBoardManager* board = game.GetBoardManager();
+    PuzzleBoardModel& model = board->GetModel();
+    bool scrolling = false;
+    for (int step = 0; step < 6 && model.GetForecaster().GetRowShift() == 0; ++step)
+        model.ShiftBoardRows(1, board->GetGeometry(), scrolling);
+    ASSERT_GT(model.GetForecaster().GetRowShift(), 0);
+    // The level's top row, now in the forecast, holds bubbles no drop reaches until the
+    // emptying board scrolls it back.
+    ASSERT_LT(model.CountEmptyTopRowCells(), model.GetGridSize().width - 2);
+
+    game.SetWon(true);
+    game.SetBoardIdle(true);
+    game.EndPlayForCheck();
+    ASSERT_TRUE(RunUntil(Game::kStateWon, 5));
+    auto* won = State<GameWonState>(Game::kStateWon);
+    for (int frame = 0; frame < 200 && won->GetPhase() != 3; ++frame)
+        Run(16, 1);
+    ASSERT_EQ(won->GetPhase(), 3);
+    for (int frame = 0; frame < 600 && won->GetPhase() == 3; ++frame)
+        Run(16, 1);
+    EXPECT_NE(won->GetPhase(), 3);
+    EXPECT_EQ(model.GetForecaster().GetRowShift(), 0);
+    EXPECT_EQ(model.CountEmptyTopRowCells(), model.GetGridSize().width - 2);
 }
 
 TEST_F(GameEndStatesTest, TheFinalDropsScanRowsFollowBoardScrollsOfMoreThanTwoRows)
