@@ -17,6 +17,7 @@
 #include "source/game/base/GameSimulationLayer.h"
 #include "source/game/base/ICannonViewCB.h"
 #include "source/game/tests/BoardTesting.h"
+#include "source/game/tests/FlatBoard.h"
 #include "source/map/ProgressLogic.h"
 
 #include <benchmark/benchmark.h>
@@ -49,21 +50,6 @@ constexpr float kFullPull = 1.0f;
 constexpr float kBubbleRadius = 29.0f;
 // The wall sweep's radius: the ray cast's inner radius.
 constexpr float kWallRadius = 16.0f;
-
-// A flat board that keeps its first row: only the trace's two questions are asked of it.
-class NoLevel : public ICannonCB, public ICannonViewCB {
-public:
-    void OnCannonFired(ShotDescription&) override {}
-    bool IsCellOccupiedAt(const Vec2&) override { return false; }
-    void CellAt(const Vec2&, Cell& _cell) override { _cell = Cell(0, 0); }
-    void CellCentre(Cell, Vec2& _pixel) override { _pixel = Vec2(0.0f, 0.0f); }
-    void SnapToCell(const Vec2& _pixel, Vec2& _centre) override { _centre = _pixel; }
-    bool HasAttachedNeighbour(Cell) override { return false; }
-    bool IsRotatingBoard() override { return false; }
-    Vec2 GetBoardOrigin() override { return kBoardOrigin; }
-    int32_t GetTopRowIndicator() override { return 0; }
-    bool GetAimCell(const Vec2&, const Vec2&, Cell&) override { return false; }
-};
 
 // The nearest distance along a ray at which a circle of radius _r touches a
 // circle of radius _r centred at _centre; -1 when it never does.
@@ -136,7 +122,7 @@ void BM_AimingFrame(benchmark::State& _state)
     // As the level's loading ends: every bubble shown, its collider on.
     board.OnBoardChanged(false);
 
-    NoLevel level;
+    Testing::FlatBoard level(kBoardOrigin);
     Cannon cannon(&level, kLauncher);
     cannon.OnTouchBegin(kTouch);
     for (int frame = 0; frame < 20; ++frame)

@@ -13,6 +13,7 @@
 #include "source/game/hud/CannonView.h"
 #include "source/game/hud/CannonViewPimoPulse.h"
 #include "source/game/hud/tests/HudTesting.h"
+#include "source/game/tests/FlatBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,6 @@ float Length(const AimSegment& _segment)
 {
     return (_segment.end - _segment.start).Length();
 }
-
-// An empty board: nothing occupied, no neighbours.
-class EmptyBoard : public ICannonViewCB, public ICannonCB {
-public:
-    bool IsCellOccupiedAt(const Vec2&) override { return false; }
-    void CellAt(const Vec2&, Cell& _cell) override { _cell = Cell(0, 0); }
-    void CellCentre(Cell, Vec2& _pixel) override { _pixel = Vec2(0.0f, 0.0f); }
-    void SnapToCell(const Vec2& _pixel, Vec2& _centre) override { _centre = _pixel; }
-    bool HasAttachedNeighbour(Cell) override { return false; }
-    bool IsRotatingBoard() override { return false; }
-    Vec2 GetBoardOrigin() override { return Vec2(0.0f, 0.0f); }
-    int32_t GetTopRowIndicator() override { return 0; }
-    bool GetAimCell(const Vec2&, const Vec2&, Cell&) override { return false; }
-    void OnCannonFired(ShotDescription&) override {}
-};
 
 const Vec2 kLauncher(320.0f, 900.0f);
 constexpr float kAim = -1.2f;
@@ -73,7 +59,7 @@ public:
 
     PhysicsWorld world{false, kPhysicsScreenSize};
     PlayAreaWalls walls{&world, kPhysicsScreenSize, 150.0f};
-    EmptyBoard board;
+    Testing::FlatBoard board;
     Cannon cannon{&board, kLauncher};
     Engine::SharedPtr<Engine::Node> aimLayer{new Engine::Node()};
     Engine::SharedPtr<Engine::Node> launcherLayer{new Engine::Node()};
