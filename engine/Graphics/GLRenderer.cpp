@@ -283,21 +283,6 @@ bool Culled(const DrawCall& _call, uint32_t _first, uint32_t _count)
            || y0 - 1.0f > float(cull.y1);
 }
 
-// Whether _count vertices from _first leave the frame as it was: every colour clear, or
-// transparent under a blend that scales by alpha. Faded-out layers still queue their quads,
-// and a software rasteriser pays for each covered pixel.
-bool Invisible(const DrawCall& _call, uint32_t _first, uint32_t _count, bool _scalesByAlpha)
-{
-    if (_call.colours == nullptr)
-        return false;
-    for (uint32_t i = _first; i < _first + _count; ++i) {
-        const Colour& colour = _call.colours[i];
-        if (colour.a != 0 || (!_scalesByAlpha && (colour.r != 0 || colour.g != 0 || colour.b != 0)))
-            return false;
-    }
-    return true;
-}
-
 bool NearlyEqual(float _a, float _b)
 {
     return std::fabs(_a - _b) <= kAlignSlack;
@@ -449,7 +434,8 @@ void HoldQuadRun(DrawCall* const* _calls, uint32_t _count)
     for (uint32_t c = 0; c < _count && !shows; ++c)
         for (uint32_t q = 0; q < (_calls[c]->vertexCount >> 2) && !shows; ++q)
             shows = !Invisible(*_calls[c], q * 4, 4, scalesByAlpha);
-    s_renderer.frame.AddCalls(HeldFrame::Kind::Quads, _calls, _count, HoldState(first, shows), GetScissor());
+    s_renderer.frame.AddCalls(HeldFrame::Kind::Quads, _calls, _count, HoldState(first, shows), GetScissor(),
+                              scalesByAlpha);
 }
 
 // Draws the held commands from _from up to _to into whatever frame buffer is bound.
@@ -1025,12 +1011,14 @@ void DrawIndexedTriangles(DrawCall& _call)
         return;
     const uint32_t count = _call.vertexCount;
     const BlendFunc shapesFunc = Recording() ? s_renderer.heldBlend : s_renderer.cache.GetBlendFunc();
+    const bool scalesByAlpha = BlendScalesByAlpha(_call, shapesFunc);
     if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0
-        || Invisible(_call, 0, count, BlendScalesByAlpha(_call, shapesFunc)))
+        || Invisible(_call, 0, count, scalesByAlpha))
         return;
     if (Recording()) {
         DrawCall* call = &_call;
-        s_renderer.frame.AddCalls(HeldFrame::Kind::Triangles, &call, 1, HoldState(_call, true), GetScissor());
+        s_renderer.frame.AddCalls(HeldFrame::Kind::Triangles, &call, 1, HoldState(_call, true), GetScissor(),
+                                  scalesByAlpha);
         return;
     }
     if (Culled(_call, 0, count)) {

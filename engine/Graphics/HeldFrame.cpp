@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kJoinDistance = 16;
 // At most this many rectangles a frame; more are joined where joining adds the fewest pixels.
 constexpr size_t kMaxRects = 8;
-// Damage over this share of the screen is drawn as one full-screen pass.
+// Damage over this share of the screen is drawn as one pass over the box round it.
 constexpr double kWholeShare = 0.6;
 // How far ahead the comparison looks for a draw that moved in the order (a particle added or
 // a quad removed before it).
@@ -117,6 +117,18 @@ bool BoxOf(const Vec2* _positions, uint32_t _count, float& _x0, float& _y0, floa
     return std::isfinite(_x0) && std::isfinite(_y0) && std::isfinite(_x1) && std::isfinite(_y1);
 }
 
+bool Invisible(const DrawCall& _call, uint32_t _first, uint32_t _count, bool _scalesByAlpha)
+{
+    if (_call.colours == nullptr)
+        return false;
+    for (uint32_t i = _first; i < _first + _count; ++i) {
+        const Colour& colour = _call.colours[i];
+        if (colour.a != 0 || (!_scalesByAlpha && (colour.r != 0 || colour.g != 0 || colour.b != 0)))
+            return false;
+    }
+    return true;
+}
+
 void HeldFrame::Reset(int32_t _width, int32_t _height)
 {
     m_width = _width;
@@ -145,7 +157,7 @@ void HeldFrame::AddScissor(uint64_t _packed)
 }
 
 void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, const HeldState& _state,
-                         uint64_t _scissor)
+                         uint64_t _scissor, bool _scalesByAlpha)
 {
     m_commands.push_back({_kind, 0, 0, uint32_t(m_calls.size()), _count});
     const Colour white(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
@@ -174,6 +186,10 @@ void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, c
         // One item per quad, or the whole call for triangles.
         const ItemKey key{uint32_t(_kind), textured ? 1u : 0u, _state, _scissor};
         const auto addItem = [&](uint32_t _first, uint32_t _vertices) {
+            // A clear quad draws nothing; as an item its state, which follows the draws before
+            // it, would count it changed over all it covers whenever they change.
+            if (Invisible(call, _first, _vertices, _scalesByAlpha))
+                return;
             m_itemScratch.clear();
             Append(m_itemScratch, &key, sizeof(key));
             for (uint32_t v = _first; v < _first + _vertices; ++v) {
@@ -287,8 +303,12 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
     int64_t area = 0;
     for (const PixelRect& rect : rects)
         area += Area(rect);
-    if (double(area) > kWholeShare * double(Area(screen)))
-        return {screen};
+    if (double(area) > kWholeShare * double(Area(screen))) {
+        PixelRect box = rects.front();
+        for (const PixelRect& rect : rects)
+            box = Union(box, rect);
+        return {box};
+    }
     return rects;
 }
 
