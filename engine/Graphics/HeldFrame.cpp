@@ -54,11 +54,6 @@ PixelRect Union(const PixelRect& _a, const PixelRect& _b)
     return {std::min(_a.x0, _b.x0), std::min(_a.y0, _b.y0), std::max(_a.x1, _b.x1), std::max(_a.y1, _b.y1)};
 }
 
-int64_t Area(const PixelRect& _r)
-{
-    return _r.IsEmpty() ? 0 : int64_t(_r.x1 - _r.x0) * int64_t(_r.y1 - _r.y0);
-}
-
 bool Near(const PixelRect& _a, const PixelRect& _b)
 {
     const PixelRect grown{_a.x0 - kJoinDistance, _a.y0 - kJoinDistance, _a.x1 + kJoinDistance, _a.y1 + kJoinDistance};
@@ -84,7 +79,7 @@ void AddDamage(std::vector<PixelRect>& _rects, PixelRect _rect)
         int64_t bestGrowth = -1;
         for (size_t a = 0; a < _rects.size(); ++a) {
             for (size_t b = a + 1; b < _rects.size(); ++b) {
-                const int64_t growth = Area(Union(_rects[a], _rects[b])) - Area(_rects[a]) - Area(_rects[b]);
+                const int64_t growth = Union(_rects[a], _rects[b]).Area() - _rects[a].Area() - _rects[b].Area();
                 if (bestGrowth < 0 || growth < bestGrowth) {
                     bestGrowth = growth;
                     bestA = a;
@@ -146,20 +141,20 @@ void HeldFrame::Reset(int32_t _width, int32_t _height)
 
 void HeldFrame::AddClear(const Colour& _colour, uint64_t _scissor)
 {
-    m_commands.push_back({Kind::Clear, _colour.GetPacked(), _scissor, 0, 0});
+    m_commands.push_back({Kind::Clear, _colour.GetPacked(), _scissor, 0, 0, {}});
     const ItemKey key{uint32_t(Kind::Clear), _colour.GetPacked(), HeldState{}, _scissor};
     AddItem(reinterpret_cast<const uint8_t*>(&key), sizeof(key), PixelRect{0, 0, m_width, m_height}, _scissor);
 }
 
 void HeldFrame::AddScissor(uint64_t _packed)
 {
-    m_commands.push_back({Kind::Scissor, _packed, 0, 0, 0});
+    m_commands.push_back({Kind::Scissor, _packed, 0, 0, 0, {}});
 }
 
 void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, const HeldState& _state,
                          uint64_t _scissor, bool _scalesByAlpha)
 {
-    m_commands.push_back({_kind, 0, 0, uint32_t(m_calls.size()), _count});
+    m_commands.push_back({_kind, 0, _scissor, uint32_t(m_calls.size()), _count, {}});
     const Colour white(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
     for (uint32_t c = 0; c < _count; ++c) {
         const DrawCall& call = *_calls[c];
@@ -238,6 +233,25 @@ PixelRect HeldFrame::Bounds(const Vec2* _positions, uint32_t _count) const
             clamp(std::ceil(x1) + 1.0f, m_width), clamp(std::ceil(y1) + 1.0f, m_height)};
 }
 
+void HeldFrame::SetLastCovers(PixelRect _box)
+{
+    Command& command = m_commands.back();
+    if (command.scissor != 0)
+        _box = _box.Within(ScissorRect(command.scissor));
+    command.covers = _box;
+}
+
+uint32_t HeldFrame::FirstShownIn(const PixelRect& _rect) const
+{
+    for (uint32_t i = uint32_t(m_commands.size()); i-- > 0;) {
+        const PixelRect& covers = m_commands[i].covers;
+        if (!covers.IsEmpty() && covers.x0 <= _rect.x0 && covers.y0 <= _rect.y0 && covers.x1 >= _rect.x1
+            && covers.y1 >= _rect.y1)
+            return i;
+    }
+    return 0;
+}
+
 DrawCall* const* HeldFrame::ResolveCalls()
 {
     m_resolved.resize(m_calls.size());
@@ -302,8 +316,8 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
         AddDamage(rects, now[j].box);
     int64_t area = 0;
     for (const PixelRect& rect : rects)
-        area += Area(rect);
-    if (double(area) > kWholeShare * double(Area(screen))) {
+        area += rect.Area();
+    if (double(area) > kWholeShare * double(screen.Area())) {
         PixelRect box = rects.front();
         for (const PixelRect& rect : rects)
             box = Union(box, rect);

@@ -15,6 +15,7 @@ struct PixelRect {
     int32_t y1;
 
     bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
+    int64_t Area() const { return IsEmpty() ? 0 : int64_t(x1 - x0) * int64_t(y1 - y0); }
     PixelRect Within(const PixelRect& _other) const
     {
         return {x0 > _other.x0 ? x0 : _other.x0, y0 > _other.y0 ? y0 : _other.y0, x1 < _other.x1 ? x1 : _other.x1,
@@ -57,9 +58,10 @@ public:
     struct Command {
         Kind kind;
         uint64_t value;     // Clear: the colour packed; Scissor: the rectangle packed
-        uint64_t scissor;   // Clear: the scissor it clears under
+        uint64_t scissor; // the scissor it clears or draws under
         uint32_t firstCall; // Quads, Triangles: the held calls
         uint32_t callCount;
+        PixelRect covers; // Quads: pixels it surely covers, unblended in opaque colours
     };
 
     // Empties the frame for a view _width by _height pixels.
@@ -70,6 +72,12 @@ public:
     // that draws nothing under the run's blend (_scalesByAlpha) is no item: it cannot differ.
     void AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, const HeldState& _state, uint64_t _scissor,
                   bool _scalesByAlpha);
+
+    // The last command added covers _box (within its scissor) with opaque pixels.
+    void SetLastCovers(PixelRect _box);
+    // The last command that covers all of _rect, whose pixels no command before it can show
+    // there; 0 when none does.
+    uint32_t FirstShownIn(const PixelRect& _rect) const;
 
     uint32_t GetCommandCount() const { return uint32_t(m_commands.size()); }
     const Command& GetCommand(uint32_t _index) const { return m_commands[_index]; }

@@ -650,6 +650,27 @@ TEST_F(RendererPixelTest, HeldFramesPresentNoMoreThanTheBoxOfWhatChanged)
     EXPECT_EQ(ReadPixel(30, 20), kGreen);
     EXPECT_EQ(ReadPixel(30, 40), kBlack);
     EXPECT_EQ(ReadPixel(60, 44), kBlue);
+
+    // Under an opaque picture over all the view, nothing before it is drawn again where a
+    // square moved: the pass over its old place draws the picture, over its new one the
+    // picture and the square.
+    const auto covered = [&](float _x) {
+        Platform::BeginFrame();
+        Platform::Clear(true, false);
+        AddQuads(m_materials.Get(1), {{0, 0, 64, 48, kRed}});
+        AddQuads(picture.GetMaterial(1), {{0, 0, 64, 48, Colour::White()}});
+        AddQuads(m_materials.Get(1), {{_x, 20, _x + 8, 28, kGreen}});
+        m_queue.Flush();
+        DrawCall::ResetScratch();
+        Platform::Present();
+    };
+    covered(4);
+    covered(4);
+    covered(40);
+    EXPECT_EQ(Platform::GetDrawStats().draws, 3u);
+    EXPECT_EQ(ReadPixel(44, 24), kGreen);
+    EXPECT_EQ(ReadPixel(8, 24), Colour::White());
+    EXPECT_EQ(ReadPixel(30, 10), Colour::White());
 }
 
 // A start-up screen may flush before the first frame begins: the uniforms that draw sets must
