@@ -283,21 +283,6 @@ bool Culled(const DrawCall& _call, uint32_t _first, uint32_t _count)
            || y0 - 1.0f > float(cull.y1);
 }
 
-// Whether _count vertices from _first leave the frame as it was: every colour clear, or
-// transparent under a blend that scales by alpha. Faded-out layers still queue their quads,
-// and a software rasteriser pays for each covered pixel.
-bool Invisible(const DrawCall& _call, uint32_t _first, uint32_t _count, bool _scalesByAlpha)
-{
-    if (_call.colours == nullptr)
-        return false;
-    for (uint32_t i = _first; i < _first + _count; ++i) {
-        const Colour& colour = _call.colours[i];
-        if (colour.a != 0 || (!_scalesByAlpha && (colour.r != 0 || colour.g != 0 || colour.b != 0)))
-            return false;
-    }
-    return true;
-}
-
 bool NearlyEqual(float _a, float _b)
 {
     return std::fabs(_a - _b) <= kAlignSlack;
@@ -440,20 +425,59 @@ HeldState HoldState(const DrawCall& _first, bool _drawsSomething)
     return state;
 }
 
-// Holds a run of quad calls until the frame is presented.
+// The pixels of a view _width by _height that an upright quad from vertex _first surely covers,
+// a pixel in from its edges inside the view so that no rule for pixels on an edge matters;
+// empty for any other quad.
+PixelRect InnerPixels(const DrawCall& _call, uint32_t _first, int32_t _width, int32_t _height)
+{
+    const Vec2* p = _call.positions + _first;
+    if (p[0].y != p[1].y || p[2].y != p[3].y || p[0].x != p[2].x || p[1].x != p[3].x)
+        return {0, 0, 0, 0};
+    const float x0 = std::min(p[0].x, p[1].x), x1 = std::max(p[0].x, p[1].x);
+    const float y0 = std::min(p[0].y, p[2].y), y1 = std::max(p[0].y, p[2].y);
+    // Far-off or non-finite corners are left to the rasteriser's clipping: no claim is made.
+    constexpr float kFar = 32768.0f;
+    if (!(x0 < x1 && y0 < y1 && x0 > -kFar && y0 > -kFar && x1 < kFar && y1 < kFar))
+        return {0, 0, 0, 0};
+    const auto low = [](float _edge) { return _edge <= 0.0f ? 0 : int32_t(_edge) + 2; };
+    const auto high = [](float _edge, int32_t _size) {
+        return _edge >= float(_size) ? _size : std::max(int32_t(std::max(_edge, 0.0f)) - 1, 0);
+    };
+    return {low(x0), low(y0), high(x1, _width), high(y1, _height)};
+}
+
+// Holds a run of quad calls until the frame is presented, with the largest rectangle it covers
+// where it draws unblended: what is drawn before it there cannot show.
 void HoldQuadRun(DrawCall* const* _calls, uint32_t _count)
 {
     const DrawCall& first = *_calls[0];
     const bool scalesByAlpha = BlendScalesByAlpha(first, s_renderer.heldBlend);
     bool shows = false;
-    for (uint32_t c = 0; c < _count && !shows; ++c)
-        for (uint32_t q = 0; q < (_calls[c]->vertexCount >> 2) && !shows; ++q)
-            shows = !Invisible(*_calls[c], q * 4, 4, scalesByAlpha);
-    s_renderer.frame.AddCalls(HeldFrame::Kind::Quads, _calls, _count, HoldState(first, shows), GetScissor());
+    bool opaque = true;
+    PixelRect covers{0, 0, 0, 0};
+    uint32_t quads = 0;
+    for (uint32_t c = 0; c < _count && quads < kMaxRunQuads; ++c) {
+        const DrawCall& call = *_calls[c];
+        for (uint32_t q = 0; q < (call.vertexCount >> 2) && quads < kMaxRunQuads; ++q, ++quads) {
+            if (Invisible(call, q * 4, 4, scalesByAlpha))
+                continue;
+            shows = true;
+            for (uint32_t corner = 0; corner < 4 && call.colours != nullptr; ++corner)
+                opaque = opaque && call.colours[q * 4 + corner].a == 255;
+            const PixelRect inner = InnerPixels(call, q * 4, s_renderer.view->GetWidth(), s_renderer.view->GetHeight());
+            if (!inner.IsEmpty() && (covers.IsEmpty() || inner.Area() > covers.Area()))
+                covers = inner;
+        }
+    }
+    s_renderer.frame.AddCalls(HeldFrame::Kind::Quads, _calls, _count, HoldState(first, shows), GetScissor(),
+                              scalesByAlpha);
+    if (DrawsUnblended(first, opaque))
+        s_renderer.frame.SetLastCovers(covers);
 }
 
-// Draws the held commands from _from up to _to into whatever frame buffer is bound.
-void Replay(uint32_t _from, uint32_t _to)
+// Draws the held commands from _from up to _to into whatever frame buffer is bound; those before
+// _drawFrom only set their scissor, as they are covered where this pass draws.
+void Replay(uint32_t _from, uint32_t _to, uint32_t _drawFrom)
 {
     Renderer& r = s_renderer;
     r.replaying = true;
@@ -466,6 +490,8 @@ void Replay(uint32_t _from, uint32_t _to)
         switch (command.kind) {
         case HeldFrame::Kind::Clear:
             SetScissor(command.scissor);
+            if (i < _drawFrom)
+                break;
             r.cache.SetClearColour(Colour(uint32_t(command.value)));
             glClear(GL_COLOR_BUFFER_BIT);
             break;
@@ -473,11 +499,12 @@ void Replay(uint32_t _from, uint32_t _to)
             SetScissor(command.value);
             break;
         case HeldFrame::Kind::Quads:
-            for (uint32_t done = 0; done < command.callCount;)
+            for (uint32_t done = 0; done < command.callCount && i >= _drawFrom;)
                 done += DrawQuadRun(calls + command.firstCall + done, command.callCount - done);
             break;
         case HeldFrame::Kind::Triangles:
-            DrawIndexedTriangles(*calls[command.firstCall]);
+            if (i >= _drawFrom)
+                DrawIndexedTriangles(*calls[command.firstCall]);
             break;
         }
     }
@@ -612,7 +639,7 @@ void PresentHeldFrame()
     const uint32_t count = r.frame.GetCommandCount();
     r.changed.assign(1, Host::ViewRect{0, 0, r.targetWidth, r.targetHeight});
     if (r.wholeFrame) {
-        Replay(r.replayed, count);
+        Replay(r.replayed, count, r.replayed);
     } else {
         const std::vector<PixelRect> damage = r.frame.DamageSince(r.last);
         // The view shows the last frame outside the damage; a target is copied whole.
@@ -629,7 +656,7 @@ void PresentHeldFrame()
             r.cull = rect;
             r.cache.SetBlendFunc(func);
             r.cache.SetBlend(blend);
-            Replay(0, count);
+            Replay(0, count, r.frame.FirstShownIn(rect));
         }
         r.culling = false;
     }
@@ -1025,12 +1052,14 @@ void DrawIndexedTriangles(DrawCall& _call)
         return;
     const uint32_t count = _call.vertexCount;
     const BlendFunc shapesFunc = Recording() ? s_renderer.heldBlend : s_renderer.cache.GetBlendFunc();
+    const bool scalesByAlpha = BlendScalesByAlpha(_call, shapesFunc);
     if (count > kStagingVertices || _call.indices == nullptr || _call.indexCount == 0
-        || Invisible(_call, 0, count, BlendScalesByAlpha(_call, shapesFunc)))
+        || Invisible(_call, 0, count, scalesByAlpha))
         return;
     if (Recording()) {
         DrawCall* call = &_call;
-        s_renderer.frame.AddCalls(HeldFrame::Kind::Triangles, &call, 1, HoldState(_call, true), GetScissor());
+        s_renderer.frame.AddCalls(HeldFrame::Kind::Triangles, &call, 1, HoldState(_call, true), GetScissor(),
+                                  scalesByAlpha);
         return;
     }
     if (Culled(_call, 0, count)) {
@@ -1101,7 +1130,7 @@ void DrawHeldDraws()
     if (count == r.replayed)
         return;
     r.cache.BindFramebuffer(HeldFramebuffer());
-    Replay(r.replayed, count);
+    Replay(r.replayed, count, r.replayed);
     r.replayed = count;
     r.wholeFrame = true;
 }

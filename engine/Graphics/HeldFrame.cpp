@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kJoinDistance = 16;
 // At most this many rectangles a frame; more are joined where joining adds the fewest pixels.
 constexpr size_t kMaxRects = 8;
-// Damage over this share of the screen is drawn as one full-screen pass.
+// Damage over this share of the screen is drawn as one pass over the box round it.
 constexpr double kWholeShare = 0.6;
 // How far ahead the comparison looks for a draw that moved in the order (a particle added or
 // a quad removed before it).
@@ -54,11 +54,6 @@ PixelRect Union(const PixelRect& _a, const PixelRect& _b)
     return {std::min(_a.x0, _b.x0), std::min(_a.y0, _b.y0), std::max(_a.x1, _b.x1), std::max(_a.y1, _b.y1)};
 }
 
-int64_t Area(const PixelRect& _r)
-{
-    return _r.IsEmpty() ? 0 : int64_t(_r.x1 - _r.x0) * int64_t(_r.y1 - _r.y0);
-}
-
 bool Near(const PixelRect& _a, const PixelRect& _b)
 {
     const PixelRect grown{_a.x0 - kJoinDistance, _a.y0 - kJoinDistance, _a.x1 + kJoinDistance, _a.y1 + kJoinDistance};
@@ -84,7 +79,7 @@ void AddDamage(std::vector<PixelRect>& _rects, PixelRect _rect)
         int64_t bestGrowth = -1;
         for (size_t a = 0; a < _rects.size(); ++a) {
             for (size_t b = a + 1; b < _rects.size(); ++b) {
-                const int64_t growth = Area(Union(_rects[a], _rects[b])) - Area(_rects[a]) - Area(_rects[b]);
+                const int64_t growth = Union(_rects[a], _rects[b]).Area() - _rects[a].Area() - _rects[b].Area();
                 if (bestGrowth < 0 || growth < bestGrowth) {
                     bestGrowth = growth;
                     bestA = a;
@@ -117,6 +112,18 @@ bool BoxOf(const Vec2* _positions, uint32_t _count, float& _x0, float& _y0, floa
     return std::isfinite(_x0) && std::isfinite(_y0) && std::isfinite(_x1) && std::isfinite(_y1);
 }
 
+bool Invisible(const DrawCall& _call, uint32_t _first, uint32_t _count, bool _scalesByAlpha)
+{
+    if (_call.colours == nullptr)
+        return false;
+    for (uint32_t i = _first; i < _first + _count; ++i) {
+        const Colour& colour = _call.colours[i];
+        if (colour.a != 0 || (!_scalesByAlpha && (colour.r != 0 || colour.g != 0 || colour.b != 0)))
+            return false;
+    }
+    return true;
+}
+
 void HeldFrame::Reset(int32_t _width, int32_t _height)
 {
     m_width = _width;
@@ -134,20 +141,20 @@ void HeldFrame::Reset(int32_t _width, int32_t _height)
 
 void HeldFrame::AddClear(const Colour& _colour, uint64_t _scissor)
 {
-    m_commands.push_back({Kind::Clear, _colour.GetPacked(), _scissor, 0, 0});
+    m_commands.push_back({Kind::Clear, _colour.GetPacked(), _scissor, 0, 0, {}});
     const ItemKey key{uint32_t(Kind::Clear), _colour.GetPacked(), HeldState{}, _scissor};
     AddItem(reinterpret_cast<const uint8_t*>(&key), sizeof(key), PixelRect{0, 0, m_width, m_height}, _scissor);
 }
 
 void HeldFrame::AddScissor(uint64_t _packed)
 {
-    m_commands.push_back({Kind::Scissor, _packed, 0, 0, 0});
+    m_commands.push_back({Kind::Scissor, _packed, 0, 0, 0, {}});
 }
 
 void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, const HeldState& _state,
-                         uint64_t _scissor)
+                         uint64_t _scissor, bool _scalesByAlpha)
 {
-    m_commands.push_back({_kind, 0, 0, uint32_t(m_calls.size()), _count});
+    m_commands.push_back({_kind, 0, _scissor, uint32_t(m_calls.size()), _count, {}});
     const Colour white(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
     for (uint32_t c = 0; c < _count; ++c) {
         const DrawCall& call = *_calls[c];
@@ -174,6 +181,10 @@ void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, c
         // One item per quad, or the whole call for triangles.
         const ItemKey key{uint32_t(_kind), textured ? 1u : 0u, _state, _scissor};
         const auto addItem = [&](uint32_t _first, uint32_t _vertices) {
+            // A clear quad draws nothing; as an item its state, which follows the draws before
+            // it, would count it changed over all it covers whenever they change.
+            if (Invisible(call, _first, _vertices, _scalesByAlpha))
+                return;
             m_itemScratch.clear();
             Append(m_itemScratch, &key, sizeof(key));
             for (uint32_t v = _first; v < _first + _vertices; ++v) {
@@ -220,6 +231,25 @@ PixelRect HeldFrame::Bounds(const Vec2* _positions, uint32_t _count) const
     };
     return {clamp(std::floor(x0) - 1.0f, m_width), clamp(std::floor(y0) - 1.0f, m_height),
             clamp(std::ceil(x1) + 1.0f, m_width), clamp(std::ceil(y1) + 1.0f, m_height)};
+}
+
+void HeldFrame::SetLastCovers(PixelRect _box)
+{
+    Command& command = m_commands.back();
+    if (command.scissor != 0)
+        _box = _box.Within(ScissorRect(command.scissor));
+    command.covers = _box;
+}
+
+uint32_t HeldFrame::FirstShownIn(const PixelRect& _rect) const
+{
+    for (uint32_t i = uint32_t(m_commands.size()); i-- > 0;) {
+        const PixelRect& covers = m_commands[i].covers;
+        if (!covers.IsEmpty() && covers.x0 <= _rect.x0 && covers.y0 <= _rect.y0 && covers.x1 >= _rect.x1
+            && covers.y1 >= _rect.y1)
+            return i;
+    }
+    return 0;
 }
 
 DrawCall* const* HeldFrame::ResolveCalls()
@@ -286,9 +316,13 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
         AddDamage(rects, now[j].box);
     int64_t area = 0;
     for (const PixelRect& rect : rects)
-        area += Area(rect);
-    if (double(area) > kWholeShare * double(Area(screen)))
-        return {screen};
+        area += rect.Area();
+    if (double(area) > kWholeShare * double(screen.Area())) {
+        PixelRect box = rects.front();
+        for (const PixelRect& rect : rects)
+            box = Union(box, rect);
+        return {box};
+    }
     return rects;
 }
 

@@ -15,6 +15,7 @@ struct PixelRect {
     int32_t y1;
 
     bool IsEmpty() const { return x1 <= x0 || y1 <= y0; }
+    int64_t Area() const { return IsEmpty() ? 0 : int64_t(x1 - x0) * int64_t(y1 - y0); }
     PixelRect Within(const PixelRect& _other) const
     {
         return {x0 > _other.x0 ? x0 : _other.x0, y0 > _other.y0 ? y0 : _other.y0, x1 < _other.x1 ? x1 : _other.x1,
@@ -28,6 +29,10 @@ struct PixelRect {
 
 // The box round _count positions (at least one); false when a corner is not finite.
 bool BoxOf(const Vec2* _positions, uint32_t _count, float& _x0, float& _y0, float& _x1, float& _y1);
+// Whether _count vertices of _call from _first leave the frame as it was: every colour clear, or
+// transparent under a blend that scales by alpha (_scalesByAlpha). Faded-out layers still queue
+// their quads, and a software rasteriser pays for each covered pixel.
+bool Invisible(const DrawCall& _call, uint32_t _first, uint32_t _count, bool _scalesByAlpha);
 
 // What the renderer knows of a run's material when it is held: the texture's GL name and the
 // stamp of its last upload (0 for shapes), its mode, and for shapes the blend function the last
@@ -53,17 +58,26 @@ public:
     struct Command {
         Kind kind;
         uint64_t value;     // Clear: the colour packed; Scissor: the rectangle packed
-        uint64_t scissor;   // Clear: the scissor it clears under
+        uint64_t scissor; // the scissor it clears or draws under
         uint32_t firstCall; // Quads, Triangles: the held calls
         uint32_t callCount;
+        PixelRect covers; // Quads: pixels it surely covers, unblended in opaque colours
     };
 
     // Empties the frame for a view _width by _height pixels.
     void Reset(int32_t _width, int32_t _height);
     void AddClear(const Colour& _colour, uint64_t _scissor);
     void AddScissor(uint64_t _packed);
-    // Copies _count calls of one run (quads or one indexed-triangle call) under _scissor.
-    void AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, const HeldState& _state, uint64_t _scissor);
+    // Copies _count calls of one run (quads or one indexed-triangle call) under _scissor. A quad
+    // that draws nothing under the run's blend (_scalesByAlpha) is no item: it cannot differ.
+    void AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, const HeldState& _state, uint64_t _scissor,
+                  bool _scalesByAlpha);
+
+    // The last command added covers _box (within its scissor) with opaque pixels.
+    void SetLastCovers(PixelRect _box);
+    // The last command that covers all of _rect, whose pixels no command before it can show
+    // there; 0 when none does.
+    uint32_t FirstShownIn(const PixelRect& _rect) const;
 
     uint32_t GetCommandCount() const { return uint32_t(m_commands.size()); }
     const Command& GetCommand(uint32_t _index) const { return m_commands[_index]; }
@@ -71,7 +85,8 @@ public:
     DrawCall* const* ResolveCalls();
 
     // Where this frame differs from _before, as at most a few rectangles covering every item
-    // either has and the other lacks at its place in the order.
+    // either has and the other lacks at its place in the order; one box round them all where
+    // they cover most of the screen.
     std::vector<PixelRect> DamageSince(const HeldFrame& _before) const;
 
 private:

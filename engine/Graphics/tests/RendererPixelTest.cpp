@@ -609,6 +609,70 @@ TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
     }
 }
 
+// What a held frame presents: a clear quad that covers the view draws nothing, so it never
+// counts as changed, though its blend follows the pictures before it; damage over most of the
+// view is presented as the box round it, not the whole view.
+TEST_F(RendererPixelTest, HeldFramesPresentNoMoreThanTheBoxOfWhatChanged)
+{
+    Host::GLView* view = Testing::GetHeadlessView();
+    ASSERT_TRUE(view->KeepsFrame());
+    struct Release {
+        ~Release() { Platform::SetHoldsFrames(false); }
+    } release;
+    Platform::SetHoldsFrames(true);
+    Texture picture;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    picture.UploadRGBA(1, 1, white);
+    const Colour clear(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(0));
+    const auto presented = [&](int32_t _mode, Colour _bar, float _barBottom) {
+        const std::uint64_t before = view->GetPresentedPixels();
+        Platform::BeginFrame();
+        Platform::Clear(true, false);
+        AddQuads(m_materials.Get(1), {{0, 0, 64, _barBottom, _bar}});
+        AddQuads(picture.GetMaterial(_mode), {{56, 40, 64, 48, kBlue}});
+        AddQuads(m_materials.Get(1), {{0, 0, 64, 48, clear}});
+        m_queue.Flush();
+        DrawCall::ResetScratch();
+        Platform::Present();
+        return view->GetPresentedPixels() - before;
+    };
+    const std::uint64_t whole = std::uint64_t(kViewWidth) * std::uint64_t(kViewHeight);
+    EXPECT_EQ(presented(1, kRed, 8), whole);
+    EXPECT_EQ(presented(1, kRed, 8), 0u);
+    // The picture drawn additive instead: only round it.
+    EXPECT_LE(presented(Material::kModeAdditive, kRed, 8), 12u * 12u);
+    EXPECT_EQ(ReadPixel(60, 44), kBlue);
+    EXPECT_EQ(ReadPixel(30, 20), kBlack);
+    // A bar over five eighths of the view turns green: its rows, a row's rounding either side.
+    const std::uint64_t bar = presented(Material::kModeAdditive, kGreen, 30);
+    EXPECT_GE(bar, 64u * 30u);
+    EXPECT_LE(bar, 64u * 32u);
+    EXPECT_EQ(ReadPixel(30, 20), kGreen);
+    EXPECT_EQ(ReadPixel(30, 40), kBlack);
+    EXPECT_EQ(ReadPixel(60, 44), kBlue);
+
+    // Under an opaque picture over all the view, nothing before it is drawn again where a
+    // square moved: the pass over its old place draws the picture, over its new one the
+    // picture and the square.
+    const auto covered = [&](float _x) {
+        Platform::BeginFrame();
+        Platform::Clear(true, false);
+        AddQuads(m_materials.Get(1), {{0, 0, 64, 48, kRed}});
+        AddQuads(picture.GetMaterial(1), {{0, 0, 64, 48, Colour::White()}});
+        AddQuads(m_materials.Get(1), {{_x, 20, _x + 8, 28, kGreen}});
+        m_queue.Flush();
+        DrawCall::ResetScratch();
+        Platform::Present();
+    };
+    covered(4);
+    covered(4);
+    covered(40);
+    EXPECT_EQ(Platform::GetDrawStats().draws, 3u);
+    EXPECT_EQ(ReadPixel(44, 24), kGreen);
+    EXPECT_EQ(ReadPixel(8, 24), Colour::White());
+    EXPECT_EQ(ReadPixel(30, 10), Colour::White());
+}
+
 // A start-up screen may flush before the first frame begins: the uniforms that draw sets must
 // still reach the program, or the frames after it sample the picture's first row only.
 TEST_F(RendererPixelTest, ADrawBeforeTheFirstFrameLeavesLaterFramesWhole)
