@@ -13,12 +13,14 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/application/tests/FriendMessagesFixture.h"
 #include "source/game/hud/FriendWidget.h"
+#include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/MapProgress.h"
 #include "source/maphud/AcceptInProgress.h"
 #include "source/maphud/Hud.h"
+#include "source/maphud/HudTabLayout.h"
 #include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/screens/MessagingScreen/GotGateHelpScreen.h"
 #include "source/screens/MessagingScreen/MessagingFriendsList.h"
@@ -653,6 +655,32 @@ TEST_F(MessagingOnlineTest, TheMessagesPageFetchesAsItOpensAndEachMinuteItStaysO
     Engine::SetTickSource(nullptr);
     Engine::ResetFrameClock();
     EXPECT_EQ(screen->GetTotal(), 2) << "the request sent while the page was open";
+}
+
+// Inside the tab menu the messages page's own X, drawn over the menu's, closes the menu.
+TEST_F(MessagingOnlineTest, TheMessagesPagesXClosesTheTabMenuItIsShownIn)
+{
+    SignInAnnWithFriendBob();
+    if (HasFatalFailure())
+        return;
+    Hud& hud = Hud::GetInstance();
+    hud.ShowTabMenu("Messages_button");
+    HudTabLayout* menu = nullptr;
+    ASSERT_TRUE(Run([&] {
+        menu = dynamic_cast<HudTabLayout*>(hud.GetTopScreen());
+        return menu != nullptr && menu->IsLayoutBound() && hud.CanShowScreen();
+    }));
+    auto* tab = dynamic_cast<MessagingTabView*>(menu->GetCurrentView());
+    ASSERT_NE(tab, nullptr);
+    auto* page = dynamic_cast<MessagingScreen*>(tab->GetCurrentPage());
+    ASSERT_NE(page, nullptr) << "signed in: the messages";
+    auto* background = dynamic_cast<Dialog*>(page->GetLayout()->FindWidget("Background"));
+    ASSERT_NE(background, nullptr);
+    auto* back = dynamic_cast<Button*>(background->FindWidget("BackButton"));
+    ASSERT_NE(back, nullptr);
+    back->m_clickSignal.Emit(back->GetName());
+    EXPECT_TRUE(Run([&] { return dynamic_cast<HudTabLayout*>(hud.GetTopScreen()) == nullptr && hud.CanShowScreen(); }))
+        << "the tab menu stays open";
 }
 
 // A friend's answer to a gate request makes the friend a helper of that gate, once, and

@@ -159,9 +159,10 @@ void MessagingScreen::UpdateScreen(uint32_t _frameTime)
     }
 }
 
+// Shown inside the tab menu, the X closes the menu itself.
 void MessagingScreen::OnBack(const Engine::String& /*_source*/)
 {
-    Close();
+    Hud::GetInstance().PopScreen();
 }
 
 void MessagingScreen::OnTransitionOutStarted()
