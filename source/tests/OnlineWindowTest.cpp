@@ -1,7 +1,8 @@
 // The README's online command, scripts/play-online, in a real window on an X server of the test's
 // own, against the local backend with the shipped configuration and the content release: a new
-// player goes from the terms to the title, the map, level 1's information and level 1, quits it
-// and meets the interstitial over the map, pressing with the X server's mouse. At each step the test reads what the X server shows where the game's
+// player goes from the terms to the title, the map, level 1's information and level 1, quits it,
+// meets the interstitial over the map, then the news or the offer of a life, and opens level 1's
+// information again, pressing with the X server's mouse. At each step the test reads what the X server shows where the game's
 // window lies (not the game's frame buffer) and looks for the screen a player should see.
 #include "engine/IO/tests/TempFolders.h"
 #include "engine/Scenegraph/Window.h"
@@ -13,8 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -176,9 +177,11 @@ struct MapPopup {
 const std::vector<MapPopup>& MapPopups()
 {
     static const std::vector<MapPopup> popups = {
-        {" the guest birds' introduction", OnPanel(kButtonFace, {{225, 715}, {415, 715}}, {{100, 715}, {540, 715}}),
+        {" the guest birds' introduction",
+         OnPanel(kButtonFace, {{225, 715}, {415, 715}}, {{100, 715}, {540, 715}}),
          {260, 730}},
-        {" the guest birds' challenge", OnPanel(kCloseButton, {{545, 155}, {575, 185}}, {{60, 700}, {580, 700}}),
+        {" the guest birds' challenge",
+         OnPanel(kCloseButton, {{545, 155}, {575, 185}}, {{60, 700}, {580, 700}}),
          {545, 155}},
         {" the news", NewsShown(), kNewsOk},
     };
@@ -210,9 +213,9 @@ void ToTheMap(testsupport::OnlineScript& _game, const std::string& _step,
         if (_until(seen))
             return;
         pressedAway += over->name;
-        ASSERT_TRUE(PressUntil(_game, _step + "_popup_gone", over->press,
-                               [&](const ScreenGrab& _grab) { return !over->shows(_grab); }))
-            << _game.Output();
+        ASSERT_TRUE(PressUntil(_game, _step + "_popup_gone", over->press, [&](const ScreenGrab& _grab) {
+            return !over->shows(_grab);
+        })) << _game.Output();
     }
 }
 
@@ -271,13 +274,15 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     const Point home{265, 1000};
     const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});
     const auto news = Shows(kPanelFace, {{70, 800}, {570, 800}});
-    ASSERT_TRUE(PressUntil(game, "pause_menu", pause, [&](const ScreenGrab& _grab) { return menu(_grab) || news(_grab); }))
-        << game.Output();
+    ASSERT_TRUE(PressUntil(game, "pause_menu", pause, [&](const ScreenGrab& _grab) {
+        return menu(_grab) || news(_grab);
+    })) << game.Output();
     ASSERT_TRUE(Sees("pause_news", [&](const ScreenGrab& _grab) {
         return news(_grab) && _grab.moreColoursThan(120, 300, 400, 400, 64);
     })) << game.Output();
-    ASSERT_TRUE(PressUntil(game, "news_closed", pause, [&](const ScreenGrab& _grab) { return !news(_grab) && menu(_grab); }))
-        << game.Output();
+    ASSERT_TRUE(PressUntil(game, "news_closed", pause, [&](const ScreenGrab& _grab) {
+        return !news(_grab) && menu(_grab);
+    })) << game.Output();
     ASSERT_TRUE(PressUntil(game, "quit_level_opens", home, Logged(game, "Screen: QuitLevelScreen"))) << game.Output();
 
     ASSERT_TRUE(Sees("quit_level", Shows(kButtonFace, {{215, 800}, {425, 800}}))) << game.Output();
@@ -334,18 +339,17 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
             ++count;
         return count;
     };
-    const auto offered = [&] {
-        return sinceTheLoss("Screen: FreeLivesHubScreen") + sinceTheLoss("Screen: NewsScreen");
-    };
+    const auto offered
+        = [&] { return sinceTheLoss("Screen: FreeLivesHubScreen") + sinceTheLoss("Screen: NewsScreen"); };
     ASSERT_TRUE(Sees("after_interstitial", [&](const ScreenGrab&) { return offered() > 0; })) << game.Output();
     EXPECT_EQ(game.Output().find("Screen: LevelInfoScreen"), game.Output().rfind("Screen: LevelInfoScreen"))
         << "a press went through the advert to the map";
     if (sinceTheLoss("Screen: FreeLivesHubScreen") > 0) {
         const auto freeLives = Shows(kCloseButton, {{560, 222}, {560, 258}, {540, 240}, {580, 240}});
         ASSERT_TRUE(Sees("free_lives", freeLives)) << game.Output();
-        ASSERT_TRUE(PressUntil(game, "free_lives_closed", {560, 240},
-                               [&](const ScreenGrab& _grab) { return mapShown(_grab) && !freeLives(_grab); }))
-            << game.Output();
+        ASSERT_TRUE(PressUntil(game, "free_lives_closed", {560, 240}, [&](const ScreenGrab& _grab) {
+            return mapShown(_grab) && !freeLives(_grab);
+        })) << game.Output();
     } else {
         const auto newsShown = NewsShown();
         ToTheMap(game, "map_news", [&](const ScreenGrab& _grab) { return mapShown(_grab) && !newsShown(_grab); });
@@ -354,8 +358,9 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     EXPECT_EQ(offered(), 1u) << game.Output();
     // The map takes the player's press again: level 1's marker opens its information.
     Click(game, kLevelOne);
-    EXPECT_TRUE(Sees("level_info_again", [&](const ScreenGrab&) { return sinceTheLoss("Screen: LevelInfoScreen") > 0; }))
-        << game.Output();
+    EXPECT_TRUE(Sees("level_info_again", [&](const ScreenGrab&) {
+        return sinceTheLoss("Screen: LevelInfoScreen") > 0;
+    })) << game.Output();
 
     game.Stop();
     const std::string output = game.Output();
