@@ -2,6 +2,7 @@
 
 #include "engine/Core/EventChannel.h"
 #include "engine/Core/FrameClock.h"
+#include "engine/Core/Log.h"
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Scenegraph/PickingTest.h"
 #include "engine/Scenegraph/Tween.h"
@@ -54,6 +55,7 @@ void Window::Update()
         retired = true;
     }
     if (retired && m_transitions.IsEmpty()) {
+        LogInfo(kTransitionsFinishedLine);
         if (Screen* top = GetTopScreen()) {
             OnTransitionsFinished.Emit();
             top->GainFocus();
@@ -98,6 +100,13 @@ void Window::RaisePresentationLayer()
     root.AddChild(m_presentation.Get());
 }
 
+void Window::PushTransition(Screen* _screen)
+{
+    if (m_transitions.IsEmpty())
+        LogInfo(kTransitionStartedLine);
+    m_transitions.Push(_screen);
+}
+
 void Window::PushScreen(Screen* _screen, bool _reverse, bool _slide, bool _fade)
 {
     const float d = _reverse ? -1.0f : 1.0f;
@@ -108,12 +117,12 @@ void Window::PushScreen(Screen* _screen, bool _reverse, bool _slide, bool _fade)
         _screen->SetTransitionPosition(d + old->GetTransitionPosition());
         _screen->StartTransitionIn(_reverse, _slide, _fade);
         old->StartTransitionOut(_reverse, _slide, _fade);
-        m_transitions.Push(_screen);
-        m_transitions.Push(old);
+        PushTransition(_screen);
+        PushTransition(old);
     } else {
         _screen->SetTransitionPosition(d);
         _screen->StartTransitionIn(_reverse, _slide, _fade);
-        m_transitions.Push(_screen);
+        PushTransition(_screen);
     }
     (_screen->IsOverlay() ? m_overlays : m_screens).Push(_screen);
     GetRoot().AddChild(_screen);
@@ -126,7 +135,7 @@ void Window::PushPopup(Screen* _popup, bool _reverse, bool _slide, bool _fade)
         return;
     _popup->SetTransitionPosition(_reverse ? -1.0f : 1.0f);
     _popup->StartTransitionIn(_reverse, _slide, _fade);
-    m_transitions.Push(_popup);
+    PushTransition(_popup);
     (_popup->IsOverlay() ? m_overlays : m_popups).Push(_popup);
     GetRoot().AddChild(_popup);
     KeepOrder();
@@ -143,7 +152,7 @@ Screen* Window::PopPopup(bool _reverse, bool _showNext, bool _slide, bool _fade)
 {
     Screen* top = m_popups.Pop();
     top->StartTransitionOut(_reverse, _slide, _fade);
-    m_transitions.Push(top);
+    PushTransition(top);
     if (!m_popups.IsEmpty())
         return m_popups.Top();
     if (_showNext && !m_popupQueue.IsEmpty()) {
@@ -162,8 +171,8 @@ Screen* Window::PopScreen(bool _reverse, bool _slide, bool _fade)
     returning->StartTransitionIn(_reverse, _slide, _fade);
     old->SetTransitionPosition(0.0f);
     old->StartTransitionOut(_reverse, _slide, _fade);
-    m_transitions.Push(old);
-    m_transitions.Push(returning);
+    PushTransition(old);
+    PushTransition(returning);
     if (GetRoot().FindChildById(returning->GetId()) == nullptr)
         GetRoot().AddChildFirst(returning);
     KeepOrder();

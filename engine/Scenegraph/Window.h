@@ -50,6 +50,10 @@ public:
     // every screen, popup, the top node and the overlays, so it is drawn last and touched first.
     Node& GetPresentationLayer() { return *m_presentation; }
     bool IsTransitioning() const { return !m_transitions.IsEmpty(); }
+    // Logged as the first transition starts and as the last one ends: touches between the two
+    // are not taken, so a driver that presses as soon as a screen looks still waits for the end.
+    static constexpr const char* kTransitionStartedLine = "Window: transitions started";
+    static constexpr const char* kTransitionsFinishedLine = "Window: transitions finished";
     bool CanHandleInput() const { return m_inputEnabled && !IsTransitioning() && m_applicationActive; }
     void SetInputEnabled(bool _enabled) { m_inputEnabled = _enabled; }
     bool IsInputEnabled() const { return m_inputEnabled; }
@@ -92,6 +96,7 @@ private:
     // root's children.
     void KeepOrder();
     void RaisePresentationLayer();
+    void PushTransition(Screen* _screen);
     Screen* CachedScreen(const String& _key) const;
     void Cache(const String& _key, Screen* _screen);
     // The screen cached under _key, else a new T made from _args and cached there.

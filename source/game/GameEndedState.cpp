@@ -288,6 +288,12 @@ void GameEndedState::OnEnter(Game* _game)
                                                 [&](uint32_t _id) { return stats.GetStringStat(_id); });
     if (m_won)
         m_rateAppDue = FollowsWithSummaryScreenWin(_game, player) && DecideRateApp();
+    // The map reads it back: straight after a loss it shows the news. A tower floor won
+    // returns to the tower, not the map, and leaves it unset.
+    if (!m_won)
+        _game->GetScreen()->SetLevelResult(GameScreen::kResultLost);
+    else if (!tower)
+        _game->GetScreen()->SetLevelResult(GameScreen::kResultWon);
     m_summaryPending = !ShowSummary(_game);
     // A lost floor takes the tower back to its start, unless every prize is already won.
     if (!m_won && tower)

@@ -486,6 +486,10 @@ void Game::OnBubbleArrived()
             m_cannonView->SetLoadedShot(m_boardManager->GetCurrentEntry());
         m_cannonView->ShowLoadedBubble(true, false, 0, 0);
     }
+    // The launcher takes no shot before its first bubble is in: a driver that shoots as soon as it
+    // may waits for this line, once a level object.
+    if (!m_firstLevelTutorialChecked && m_level != nullptr)
+        Engine::LogInfo(("level " + std::to_string(m_level->GetNumber()) + ": first bubble loaded").c_str());
     // The very first level teaches aiming over the live board, once per level object.
     if (!m_firstLevelTutorialChecked && m_tutorialManager != nullptr && IsPullBackTutorialLevel())
         m_tutorialManager->TryStart();

@@ -1,9 +1,11 @@
 // The README's online command, scripts/play-online, in a real window on an X server of the test's
 // own, against the local backend with the shipped configuration and the content release: a new
-// player goes from the terms to the title, the map, level 1's information and level 1, quits it
-// and meets the interstitial over the map, pressing with the X server's mouse. At each step the test reads what the X server shows where the game's
-// window lies (not the game's frame buffer) and looks for the screen a player should see.
+// player goes from the terms to the title, the map, level 1's information and level 1, quits it,
+// meets the interstitial over the map, then the news or the offer of a life, and opens level 1's
+// information again, pressing with the X server's mouse. At each step the test reads what the X server shows where the
+// game's window lies (not the game's frame buffer) and looks for the screen a player should see.
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/Window.h"
 #include "source/tests/OnlineScript.h"
 #include "testsupport/XWindows.h"
 #include "testsupport/XvfbDisplay.h"
@@ -12,8 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,23 +106,45 @@ constexpr std::uint32_t kPanelFace = 0xFBEFD5;
 // Level 1's marker, over the map's bottom bar, which shows while a daily bonus waits.
 constexpr Point kLevelOne{220, 870};
 
-void Click(const Point& _point)
+// No screen of the game's moves, so it takes touches: the last transition line it logged ends
+// its transitions, or it logged none.
+bool TakesTouches(const std::string& _output)
 {
+    const size_t started = _output.rfind(Kelvane::Engine::Window::kTransitionStartedLine);
+    return started == std::string::npos
+        || _output.find(Kelvane::Engine::Window::kTransitionsFinishedLine, started) != std::string::npos;
+}
+
+// Presses _point once the game takes touches: a screen's last tenth of a second of sliding or
+// fading looks still, and a press then is not taken.
+void Click(testsupport::OnlineScript& _game, const Point& _point)
+{
+    EXPECT_TRUE(Sees("touches_taken", [&](const ScreenGrab&) { return TakesTouches(_game.Output()); }))
+        << _game.Output();
     std::string error;
     EXPECT_TRUE(testsupport::clickWindow("Kelvane", _point.x, _point.y, error)) << error;
 }
 
-// Presses _point until _done is seen, at most three times. On a busy machine a press can come
-// while what it presses is still coming in or another screen is still going, before the game
-// takes touches there; it then changes nothing, and the player presses again.
-bool PressUntil(const std::string& _step, const Point& _point, const std::function<bool(const ScreenGrab&)>& _done)
+// Presses _point until _done is seen, at most three times. A press can come before what it
+// presses takes touches (a level's first shot waits for its start), and the player presses again.
+bool PressUntil(testsupport::OnlineScript& _game, const std::string& _step, const Point& _point,
+                const std::function<bool(const ScreenGrab&)>& _done)
 {
     for (int presses = 0; presses < 3; ++presses) {
-        Click(_point);
+        Click(_game, _point);
         if (Sees(_step, _done))
             return true;
     }
     return false;
+}
+
+// How often _line occurs in _output.
+size_t Count(const std::string& _output, const std::string& _line)
+{
+    size_t count = 0;
+    for (size_t at = _output.find(_line); at != std::string::npos; at = _output.find(_line, at + 1))
+        ++count;
+    return count;
 }
 
 // The game has logged _line.
@@ -143,30 +167,84 @@ std::function<bool(const ScreenGrab&)> OnPanel(std::uint32_t _colour, std::vecto
     };
 }
 
-// Presses away what the map may show over itself as the guest birds' event starts, their
-// introduction then their challenge, until _until is seen. Each is known by its button on its
-// panel, so that no other screen passing by is taken for it.
+// The news over the map, known by the OK button below its feed.
+constexpr Point kNewsOk{320, 830};
+std::function<bool(const ScreenGrab&)> NewsShown()
+{
+    return OnPanel(kButtonFace, {{230, 830}, {410, 830}}, {{70, 800}, {570, 800}});
+}
+
+// What the map may show over itself: as the guest birds' event starts, their introduction then
+// their challenge; after a lost level, the news. Each is known by its button on its panel, so
+// that no other screen passing by is taken for it, and pressed away there.
+struct MapPopup {
+    const char* name;
+    std::function<bool(const ScreenGrab&)> shows;
+    Point press;
+};
+
+const std::vector<MapPopup>& MapPopups()
+{
+    static const std::vector<MapPopup> popups = {
+        {" the guest birds' introduction",
+         OnPanel(kButtonFace, {{225, 715}, {415, 715}}, {{100, 715}, {540, 715}}),
+         {260, 730}},
+        {" the guest birds' challenge",
+         OnPanel(kCloseButton, {{545, 155}, {575, 185}}, {{60, 700}, {580, 700}}),
+         {545, 155}},
+        {" the news", NewsShown(), kNewsOk},
+    };
+    return popups;
+}
+
+const MapPopup* PopupOverTheMap(const ScreenGrab& _grab)
+{
+    for (const MapPopup& popup : MapPopups())
+        if (popup.shows(_grab))
+            return &popup;
+    return nullptr;
+}
+
+// Presses away what the map shows over itself until _until is seen.
 void ToTheMap(testsupport::OnlineScript& _game, const std::string& _step,
               const std::function<bool(const ScreenGrab&)>& _until)
 {
-    const auto guestBirds = OnPanel(kButtonFace, {{225, 715}, {415, 715}}, {{100, 715}, {540, 715}});
-    const auto guestChallenge = OnPanel(kCloseButton, {{545, 155}, {575, 185}}, {{60, 700}, {580, 700}});
     std::string pressedAway;
-    for (int popups = 0;; ++popups) {
-        ASSERT_LT(popups, 3) << "popups over the map one after another:" << pressedAway << "\n" << _game.Output();
+    for (int shown = 0;; ++shown) {
+        ASSERT_LT(shown, 3) << "popups over the map one after another:" << pressedAway << "\n" << _game.Output();
         ScreenGrab seen;
+        const MapPopup* over = nullptr;
         ASSERT_TRUE(Sees(_step, [&](const ScreenGrab& _grab) {
             seen = _grab;
-            return _until(_grab) || guestBirds(_grab) || guestChallenge(_grab);
+            over = PopupOverTheMap(_grab);
+            return _until(_grab) || over != nullptr;
         })) << _game.Output();
         if (_until(seen))
             return;
-        const bool introduction = guestBirds(seen);
-        pressedAway += introduction ? " the guest birds' introduction" : " the guest birds' challenge";
-        const auto& popup = introduction ? guestBirds : guestChallenge;
-        ASSERT_TRUE(PressUntil(_step + "_popup_gone", introduction ? Point{260, 730} : Point{545, 155},
-                               [&](const ScreenGrab& _grab) { return !popup(_grab); }))
-            << _game.Output();
+        pressedAway += over->name;
+        ASSERT_TRUE(PressUntil(_game, _step + "_popup_gone", over->press, [&](const ScreenGrab& _grab) {
+            return !over->shows(_grab);
+        })) << _game.Output();
+    }
+}
+
+// Presses level 1's marker until its information opens, at most three times, pressing away what
+// comes over the map first. When a popup comes as the marker is pressed, or the map has not yet
+// gone back to taking touches after one closed, the press opens nothing and another follows.
+void OpenLevelOne(testsupport::OnlineScript& _game, const std::string& _step)
+{
+    const auto opened = [&_game, before = Count(_game.Output(), "Screen: LevelInfoScreen")] {
+        return Count(_game.Output(), "Screen: LevelInfoScreen") > before;
+    };
+    for (int presses = 0;; ++presses) {
+        ASSERT_LT(presses, 3) << "level 1's marker opened nothing\n" << _game.Output();
+        ToTheMap(_game, _step, MapShown());
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        Click(_game, kLevelOne);
+        const bool seen = Sees(_step + "_level_info",
+                               [&](const ScreenGrab& _grab) { return opened() || PopupOverTheMap(_grab) != nullptr; });
+        if (seen && opened())
+            return;
     }
 }
 
@@ -182,29 +260,21 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_TRUE(game.WaitForLine("Screen: GDPRtosScreen")) << game.Output();
     const Point accept{320, 700};
     ASSERT_TRUE(Sees("terms", Shows(kButtonFace, {{235, 675}, {405, 675}, {175, 575}, {465, 575}}))) << game.Output();
-    ASSERT_TRUE(PressUntil("terms_accepted", accept, Logged(game, "Screen: SignInScreen"))) << game.Output();
+    ASSERT_TRUE(PressUntil(game, "terms_accepted", accept, Logged(game, "Screen: SignInScreen"))) << game.Output();
 
     ASSERT_TRUE(game.WaitForLine("Title: Play is shown")) << game.Output();
     const Point play{250, 590};
     ASSERT_TRUE(Sees("title", Shows(kButtonFace, {{205, 570}, {435, 570}, {125, 760}, {515, 760}}))) << game.Output();
-    ASSERT_TRUE(PressUntil("map_opens", play, Logged(game, "Screen: MapScreen"))) << game.Output();
+    ASSERT_TRUE(PressUntil(game, "map_opens", play, Logged(game, "Screen: MapScreen"))) << game.Output();
 
     // The top bar and the tab column around the map. A new player may first meet
     // the guest birds there, as their event starts: their introduction, then their challenge.
-    // A press while the map still comes in, its touches not yet on, changes nothing: another
-    // follows, once what may have come over the map meanwhile is pressed away.
     ASSERT_TRUE(game.WaitForLine("Screen: MapScreen")) << game.Output();
-    for (int presses = 0;; ++presses) {
-        ASSERT_LT(presses, 3) << "level 1's marker opened nothing\n" << game.Output();
-        ToTheMap(game, "map", MapShown());
-        ASSERT_FALSE(HasFatalFailure());
-        Click(kLevelOne);
-        if (Sees("level_info_opens", Logged(game, "Screen: LevelInfoScreen")))
-            break;
-    }
+    OpenLevelOne(game, "map");
+    ASSERT_FALSE(HasFatalFailure());
     const Point start{430, 800};
     ASSERT_TRUE(Sees("level_info", Shows(kButtonFace, {{105, 780}, {540, 780}}))) << game.Output();
-    ASSERT_TRUE(PressUntil("level_opens", start, Logged(game, "Screen: GameScreen"))) << game.Output();
+    ASSERT_TRUE(PressUntil(game, "level_opens", start, Logged(game, "Screen: GameScreen"))) << game.Output();
 
     ASSERT_TRUE(game.WaitForLine("ready for its first shot")) << game.Output();
     ASSERT_TRUE(Sees("level", Shows(kPauseButton, {{20, 1000}, {40, 1000}}))) << game.Output();
@@ -213,27 +283,30 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     // level. Before Home, the pause's news comes over the menu a few seconds after the pause: its
     // page (the web view's own window) shows its picture, not an empty rectangle, and a press
     // beside it (on the pause button) takes it away and leaves the menu.
-    // The level says when its first shot leaves the launcher. A press that came before the level
-    // took touches changed nothing: another follows.
-    ASSERT_TRUE(PressUntil("shot", {320, 300}, Logged(game, ": first shot fired"))) << "no shot left the cannon";
+    // The level says when its launcher holds its first bubble, before which a press shoots
+    // nothing, and when its first shot leaves the launcher.
+    ASSERT_TRUE(game.WaitForLine(": first bubble loaded")) << game.Output();
+    ASSERT_TRUE(PressUntil(game, "shot", {320, 300}, Logged(game, ": first shot fired"))) << "no shot left the cannon";
     const Point pause{30, 1000};
     const Point home{265, 1000};
     const auto menu = Shows(kHomeButton, {{250, 1000}, {280, 1000}});
     const auto news = Shows(kPanelFace, {{70, 800}, {570, 800}});
-    ASSERT_TRUE(PressUntil("pause_menu", pause, [&](const ScreenGrab& _grab) { return menu(_grab) || news(_grab); }))
-        << game.Output();
+    ASSERT_TRUE(PressUntil(game, "pause_menu", pause, [&](const ScreenGrab& _grab) {
+        return menu(_grab) || news(_grab);
+    })) << game.Output();
     ASSERT_TRUE(Sees("pause_news", [&](const ScreenGrab& _grab) {
         return news(_grab) && _grab.moreColoursThan(120, 300, 400, 400, 64);
     })) << game.Output();
-    ASSERT_TRUE(PressUntil("news_closed", pause, [&](const ScreenGrab& _grab) { return !news(_grab) && menu(_grab); }))
-        << game.Output();
-    ASSERT_TRUE(PressUntil("quit_level_opens", home, Logged(game, "Screen: QuitLevelScreen"))) << game.Output();
+    ASSERT_TRUE(PressUntil(game, "news_closed", pause, [&](const ScreenGrab& _grab) {
+        return !news(_grab) && menu(_grab);
+    })) << game.Output();
+    ASSERT_TRUE(PressUntil(game, "quit_level_opens", home, Logged(game, "Screen: QuitLevelScreen"))) << game.Output();
 
     ASSERT_TRUE(Sees("quit_level", Shows(kButtonFace, {{215, 800}, {425, 800}}))) << game.Output();
-    ASSERT_TRUE(PressUntil("level_lost_opens", {320, 800}, Logged(game, "LoseScreen"))) << game.Output();
+    ASSERT_TRUE(PressUntil(game, "level_lost_opens", {320, 800}, Logged(game, "LoseScreen"))) << game.Output();
     ASSERT_TRUE(Sees("level_lost", Shows(kButtonFace, {{345, 720}, {545, 720}}))) << game.Output();
     // Back leads to the map: a press before the summary took touches changed nothing.
-    ASSERT_TRUE(PressUntil("level_lost_closed", {445, 720}, [&](const ScreenGrab&) {
+    ASSERT_TRUE(PressUntil(game, "level_lost_closed", {445, 720}, [&](const ScreenGrab&) {
         const std::string output = game.Output();
         return output.find("Screen: MapScreen", output.rfind("LoseScreen")) != std::string::npos;
     })) << game.Output();
@@ -270,19 +343,35 @@ TEST(OnlineWindow, ANewPlayerSeesTheTermsTheTitleTheMapALevelAndAnInterstitialIn
     ASSERT_FALSE(HasFatalFailure()) << game.Output();
     // Its skip mark takes the player's press, the map's level button under the advert none, and
     // the map comes back.
-    Click(kLevelOne);
-    Click({606, 36});
-    // The quit level cost a life, so the map may come back under its offer of a life for a video;
-    // its close button takes the offer away.
-    const auto freeLives = Shows(kCloseButton, {{560, 222}, {560, 258}, {540, 240}, {580, 240}});
-    ASSERT_TRUE(Sees("after_interstitial", [&](const ScreenGrab& _grab) { return freeLives(_grab) || mapShown(_grab); }))
-        << game.Output();
-    if (game.Output().find("Screen: FreeLivesHubScreen") != std::string::npos) {
-        ASSERT_TRUE(Sees("free_lives", freeLives)) << game.Output();
-        ASSERT_TRUE(PressUntil("free_lives_closed", {560, 240}, MapShown())) << game.Output();
-    }
+    Click(game, kLevelOne);
+    Click(game, {606, 36});
+    // Then the map shows one thing over itself straight after the lost level: its offer of a life
+    // for a video when one is ready, since the quit level cost a life, else the news. The offer's
+    // close button or the news's OK takes it away, and the map goes on.
+    const auto sinceTheLoss = [&](const char* _line) {
+        const std::string output = game.Output();
+        return Count(output.substr(output.rfind("LoseScreen")), _line);
+    };
+    const auto offered
+        = [&] { return sinceTheLoss("Screen: FreeLivesHubScreen") + sinceTheLoss("Screen: NewsScreen"); };
+    ASSERT_TRUE(Sees("after_interstitial", [&](const ScreenGrab&) { return offered() > 0; })) << game.Output();
     EXPECT_EQ(game.Output().find("Screen: LevelInfoScreen"), game.Output().rfind("Screen: LevelInfoScreen"))
         << "a press went through the advert to the map";
+    if (sinceTheLoss("Screen: FreeLivesHubScreen") > 0) {
+        const auto freeLives = Shows(kCloseButton, {{560, 222}, {560, 258}, {540, 240}, {580, 240}});
+        ASSERT_TRUE(Sees("free_lives", freeLives)) << game.Output();
+        ASSERT_TRUE(PressUntil(game, "free_lives_closed", {560, 240}, [&](const ScreenGrab& _grab) {
+            return mapShown(_grab) && !freeLives(_grab);
+        })) << game.Output();
+    } else {
+        const auto newsShown = NewsShown();
+        ToTheMap(game, "map_news", [&](const ScreenGrab& _grab) { return mapShown(_grab) && !newsShown(_grab); });
+        ASSERT_FALSE(HasFatalFailure()) << game.Output();
+    }
+    EXPECT_EQ(offered(), 1u) << game.Output();
+    // The map takes the player's press again: level 1's marker opens its information.
+    OpenLevelOne(game, "map_again");
+    ASSERT_FALSE(HasFatalFailure());
 
     game.Stop();
     const std::string output = game.Output();

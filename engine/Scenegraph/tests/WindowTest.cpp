@@ -205,6 +205,32 @@ TEST_F(WindowTest, TransitionsAndResignationBlockTouchesAndDropTheOwner)
     EXPECT_EQ(m_log, (Log{"begin button 0,0"}));
 }
 
+// A driver that presses once a screen looks still reads these lines to know touches are taken.
+TEST_F(WindowTest, TheFirstTransitionStartingAndTheLastEndingAreLoggedOnce)
+{
+    const auto count = [](const std::string& _text, const char* _line) {
+        size_t found = 0;
+        for (size_t at = _text.find(_line); at != std::string::npos; at = _text.find(_line, at + 1))
+            ++found;
+        return found;
+    };
+    testing::internal::CaptureStderr();
+    m_window.PushScreen(m_window.GetScreen<MenuScreen>(), false, true, true);
+    Frame();
+    // A popup that comes while the screen still slides joins its run of transitions.
+    m_window.PushPopup(m_window.GetScreen<AskPopup>(), false, true, true);
+    const bool movingWhenTheSecondCame = m_window.IsTransitioning();
+    Settle();
+    m_window.PopPopup(false, false, true, true);
+    Settle();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(movingWhenTheSecondCame);
+    EXPECT_EQ(count(log, Window::kTransitionStartedLine), 2u) << log;
+    EXPECT_EQ(count(log, Window::kTransitionsFinishedLine), 2u) << log;
+    EXPECT_LT(log.find(Window::kTransitionStartedLine), log.find(Window::kTransitionsFinishedLine)) << log;
+    EXPECT_GT(log.rfind(Window::kTransitionsFinishedLine), log.rfind(Window::kTransitionStartedLine)) << log;
+}
+
 TEST_F(WindowTest, PopupModesCloseQueueOrRefuse)
 {
     MenuScreen* menu = m_window.GetScreen<MenuScreen>();

@@ -417,6 +417,8 @@ TEST_F(LevelPlayThroughTest, AWonLevelPlaysItsSequenceAndLeavesItsResultInTheSav
     EXPECT_EQ(log.find("did not report its end"), std::string::npos) << log;
     EXPECT_TRUE(Entered({Game::kStateStarted, Game::kStatePlaying, Game::kStateCheckEnded, Game::kStateWon,
                          Game::kStateEnded}));
+    // What the map reads back of the level just played.
+    EXPECT_EQ(m_screen->GetLevelResult(), GameScreen::kResultWon);
 
     const uint32_t score = game.GetScore()->GetScore();
     const int32_t stars = game.GetScore()->GetStars();
@@ -627,6 +629,8 @@ TEST_F(LevelPlayThroughTest, OutOfShotsTheOfferClosedLosesTheLevelAndShowsTheLos
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(SummaryText(*summary, "text_level_score"), std::to_string(game.GetScore()->GetScore()));
     EXPECT_FALSE(summary->DidPlayerQuit());
+    // The map reads it back, and shows the news straight after a loss.
+    EXPECT_EQ(m_screen->GetLevelResult(), GameScreen::kResultLost);
     ProgressLogic::GetInstance().ResetPlayer();
     ASSERT_NE(Progress(), nullptr);
     EXPECT_EQ(Progress()->numLosses, 1u);
