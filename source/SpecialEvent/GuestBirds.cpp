@@ -32,7 +32,9 @@ constexpr BirdVisuals kVisuals[] = {
     {7, {1034637206u, 3114962242u, 2102126614u, 1.1f, 1.15f}},
     {9, {2666348525u, 2666348525u, 2666348525u, 0.3f, 0.9f}},
     {10, {2684473895u, 1158836406u, 3080701582u, 0.8f, 1.0f}},
-    {11, {706212707u, 1488450703u, 351830281u, 1.0f, 1.3f}},
+    // Our Lindra sulks taller than 1.3 allows: it ran through the lose summary's and the quit
+    // popup's titles, so it is drawn at 1.2 on them.
+    {11, {706212707u, 1488450703u, 351830281u, 1.0f, 1.2f}},
     {12, {3705097395u, 31436201u, 1953301377u, 0.7f, 1.0f}},
 };
 
