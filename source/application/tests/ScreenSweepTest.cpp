@@ -549,6 +549,9 @@ private:
     uint32_t m_birdBefore = 0;
 };
 
+// Canvas pixels: about half the height our birds stand on the hub's panel.
+constexpr float kSmallestGuestBird = 60.0f;
+
 class GuestBirdOverALevel : public WithEachGuestBird {};
 class GuestBirdOverTheMap : public WithEachGuestBird {};
 
@@ -577,10 +580,14 @@ TEST_P(GuestBirdOverTheMap, TheMapsButtonTheHubAndTheSummaries)
             guest = button;
     ASSERT_NE(guest, nullptr) << "the map shows no guest-bird button";
     s_sweep->SweepMap();
-    s_sweep->Sweep("GuestBirdInfoScreen", [guest] {
-        if (!ScreenSweep::IsShown("GuestBirdInfoScreen") && Hud::GetInstance().CanShowScreen())
-            guest->GetButton()->m_clickSignal.Emit(guest->GetButton()->GetName());
-    });
+    // The hub's bird is drawn at its panel scale: one scaled to a speck is no guest to see.
+    s_sweep->Sweep(
+        "GuestBirdInfoScreen",
+        [guest] {
+            if (!ScreenSweep::IsShown("GuestBirdInfoScreen") && Hud::GetInstance().CanShowScreen())
+                guest->GetButton()->m_clickSignal.Emit(guest->GetButton()->GetName());
+        },
+        [](GUIScreen& _hub) { return SmallCharacters(_hub, kSmallestGuestBird); });
     for (const char* name : {"GuestBirdLoseScreen", "GuestBirdWinScreen"}) {
         SCOPED_TRACE(name);
         s_sweep->SweepOverTheMap(name);
