@@ -654,8 +654,9 @@ std::vector<std::string> SmallCharacters(Engine::Node& _root, float _minHeight)
             Box drawn{1e9f, 1e9f, -1e9f, -1e9f};
             AddDrawnPictures(*character, drawn);
             if (HasArea(drawn) && drawn.maxY - drawn.minY < _minHeight)
-                faults.push_back("the character at " + Describe(drawn) + " is drawn " + std::to_string(int(drawn.maxY - drawn.minY))
-                                 + " px tall, under " + std::to_string(int(_minHeight)));
+                faults.push_back("the character at " + Describe(drawn) + " is drawn "
+                                 + std::to_string(int(drawn.maxY - drawn.minY)) + " px tall, under "
+                                 + std::to_string(int(_minHeight)));
             continue;
         }
         const std::vector<std::string> under = SmallCharacters(*child, _minHeight);

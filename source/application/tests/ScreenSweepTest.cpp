@@ -3,6 +3,8 @@
 // frames are drawn, then what a player would see wrong is a failure naming the screen. One game
 // runs for the whole program; a fatal stop ends the process, and the case it ended in is the
 // one reported.
+#include "source/application/tests/ScreenSweep.h"
+
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Platform.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -11,19 +13,6 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Timeline/FlashAnimationLayer.h"
 #include "engine/Timeline/tests/TimelineFixture.h"
-#include "source/application/EventScreensHost.h"
-#include "source/application/FGApplication.h"
-#include "source/application/tests/ApplicationTestSetup.h"
-#include "source/application/tests/ScreenFaults.h"
-#include "source/application/tests/ScreenSweep.h"
-#include "source/game/Characters/CharacterFlashPlayerNode.h"
-#include "source/gui/Button.h"
-#include "source/gui/Dialog.h"
-#include "source/gui/Image.h"
-#include "source/gui/ImageFileIcon.h"
-#include "source/gui/Scene.h"
-#include "source/gui/TextLabel.h"
-#include "source/gui/loading/LayoutFile.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
@@ -31,13 +20,25 @@
 #include "source/SpecialEvent/LocalEventProperties.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/EventScreensHost.h"
+#include "source/application/FGApplication.h"
+#include "source/application/tests/ApplicationTestSetup.h"
+#include "source/application/tests/ScreenFaults.h"
+#include "source/game/Characters/CharacterFlashPlayerNode.h"
 #include "source/game/QuitLevelScreen.h"
 #include "source/game/base/GameHelper.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
+#include "source/gui/Image.h"
+#include "source/gui/ImageFileIcon.h"
+#include "source/gui/Scene.h"
+#include "source/gui/TextLabel.h"
+#include "source/gui/loading/LayoutFile.h"
 #include "source/map/ProgressLogic.h"
-#include "source/maphud/SummaryScreens.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LocalEventHudButton.h"
+#include "source/maphud/SummaryScreens.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -48,8 +49,8 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
