@@ -30,9 +30,13 @@ constexpr BirdVisuals kVisuals[] = {
     // Our Pimo stands taller than its table's scales (1.2 and 1.8) allow: it ran through the
     // panel's countdown and the summaries' titles, so it is drawn at 1.1 and 1.15.
     {7, {1034637206u, 3114962242u, 2102126614u, 1.1f, 1.15f}},
-    {9, {2666348525u, 2666348525u, 2666348525u, 0.3f, 0.9f}},
+    // Our Peeplets stand as tall as our other birds, not a flock drawn large: at the table's 0.3
+    // the hub's panel showed a speck, so they are drawn at 1.0 there, as most birds are.
+    {9, {2666348525u, 2666348525u, 2666348525u, 1.0f, 0.9f}},
     {10, {2684473895u, 1158836406u, 3080701582u, 0.8f, 1.0f}},
-    {11, {706212707u, 1488450703u, 351830281u, 1.0f, 1.3f}},
+    // Our Lindra sulks taller than 1.3 allows: it ran through the lose summary's and the quit
+    // popup's titles, so it is drawn at 1.2 on them.
+    {11, {706212707u, 1488450703u, 351830281u, 1.0f, 1.2f}},
     {12, {3705097395u, 31436201u, 1953301377u, 0.7f, 1.0f}},
 };
 

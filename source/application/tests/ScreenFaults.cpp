@@ -644,6 +644,27 @@ std::string TextAcrossDisc(TextLabel& _label, const Engine::Vec2& _centre, float
         + ", " + std::to_string(int(_centre.y)) + ")";
 }
 
+std::vector<std::string> SmallCharacters(Engine::Node& _root, float _minHeight)
+{
+    std::vector<std::string> faults;
+    for (Engine::Node* child = _root.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        if (!child->IsVisible() || child->GetAlpha() <= 0.0f)
+            continue;
+        if (auto* character = dynamic_cast<CharacterFlashPlayerNode*>(child)) {
+            Box drawn{1e9f, 1e9f, -1e9f, -1e9f};
+            AddDrawnPictures(*character, drawn);
+            if (HasArea(drawn) && drawn.maxY - drawn.minY < _minHeight)
+                faults.push_back("the character at " + Describe(drawn) + " is drawn "
+                                 + std::to_string(int(drawn.maxY - drawn.minY)) + " px tall, under "
+                                 + std::to_string(int(_minHeight)));
+            continue;
+        }
+        const std::vector<std::string> under = SmallCharacters(*child, _minHeight);
+        faults.insert(faults.end(), under.begin(), under.end());
+    }
+    return faults;
+}
+
 std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front)
 {
     const Box canvas{0.0f, 0.0f, float(kCanvasWidth), float(kCanvasHeight)};

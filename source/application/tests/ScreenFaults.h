@@ -70,6 +70,10 @@ std::vector<std::string> EmptyFramesOf(Engine::Node& _root, const std::function<
 // a screen or layout drawn behind it: two buttons in one place, only one of which takes the tap.
 std::vector<std::string> CoveredButtons(Engine::Node& _front);
 
+// One line for each visible character under _root drawn less than _minHeight canvas pixels
+// tall: a bird scaled down to a speck.
+std::vector<std::string> SmallCharacters(Engine::Node& _root, float _minHeight);
+
 // One line for each visible label under _behind (a screen) that lies under a picture or a
 // button's face of _front (a layout drawn over it): a text a player cannot read.
 std::vector<std::string> CoveredTexts(Engine::Node& _behind, Engine::Node& _front);

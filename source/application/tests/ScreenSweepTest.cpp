@@ -3,6 +3,8 @@
 // frames are drawn, then what a player would see wrong is a failure naming the screen. One game
 // runs for the whole program; a fatal stop ends the process, and the case it ended in is the
 // one reported.
+#include "source/application/tests/ScreenSweep.h"
+
 #include "assets/tests/BundleTesting.h"
 #include "engine/Core/Platform.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -11,11 +13,20 @@
 #include "engine/Scenegraph/Window.h"
 #include "engine/Timeline/FlashAnimationLayer.h"
 #include "engine/Timeline/tests/TimelineFixture.h"
+#include "source/Questbook/DailyBonusEngine.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/SpecialEvent/GuestBirds.h"
+#include "source/SpecialEvent/LocalEventProperties.h"
+#include "source/SpecialEvent/LocalEventService.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/EventScreensHost.h"
 #include "source/application/FGApplication.h"
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/ScreenFaults.h"
-#include "source/application/tests/ScreenSweep.h"
 #include "source/game/Characters/CharacterFlashPlayerNode.h"
+#include "source/game/QuitLevelScreen.h"
+#include "source/game/base/GameHelper.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
@@ -23,24 +34,23 @@
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/gui/loading/LayoutFile.h"
-#include "source/Questbook/DailyBonusEngine.h"
-#include "source/SpecialEvent/EventProperties.h"
-#include "source/SpecialEvent/EventService.h"
-#include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
-#include "source/maphud/SummaryScreens.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/HudTabLayout.h"
+#include "source/maphud/LocalEventHudButton.h"
+#include "source/maphud/SummaryScreens.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -488,5 +498,104 @@ TEST_P(OverALevel, Opens)
 
 INSTANTIATE_TEST_SUITE_P(Every, OverTheMap, testing::ValuesIn(ScreenNames()), SweepCaseName);
 INSTANTIATE_TEST_SUITE_P(Every, OverALevel, testing::ValuesIn(LevelPopupNames()), SweepCaseName);
+
+// The guest birds a period can run: those the guest-bird table draws.
+std::vector<uint32_t> GuestBirdIds()
+{
+    std::vector<uint32_t> birds;
+    for (uint32_t bird = 0; bird < GuestBirds::kBirdCount; ++bird)
+        if (GuestBirds::GetVisuals(bird).idleAnimationId != 0)
+            birds.push_back(bird);
+    return birds;
+}
+
+// A guest-bird case's name: its bird's, from "Play as ...".
+std::string GuestBirdCaseName(const testing::TestParamInfo<uint32_t>& _info)
+{
+    std::string name;
+    for (const char c : std::string(GuestBirds::GetGuestBirdName(_info.param).CStr()).substr(std::strlen("Play as ")))
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0)
+            name += c;
+    return name;
+}
+
+// The screens that draw the guest bird, each opened with every bird in turn: the day's bird
+// alone left the others' art unchecked against the layouts. The running period is handed the
+// case's bird and its packs, as a period's start does, and its bird before is put back after.
+// The packs stay: a screen left behind (the summary of a declined offer) still draws its bird.
+class WithEachGuestBird : public SweepGame, public testing::WithParamInterface<uint32_t> {
+protected:
+    void SetUp() override
+    {
+        SweepGame::SetUp();
+        EventScreensHost::PrepareAskedScreen("GuestBirdInfoScreen");
+        LocalEventService* local = LocalEventService::Find();
+        m_period = dynamic_cast<LocalEventGuestBirdProperties*>(local != nullptr ? local->GetEvent("Local_Guest_Bird")
+                                                                                 : nullptr);
+        ASSERT_NE(m_period, nullptr) << "no guest-bird period running";
+        m_birdBefore = m_period->GetGuestBird();
+        m_period->SetGuestBird(GetParam());
+        for (const int32_t pack : GuestBirds::GetGuestBirdPacks(GetParam()))
+            if (!GameHelper::IsResourcePackLoaded(pack))
+                EXPECT_TRUE(GameHelper::LoadResourcePack(pack)) << "pack " << pack;
+    }
+    void TearDown() override
+    {
+        if (m_period != nullptr)
+            m_period->SetGuestBird(m_birdBefore);
+    }
+
+private:
+    LocalEventGuestBirdProperties* m_period = nullptr;
+    uint32_t m_birdBefore = 0;
+};
+
+// Canvas pixels: about half the height our birds stand on the hub's panel.
+constexpr float kSmallestGuestBird = 60.0f;
+
+class GuestBirdOverALevel : public WithEachGuestBird {};
+class GuestBirdOverTheMap : public WithEachGuestBird {};
+
+// First, while level 1 still runs from the level popups' cases: the quit popup as the level
+// makes it for a guest level, then the continue offer.
+TEST_P(GuestBirdOverALevel, TheQuitPopupAndTheContinueOffer)
+{
+    ASSERT_TRUE(s_sweep->ShowLevel()) << "in front: " << ScreenSweep::Front();
+    s_sweep->Sweep("GuestBirdQuitScreen", [] {
+        Hud::GetInstance().ShowScreenByName<GuestBirdQuitScreen>(QuitLevelScreen::kGuestBirdVariant, 1, false, false,
+                                                                 true);
+    });
+    s_sweep->SweepOverALevel("GuestBirdContinueScreen");
+}
+
+// The map's guest button, the hub it opens, and the summaries.
+TEST_P(GuestBirdOverTheMap, TheMapsButtonTheHubAndTheSummaries)
+{
+    Hud& hud = Hud::GetInstance();
+    ASSERT_TRUE(s_sweep->ShowMap()) << "in front: " << ScreenSweep::Front();
+    hud.UpdateForCurrentScreen();
+    LocalEventHudButton* guest = nullptr;
+    for (size_t i = 0; i < 2 && guest == nullptr; ++i)
+        if (LocalEventHudButton* button = hud.GetLocalEventButton(i);
+            button != nullptr && button->IsShown() && button->GetEventType() == Engine::String("Local_Guest_Bird"))
+            guest = button;
+    ASSERT_NE(guest, nullptr) << "the map shows no guest-bird button";
+    s_sweep->SweepMap();
+    // The hub's bird is drawn at its panel scale: one scaled to a speck is no guest to see.
+    s_sweep->Sweep(
+        "GuestBirdInfoScreen",
+        [guest] {
+            if (!ScreenSweep::IsShown("GuestBirdInfoScreen") && Hud::GetInstance().CanShowScreen())
+                guest->GetButton()->m_clickSignal.Emit(guest->GetButton()->GetName());
+        },
+        [](GUIScreen& _hub) { return SmallCharacters(_hub, kSmallestGuestBird); });
+    for (const char* name : {"GuestBirdLoseScreen", "GuestBirdWinScreen"}) {
+        SCOPED_TRACE(name);
+        s_sweep->SweepOverTheMap(name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachGuestBird, GuestBirdOverALevel, testing::ValuesIn(GuestBirdIds()), GuestBirdCaseName);
+INSTANTIATE_TEST_SUITE_P(EachGuestBird, GuestBirdOverTheMap, testing::ValuesIn(GuestBirdIds()), GuestBirdCaseName);
 
 } // namespace
