@@ -262,13 +262,20 @@ void Node::SetPosition(const Vec2& _position) { Transform().SetPosition(_positio
 
 void Node::InvalidateTransform()
 {
-    if (m_transform != nullptr)
+    if (m_transform != nullptr) {
         m_transform->Invalidate();
+        return;
+    }
+    // Without a transform of its own the node passes its parent's on: what reads a world
+    // matrix below it compares only the transforms it finds.
+    for (Node* child = m_firstChild.Get(); child != nullptr; child = child->m_nextSibling.Get())
+        child->InvalidateTransform();
 }
 
 void Node::InvalidateSubtreeTransforms()
 {
-    InvalidateTransform();
+    if (m_transform != nullptr)
+        m_transform->Invalidate();
     for (Node* child = m_firstChild.Get(); child != nullptr; child = child->m_nextSibling.Get())
         child->InvalidateSubtreeTransforms();
 }

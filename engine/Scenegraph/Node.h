@@ -21,7 +21,7 @@ class Node : public Object {
     KELVANE_CLASS(Node, Object)
 
 public:
-    // Stamps cached world matrices; the frame loop adds one per frame. Starts at 1.
+    // The frame loop adds one per frame. Starts at 1.
     static uint32_t s_frameNumber;
     // The alpha every drawing node multiplies its colours by; 1 outside a render.
     static float s_drawAlpha;
@@ -103,6 +103,8 @@ public:
     void SetPosition(const Vec3& _position);
     void SetPositionX(float _x);
     void SetPositionY(float _y);
+    // The node's world matrix is recomputed when next read: its transform's, or without one
+    // those of the nearest transformed nodes below it.
     void InvalidateTransform();
     void InvalidateSubtreeTransforms();
 

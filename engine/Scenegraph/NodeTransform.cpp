@@ -101,13 +101,26 @@ void NodeTransform::SetPositionY(float _y)
     Changed(kPosition);
 }
 
+uint64_t NodeTransform::NextStamp()
+{
+    // 64 bits: a stamp per computation never wraps in a process's life.
+    static uint64_t s_last = 0;
+    return ++s_last;
+}
+
+void NodeTransform::StampIfStale()
+{
+    if (m_stamp == 0)
+        m_stamp = NextStamp();
+}
+
 const Mtx44& NodeTransform::GetLocalMatrix()
 {
     if (m_flags == 0) {
-        m_stamp = Node::s_frameNumber;
+        StampIfStale();
         return m_local;
     }
-    if (m_stamp < m_validFrom)
+    if (m_stamp == 0)
         Recompute();
     return m_local;
 }
@@ -115,7 +128,7 @@ const Mtx44& NodeTransform::GetLocalMatrix()
 const Mtx44& NodeTransform::GetWorldMatrix()
 {
     if (m_flags == 0) {
-        m_stamp = Node::s_frameNumber;
+        StampIfStale();
         Node* parent = m_owner->GetParent();
         if (parent != nullptr)
             return parent->GetWorldTransform();
@@ -126,7 +139,7 @@ const Mtx44& NodeTransform::GetWorldMatrix()
         const NodeTransform* transform = node->GetTransform();
         if (transform == nullptr)
             continue;
-        if (transform->m_stamp < 1 || transform->m_stamp > m_stamp) {
+        if (transform->m_stamp == 0 || transform->m_stamp > m_stamp) {
             Recompute();
             break;
         }
@@ -155,7 +168,7 @@ void NodeTransform::Recompute()
         Mtx44::Multiply(transform->GetLocalMatrix(), m_world, product);
         m_world = product;
     }
-    m_stamp = Node::s_frameNumber;
+    m_stamp = NextStamp();
 }
 
 } // namespace Kelvane::Engine

@@ -11,7 +11,10 @@ class Node;
 
 // A node's local position, scale and rotation with its local and world matrices
 // cached. A change marks only this transform stale (stamp 0); readers compare
-// stamps up the ancestor chain, so nothing is propagated on change.
+// stamps up the ancestor chain, so nothing is propagated on change. Stamps are
+// handed out in order, one per computation, so an ancestor stamped after a
+// descendant (even within one frame) makes that descendant recompute, and a tree
+// that did not change recomputes nothing from frame to frame.
 class NodeTransform {
 public:
     enum : uint32_t { kScale = 1, kRotation = 2, kPosition = 4 };
@@ -35,13 +38,17 @@ public:
     void Recompute();
     void Invalidate() { m_stamp = 0; }
 
-    uint32_t GetStamp() const { return m_stamp; }
+    uint64_t GetStamp() const { return m_stamp; }
     uint32_t GetFlags() const { return m_flags; }
     const Vec3& GetScale() const { return m_scale; }
     const Vec3& GetPosition() const { return m_position; }
     const Quaternion& GetRotation() const { return m_rotation; }
 
 private:
+    // An identity transform is stamped when it goes stale, not on every read: a newer stamp
+    // makes every transformed descendant recompute its world matrix.
+    void StampIfStale();
+    static uint64_t NextStamp();
     void Changed(uint32_t _flag)
     {
         m_flags |= _flag;
@@ -49,8 +56,7 @@ private:
     }
 
     Node* m_owner;
-    uint32_t m_validFrom = 1;
-    uint32_t m_stamp = 0;
+    uint64_t m_stamp = 0;
     uint32_t m_flags = 0;
     Vec3 m_scale{1.0f, 1.0f, 1.0f};
     Vec3 m_position{0.0f, 0.0f, 0.0f};

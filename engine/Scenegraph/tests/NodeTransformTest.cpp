@@ -35,9 +35,10 @@ TEST_F(NodeTransformTest, UnchangedValuesLeaveTheStampAlone)
     node.SetPosition(Vec2(10, 20));
     node.GetWorldTransform();
     NodeTransform* transform = node.GetTransform();
-    EXPECT_EQ(transform->GetStamp(), 1u);
+    const uint64_t stamp = transform->GetStamp();
+    EXPECT_NE(stamp, 0u);
     node.SetPosition(Vec2(10, 20));
-    EXPECT_EQ(transform->GetStamp(), 1u);
+    EXPECT_EQ(transform->GetStamp(), stamp);
     EXPECT_EQ(transform->GetFlags(), uint32_t(NodeTransform::kPosition));
 
     node.SetPosition(Vec3(10, 20, 5));
@@ -102,6 +103,74 @@ TEST_F(NodeTransformTest, WorldChainsTheAncestorsLocalMatrices)
     const Vec2 p = leaf->GetWorldTransform().TransformPoint(Vec2(1, 1));
     EXPECT_EQ(p.x, 10 + 2 * 4);
     EXPECT_EQ(p.y, 10 + 2 * 5);
+}
+
+// A map whose one marker moves must not recompute every node's world matrix each frame: an
+// identity transform (a node placed at the origin) read while drawing used to take a new
+// stamp, which every transformed node below it took for a change.
+TEST_F(NodeTransformTest, AStillTreeRecomputesNothingFromFrameToFrame)
+{
+    Node root;
+    auto* origin = new Node();
+    auto* leaf = new Node();
+    root.AddChild(origin);
+    origin->AddChild(leaf);
+    root.SetPosition(Vec2(10, 0));
+    origin->SetPosition(Vec2(0, 0));
+    leaf->SetPosition(Vec2(3, 4));
+    ASSERT_NE(origin->GetTransform(), nullptr);
+    EXPECT_EQ(leaf->GetWorldTransform()[3], 13.0f);
+    const uint64_t stamp = leaf->GetTransform()->GetStamp();
+    for (uint32_t frame = 2; frame < 5; ++frame) {
+        Node::s_frameNumber = frame;
+        origin->GetWorldTransform();
+        origin->GetLocalMatrix();
+        EXPECT_EQ(leaf->GetWorldTransform()[3], 13.0f);
+    }
+    EXPECT_EQ(leaf->GetTransform()->GetStamp(), stamp);
+}
+
+// A change reaches the nodes below it whenever it comes: in the frame a descendant was already
+// read, and through a moved node that has no transform of its own.
+TEST_F(NodeTransformTest, AChangeReachesDescendantsReadBeforeIt)
+{
+    Node left;
+    Node right;
+    left.SetPosition(Vec2(100, 0));
+    right.SetPosition(Vec2(200, 0));
+    auto* plain = new Node();
+    auto* leaf = new Node();
+    left.AddChild(plain);
+    plain->AddChild(leaf);
+    leaf->SetPosition(Vec2(5, 0));
+    right.GetWorldTransform();
+    EXPECT_EQ(leaf->GetWorldTransform()[3], 105.0f);
+
+    // The same frame: the parent moves after its descendant was read.
+    left.SetPosition(Vec2(50, 0));
+    left.GetWorldTransform();
+    EXPECT_EQ(leaf->GetWorldTransform()[3], 55.0f);
+
+    // A transform-less node moves to a parent computed long before the leaf.
+    Node::s_frameNumber = 2;
+    const SharedPtr<Node> keep(plain);
+    left.RemoveChild(plain);
+    right.AddChild(plain);
+    EXPECT_EQ(leaf->GetWorldTransform()[3], 205.0f);
+
+    // An identity transform between them goes stale when it moves, too.
+    auto* origin = new Node();
+    origin->SetPosition(Vec2(0, 0));
+    left.AddChild(origin);
+    left.GetWorldTransform();
+    origin->GetWorldTransform();
+    right.RemoveChild(plain);
+    origin->AddChild(plain);
+    EXPECT_EQ(leaf->GetWorldTransform()[3], 55.0f);
+    origin->RemoveChild(plain);
+    right.AddChild(plain);
+    right.GetWorldTransform();
+    EXPECT_EQ(leaf->GetWorldTransform()[3], 205.0f);
 }
 
 } // namespace
