@@ -351,12 +351,10 @@ void LocalGuestBirdManager::SetState(int32_t _state)
         break;
     }
     case kStateBetweenPeriods:
-        UnloadBirdPacks(GetBirdOfPeriod(period - 1));
-        LoadBirdPacks(GetBirdOfPeriod(period));
+        HoldBirdPacks(GetBirdOfPeriod(period));
         break;
     case kStateRunning: {
-        UnloadBirdPacks(GetBirdOfPeriod(period - 1));
-        LoadBirdPacks(GetBirdOfPeriod(period));
+        HoldBirdPacks(GetBirdOfPeriod(period));
         if (auto* event = dynamic_cast<LocalEventGuestBirdProperties*>(
                 m_localEventService != nullptr ? m_localEventService->GetEvent(kEventType) : nullptr))
             event->SetGuestBird(GetBirdOfPeriod(period));
@@ -427,6 +425,17 @@ void LocalGuestBirdManager::RequestContentPacks()
             packs->EnablePack(name.CStr(), kPackPriority);
 }
 
+void LocalGuestBirdManager::HoldBirdPacks(uint32_t _bird)
+{
+    // Loaded before the last bird's go, so a pack both use stays as it is: screens on show
+    // keep drawing from it. Entering a state again for the same bird changes nothing.
+    if (_bird == m_heldBird)
+        return;
+    LoadBirdPacks(_bird);
+    UnloadBirdPacks(m_heldBird);
+    m_heldBird = _bird;
+}
+
 void LocalGuestBirdManager::LoadBirdPacks(uint32_t _bird)
 {
     for (int32_t pack : GuestBirds::GetGuestBirdPacks(_bird)) {
@@ -439,8 +448,7 @@ void LocalGuestBirdManager::LoadBirdPacks(uint32_t _bird)
 void LocalGuestBirdManager::UnloadBirdPacks(uint32_t _bird)
 {
     // Only a load of ours is let go, at its last user: another feature (the remote
-    // guest-bird event) may hold the same pack, and after a restart the previous period's
-    // bird was never loaded here.
+    // guest-bird event) may hold the same pack.
     for (int32_t pack : GuestBirds::GetGuestBirdPacks(_bird)) {
         const auto found = PackUses().find(pack);
         if (found == PackUses().end() || --found->second > 0)
@@ -457,6 +465,7 @@ void LocalGuestBirdManager::ReleaseAllBirdPacks()
         if (EventHooks::s_unloadResourcePackIfLoaded != nullptr)
             EventHooks::s_unloadResourcePackIfLoaded(pack);
     PackUses().clear();
+    m_heldBird = 0;
 }
 
 uint32_t LocalGuestBirdManager::GetRewardRequirement(uint32_t _slot) const

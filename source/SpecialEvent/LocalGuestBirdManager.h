@@ -130,6 +130,8 @@ private:
     void RefreshFreePlays();
     bool AreContentPacksInstalled() const;
     void RequestContentPacks();
+    // Holds _bird's packs in place of the bird held before.
+    void HoldBirdPacks(uint32_t _bird);
     static void LoadBirdPacks(uint32_t _bird);
     static void UnloadBirdPacks(uint32_t _bird);
     bool IsEventRunning() const;
@@ -139,6 +141,8 @@ private:
     std::vector<Reward> m_bonus;
     LocalEventService* m_localEventService = nullptr;
     Clock m_clock;
+    // The bird whose packs this manager holds; 0 for none.
+    uint32_t m_heldBird = 0;
 };
 
 } // namespace Kelvane::Fizzgrove

@@ -317,6 +317,33 @@ TEST_F(GuestBirdEventTest, EachPeriodRunsTheNextBirdWithItsPacksAndDraw)
     EXPECT_FALSE(local->HasEvent("Local_Guest_Bird")) << "the toggle off stops the event";
 }
 
+// A bird that runs again the next period keeps its packs: a screen on show draws from them.
+TEST_F(GuestBirdEventTest, ABirdRunningAgainTheNextPeriodKeepsItsPacksLoaded)
+{
+    Read(R"({"refreshPeriodMinutes": 1440, "startOffsetMinutes": 0, "birdOrders": ["Lindra"]})");
+    static int s_unloads = 0;
+    s_unloads = 0;
+    EventHooks::s_unloadResourcePackIfLoaded = [](int32_t _pack) { --LoadedPacks()[_pack], ++s_unloads; };
+    SetLocal(16, 10, 0);
+    manager.Initialise();
+    manager.Update();
+    manager.SetState(LocalGuestBirdManager::kStateSetUp);
+    ASSERT_EQ(manager.GetState(), LocalGuestBirdManager::kStateRunning);
+    EXPECT_EQ(LoadedPacks(), (std::map<int32_t, int32_t>{{295, 1}}));
+
+    SetLocal(17, 0, 1);
+    local->StopEvent("Local_Guest_Bird");
+    manager.Update();
+    ASSERT_EQ(manager.GetState(), LocalGuestBirdManager::kStateBetweenPeriods);
+    manager.Update();
+    ASSERT_EQ(manager.GetState(), LocalGuestBirdManager::kStateRunning);
+    EXPECT_EQ(LoadedPacks(), (std::map<int32_t, int32_t>{{295, 1}}));
+    EXPECT_EQ(s_unloads, 0) << "never unloaded under the screens drawing it";
+
+    manager.ReleaseAllBirdPacks();
+    EXPECT_EQ(LoadedPacks(), (std::map<int32_t, int32_t>{{295, 0}})) << "one load, let go once";
+}
+
 TEST_F(GuestBirdEventTest, NewUserTicketsOnlyWithoutTicketsAndARaisedEpochStartsTheCountOnce)
 {
     Read(R"({"refreshPeriodMinutes": 1440, "startOffsetMinutes": 0, "birdOrders": ["Pimo"],
