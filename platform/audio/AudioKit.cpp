@@ -19,10 +19,10 @@ namespace Kelvane::AudioKit {
 
 namespace {
 
-// How often the kit's thread tops up the buffers: under half a buffer's length (about 85 ms at
+// How often the kit's thread tops up the buffers: under half a buffer's length (about 170 ms at
 // 48 kHz), so a freed buffer is refilled while the other three still play. Each pass wakes the
 // process, and a still screen with music playing pays for every one.
-constexpr std::chrono::milliseconds kStreamInterval(40);
+constexpr std::chrono::milliseconds kStreamInterval(80);
 
 std::unique_ptr<Kit> s_kit;
 

@@ -12,8 +12,9 @@ namespace Kelvane::AudioKit {
 
 namespace {
 
-// About 90 ms each at 44.1 kHz: four of them ride out a late refill.
-constexpr long kBufferFrames = 4096;
+// About 190 ms each at 44.1 kHz: four of them ride out a late refill, and the kit's thread
+// need wake only a few times a second to keep them full.
+constexpr long kBufferFrames = 8192;
 
 bool IsOgg(const char* _path, const char* _extension)
 {

@@ -98,11 +98,13 @@ TEST_F(Music, SuspendHoldsThePlace)
 
 TEST_F(Music, TheKitsOwnThreadStreamsPastTheFirstBuffers)
 {
-    // Twice through is longer than the buffers a start fills: the rest is the thread's.
-    Sound* sound = StartMusic(true, 1);
+    // Four times through is longer than the buffers a start fills: the rest is the thread's.
+    Sound* sound = StartMusic(true, 3);
     ASSERT_NE(sound, nullptr);
     ASSERT_TRUE(m_output->RenderUntil([sound] { return !sound->IsPlaying(); }));
-    EXPECT_NEAR(double(CountSounding(FindSoundingBlocks(m_output->GetHeard()))), 2.0 * kMusicBlocks, kBlockSlack);
+    const std::vector<bool> heard = FindSoundingBlocks(m_output->GetHeard());
+    EXPECT_NEAR(double(CountSounding(heard)), 4.0 * kMusicBlocks, kBlockSlack);
+    EXPECT_EQ(LongestInnerSilence(heard), 0u);
 }
 
 TEST_F(Music, MixerVolumesScaleTheOutput)
