@@ -30,6 +30,9 @@ Host::GLView* GetHeadlessView()
         }
         return view;
     }();
+    // As the host does each frame: a web view's toolkit may have bound a context of its own.
+    if (s_view != nullptr)
+        s_view->MakeCurrent();
     return s_view.get();
 }
 
