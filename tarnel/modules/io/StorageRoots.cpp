@@ -3,13 +3,17 @@
 #include "tarnel/modules/io/IOException.h"
 #include "tarnel/modules/io/Path.h"
 
+#include "platform/device/Device.h"
+
 namespace io {
 
 namespace {
 
 struct Roots {
     std::string bundle = ".";
-    std::string appData = ".";
+    // The host sets the same folder at its start; anything saved before that lands there too,
+    // not in whatever folder the process was started from.
+    std::string appData = Kelvane::Platform::GetDocumentsFolder();
     std::string cache;
 };
 
