@@ -21,9 +21,13 @@ std::string EglFailure(const char* _what)
 // A display of the device platform, the first device EGL lists that initialises (Mesa lists its
 // software renderer last). Its handle is ours alone: the web engine opens the surfaceless display
 // during its first view's set-up and terminates it, which would take a context on that display
-// with it once the context is no longer current.
+// with it once the context is no longer current. Opened once and kept for the process, as it
+// is never terminated (see the destructor).
 EGLDisplay OpenDeviceDisplay(const char* _clientExtensions)
 {
+    static EGLDisplay s_display = EGL_NO_DISPLAY;
+    if (s_display != EGL_NO_DISPLAY && eglInitialize(s_display, nullptr, nullptr) == EGL_TRUE)
+        return s_display;
     if (!HasExtension(_clientExtensions, "EGL_EXT_device_enumeration")
         || !HasExtension(_clientExtensions, "EGL_EXT_platform_device"))
         return EGL_NO_DISPLAY;
@@ -41,7 +45,10 @@ EGLDisplay OpenDeviceDisplay(const char* _clientExtensions)
     {
         EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
         if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
+        {
+            s_display = display;
             return display;
+        }
     }
     return EGL_NO_DISPLAY;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/IO/PlatformFile.h"
 
+#include <dlfcn.h>
 #include <string>
 
 namespace Kelvane::Engine::Testing {
@@ -21,6 +22,9 @@ Host::GLView* GetHeadlessView()
         config.headless = true;
         config.width = kViewWidth;
         config.height = kViewHeight;
+        // The leak checker runs after the EGL loader has unloaded Mesa, whose list of displays
+        // holds the ones a web view's engine opened and let go: kept loaded, they stay reachable.
+        dlopen("libEGL_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
         std::string error;
         std::unique_ptr<Host::GLView> view = Host::GLView::Create(config, error);
         if (view != nullptr) {
