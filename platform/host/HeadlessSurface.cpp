@@ -32,8 +32,8 @@ EGLDisplay OpenDeviceDisplay(const char* _clientExtensions)
         || !HasExtension(_clientExtensions, "EGL_EXT_platform_device"))
         return EGL_NO_DISPLAY;
     auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto getPlatformDisplay
+        = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (queryDevices == nullptr || getPlatformDisplay == nullptr)
         return EGL_NO_DISPLAY;
     constexpr EGLint kMostDevices = 16;
@@ -41,11 +41,9 @@ EGLDisplay OpenDeviceDisplay(const char* _clientExtensions)
     EGLint deviceCount = 0;
     if (queryDevices(kMostDevices, devices, &deviceCount) != EGL_TRUE)
         return EGL_NO_DISPLAY;
-    for (EGLint i = 0; i < deviceCount; ++i)
-    {
+    for (EGLint i = 0; i < deviceCount; ++i) {
         EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
-        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
-        {
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) == EGL_TRUE) {
             s_display = display;
             return display;
         }
@@ -58,14 +56,12 @@ EGLDisplay OpenDeviceDisplay(const char* _clientExtensions)
 EGLDisplay OpenDisplay()
 {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (clientExtensions != nullptr)
-    {
+    if (clientExtensions != nullptr) {
         if (EGLDisplay display = OpenDeviceDisplay(clientExtensions); display != EGL_NO_DISPLAY)
             return display;
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") && getPlatformDisplay != nullptr)
-        {
+        if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") && getPlatformDisplay != nullptr) {
             EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
             if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
                 return display;

@@ -1,10 +1,10 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 
 #include "engine/Graphics/GLRenderer.h"
-
 #include "engine/IO/PlatformFile.h"
 
 #include <dlfcn.h>
+
 #include <string>
 
 namespace Kelvane::Engine::Testing {

@@ -1,9 +1,8 @@
 #include "tarnel/modules/io/StorageRoots.h"
 
+#include "platform/device/Device.h"
 #include "tarnel/modules/io/IOException.h"
 #include "tarnel/modules/io/Path.h"
-
-#include "platform/device/Device.h"
 
 namespace io {
 

@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <unistd.h>
+
+#include <memory>
 
 namespace zcs::ads {
 namespace {
@@ -55,8 +56,8 @@ TEST(PagePresentation, TheOffscreenViewDrawsOnAfterTheWebEnginesFirstPage)
         Kelvane::Host::GLView* view = Engine::Testing::GetHeadlessView();
         testsupport::XvfbDisplay display;
         std::string error;
-        const bool pageMade = view != nullptr && display.started()
-                              && WebViewWindow::Create({0, 0, 320, 480}, false, error) != nullptr;
+        const bool pageMade
+            = view != nullptr && display.started() && WebViewWindow::Create({0, 0, 320, 480}, false, error) != nullptr;
         const bool otherMade = Kelvane::Host::HeadlessSurface::Create(8, 8, error) != nullptr;
         if (!pageMade || !otherMade || !view->MakeCurrent())
             return false;

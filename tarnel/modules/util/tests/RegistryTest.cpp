@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST(RegistryDefaultFolder, IsThePlayersDocumentsNotTheWorkingDirectory)
             RegistryAccessor::getRegistry()["id"] = JSON("A-1");
         }
         return io::BasicFileSystem::exists(home / ".local/share/kelvane/tarnel.registry")
-               && !io::BasicFileSystem::exists(started / "tarnel.registry");
+            && !io::BasicFileSystem::exists(started / "tarnel.registry");
     };
     EXPECT_EXIT(std::exit(keptWithDocuments() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
