@@ -18,23 +18,59 @@ std::string EglFailure(const char* _what)
     return text;
 }
 
+// A display of the device platform, the first device EGL lists that initialises (Mesa lists its
+// software renderer last). Its handle is ours alone: the web engine opens the surfaceless display
+// during its first view's set-up and terminates it, which would take a context on that display
+// with it once the context is no longer current. Opened once and kept for the process, as it
+// is never terminated (see the destructor).
+EGLDisplay OpenDeviceDisplay(const char* _clientExtensions)
+{
+    static EGLDisplay s_display = EGL_NO_DISPLAY;
+    if (s_display != EGL_NO_DISPLAY && eglInitialize(s_display, nullptr, nullptr) == EGL_TRUE)
+        return s_display;
+    if (!HasExtension(_clientExtensions, "EGL_EXT_device_enumeration")
+        || !HasExtension(_clientExtensions, "EGL_EXT_platform_device"))
+        return EGL_NO_DISPLAY;
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto getPlatformDisplay
+        = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (queryDevices == nullptr || getPlatformDisplay == nullptr)
+        return EGL_NO_DISPLAY;
+    constexpr EGLint kMostDevices = 16;
+    EGLDeviceEXT devices[kMostDevices];
+    EGLint deviceCount = 0;
+    if (queryDevices(kMostDevices, devices, &deviceCount) != EGL_TRUE)
+        return EGL_NO_DISPLAY;
+    for (EGLint i = 0; i < deviceCount; ++i) {
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) == EGL_TRUE) {
+            s_display = display;
+            return display;
+        }
+    }
+    return EGL_NO_DISPLAY;
+}
+
+// An initialised display, or none. Without the device platform, Mesa's surfaceless platform
+// needs no display server either; the default display (chosen by EGL_PLATFORM) is the last resort.
 EGLDisplay OpenDisplay()
 {
-    // Mesa's surfaceless platform needs no display server; without it, the default display
-    // (chosen by EGL_PLATFORM) is the fall-back.
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (clientExtensions != nullptr && HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
-    {
+    if (clientExtensions != nullptr) {
+        if (EGLDisplay display = OpenDeviceDisplay(clientExtensions); display != EGL_NO_DISPLAY)
+            return display;
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay != nullptr)
-        {
+        if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless") && getPlatformDisplay != nullptr) {
             EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-            if (display != EGL_NO_DISPLAY)
+            if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
                 return display;
         }
     }
-    return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
+        return display;
+    return EGL_NO_DISPLAY;
 }
 
 } // namespace
@@ -50,13 +86,7 @@ std::unique_ptr<HeadlessSurface> HeadlessSurface::Create(int _width, int _height
     surface->m_display = OpenDisplay();
     if (surface->m_display == EGL_NO_DISPLAY)
     {
-        _error = "no EGL display for offscreen rendering";
-        return nullptr;
-    }
-    if (eglInitialize(surface->m_display, nullptr, nullptr) != EGL_TRUE)
-    {
-        _error = EglFailure("eglInitialize");
-        surface->m_display = EGL_NO_DISPLAY;
+        _error = EglFailure("eglInitialize of every display for offscreen rendering");
         return nullptr;
     }
 
@@ -111,8 +141,8 @@ HeadlessSurface::~HeadlessSurface()
         eglDestroySurface(m_display, m_surface);
     if (m_context != EGL_NO_CONTEXT)
         eglDestroyContext(m_display, m_context);
-    // The display stays initialised: EGL hands out one per platform for the whole process, and
-    // terminating it unloads the driver under anyone else's feet.
+    // The display stays initialised: terminating it unloads the driver, which leaves its caches
+    // behind, and a shared one under anyone else's feet.
 }
 
 bool HeadlessSurface::MakeCurrent()

@@ -9,8 +9,8 @@
 
 namespace Kelvane::Host {
 
-// An offscreen OpenGL ES 2 context over EGL: a pbuffer on Mesa's surfaceless platform (no
-// display server, no GPU needed; Mesa falls back to its software renderer).
+// An offscreen OpenGL ES 2 context over EGL: a pbuffer on a display of EGL's device platform (no
+// display server, no GPU needed; Mesa lists its software renderer as a device of its own).
 class HeadlessSurface : public GLSurface
 {
 public:

@@ -1,8 +1,9 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 
 #include "engine/Graphics/GLRenderer.h"
-
 #include "engine/IO/PlatformFile.h"
+
+#include <dlfcn.h>
 
 #include <string>
 
@@ -21,6 +22,9 @@ Host::GLView* GetHeadlessView()
         config.headless = true;
         config.width = kViewWidth;
         config.height = kViewHeight;
+        // The leak checker runs after the EGL loader has unloaded Mesa, whose list of displays
+        // holds the ones a web view's engine opened and let go: kept loaded, they stay reachable.
+        dlopen("libEGL_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
         std::string error;
         std::unique_ptr<Host::GLView> view = Host::GLView::Create(config, error);
         if (view != nullptr) {
@@ -30,6 +34,9 @@ Host::GLView* GetHeadlessView()
         }
         return view;
     }();
+    // As the host does each frame: a web view's toolkit may have bound a context of its own.
+    if (s_view != nullptr)
+        s_view->MakeCurrent();
     return s_view.get();
 }
 

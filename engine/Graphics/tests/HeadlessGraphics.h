@@ -8,7 +8,7 @@ namespace Kelvane::Engine::Testing {
 
 // One offscreen GL view for the whole test program, with the game's shaders
 // loaded and the renderer initialised over it; null (and a skipped test) when
-// this machine cannot give an offscreen context.
+// this machine cannot give an offscreen context. Its context is current on return.
 Host::GLView* GetHeadlessView();
 constexpr int kViewWidth = 64;
 constexpr int kViewHeight = 48;

@@ -1,5 +1,6 @@
-#include "platform/services/ProcessLauncher.h"
 #include "platform/services/SystemActions.h"
+
+#include "platform/services/ProcessLauncher.h"
 #include "platform/services/tests/OpenerRecord.h"
 
 #include <gtest/gtest.h>
@@ -8,23 +9,40 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace Kelvane::Platform {
 namespace {
 
 using Testing::OpenerRecord;
 
+// Counts the openers that have exited: a case waits for its own, whose exits are posted to the
+// main run loop and would otherwise land in a later case.
+struct Exits {
+    std::function<void(int)> Counter()
+    {
+        return [this](int) { ++count; };
+    }
+    bool AllOf(int _started)
+    {
+        return OpenerRecord::DrainUntil([&] { return count == _started; });
+    }
+    int count = 0;
+};
+
 TEST(OpenUrlTest, WebAndMailAddressesGoToTheOpenerAsOneArgument)
 {
     OpenerRecord record;
-    EXPECT_TRUE(OpenUrl("https://example.org/help?a=1;b=$(x)"));
-    EXPECT_TRUE(OpenUrl("HTTP://example.org"));
-    EXPECT_TRUE(OpenUrl("mailto:a@b.c?subject=Hi%20there"));
+    Exits exits;
+    EXPECT_TRUE(OpenUrl("https://example.org/help?a=1;b=$(x)", exits.Counter()));
+    EXPECT_TRUE(OpenUrl("HTTP://example.org", exits.Counter()));
+    EXPECT_TRUE(OpenUrl("mailto:a@b.c?subject=Hi%20there", exits.Counter()));
     // The three openers run side by side: their lines may come in any order.
     std::vector<std::string> lines = record.Lines(3);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"HTTP://example.org", "https://example.org/help?a=1;b=$(x)",
                                                "mailto:a@b.c?subject=Hi%20there"}));
+    EXPECT_TRUE(exits.AllOf(3));
 }
 
 TEST(OpenUrlTest, OtherSchemesAndControlCharactersAreRefused)
@@ -33,8 +51,10 @@ TEST(OpenUrlTest, OtherSchemesAndControlCharactersAreRefused)
     for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "http://", "", "-https://x",
                                 "https://example.org/\nopen URL: forged", "mailto:a@b.c\r\nBcc: x"})
         EXPECT_FALSE(OpenUrl(refused)) << refused;
-    EXPECT_TRUE(OpenUrl("https://example.org/last"));
+    Exits exits;
+    EXPECT_TRUE(OpenUrl("https://example.org/last", exits.Counter()));
     EXPECT_EQ(record.Lines(), (std::vector<std::string>{"https://example.org/last"}));
+    EXPECT_TRUE(exits.AllOf(1));
 }
 
 TEST(OpenUrlTest, TheOpenersExitCodeArrivesOnTheRunLoop)
@@ -60,12 +80,14 @@ TEST(OpenFileTest, AnExistingFileIsOpenedAsAnEscapedFileAddress)
     OpenerRecord record;
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "share me #1.txt";
     std::ofstream(file) << "x";
-    EXPECT_TRUE(OpenFile(file.string()));
+    Exits exits;
+    EXPECT_TRUE(OpenFile(file.string(), exits.Counter()));
     EXPECT_FALSE(OpenFile("relative.txt"));
     EXPECT_FALSE(OpenFile("/nonexistent/file.png"));
     EXPECT_FALSE(OpenFile(std::filesystem::temp_directory_path().string()));
     EXPECT_EQ(record.Lines(), (std::vector<std::string>{"file://" + std::filesystem::temp_directory_path().string()
                                                         + "/share%20me%20%231.txt"}));
+    EXPECT_TRUE(exits.AllOf(1));
     std::filesystem::remove(file);
 }
 

@@ -1209,4 +1209,6 @@ TEST(ApplicationValues, TheGameIsPortraitAndASystemViewIsOnTopOnlyWhileAnAlertSh
     EXPECT_TRUE(IsSystemViewOnTop());
     alert->DismissWithButton(0);
     EXPECT_FALSE(IsSystemViewOnTop());
+    // Later alerts of the process go to the game's popups again.
+    Platform::AlertView::ClearScriptedAnswers();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Folders of the test program's own for the services a process binds once.
+#include "platform/device/Device.h"
 #include "tarnel/modules/io/StorageRoots.h"
 #include "tarnel/modules/pf/DataFolder.h"
 
@@ -20,6 +21,8 @@ inline const std::filesystem::path& UseProcessFolders()
         std::filesystem::path root;
         Folders()
         {
+            // The app data's default, unless a folder was chosen before this.
+            const std::string defaultDocuments = Kelvane::Platform::GetDocumentsFolder();
             std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-process-XXXXXX").string();
             if (mkdtemp(pattern.data()) == nullptr)
                 std::abort();
@@ -28,7 +31,7 @@ inline const std::filesystem::path& UseProcessFolders()
             std::filesystem::create_directories(root / "caches");
             setenv("KELVANE_DOCUMENTS_DIR", (root / "documents").c_str(), 0);
             setenv("KELVANE_CACHES_DIR", (root / "caches").c_str(), 0);
-            if (io::getAppDataPath() == ".")
+            if (io::getAppDataPath() == defaultDocuments)
                 io::setAppDataPath((root / "documents").string());
             // The library's default folder is named for it.
             if (std::filesystem::path(pf::getDataFolder()).filename() == "tarnel")

@@ -447,6 +447,7 @@ TEST_F(SignInOnlineTest, TheTimeOutEndsASignInAfterItsTimeButNotUnderASystemView
     EXPECT_NE(Flow().GetState(), SignInFlow::eSignIn_TimedOut) << "not before its 10000 ms";
     frames(10);
     EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_TimedOut);
+    Platform::AlertView::ClearScriptedAnswers(); // later alerts go to the game's popups again
     Engine::SetTickSource(nullptr);
     Engine::ResetFrameClock();
 }

@@ -1,5 +1,6 @@
 #include "tarnel/modules/io/StorageRoots.h"
 
+#include "platform/device/Device.h"
 #include "tarnel/modules/io/IOException.h"
 #include "tarnel/modules/io/Path.h"
 
@@ -9,7 +10,9 @@ namespace {
 
 struct Roots {
     std::string bundle = ".";
-    std::string appData = ".";
+    // The host sets the same folder at its start; anything saved before that lands there too,
+    // not in whatever folder the process was started from.
+    std::string appData = Kelvane::Platform::GetDocumentsFolder();
     std::string cache;
 };
 

@@ -11,6 +11,7 @@ void setCachePath(const std::string& _path);
 
 // The application bundle's resource folder; "." until set.
 const std::string& getBundlePath();
+// The platform's documents folder until set.
 const std::string& getAppDataPath();
 std::string getAppDataPathCopy();
 // Defaults on first use to "Tarnel-Cache/" below the app-data root of that moment.

@@ -63,7 +63,8 @@ protected:
 
     void SetUp() override
     {
-        io::setCachePath(s_root.string());
+        m_cacheBefore = io::getCachePath();
+        io::setCachePath(s_root.string() + "/"); // a cache root ends in its separator
         ::setenv("ALSOFT_DRIVERS", "null", 1);
         m_screenBefore = Kelvane::Platform::GetMainScreen();
         Kelvane::Platform::SetMainScreen({64.0f, 48.0f, 1.0f});
@@ -78,6 +79,7 @@ protected:
         RunLoop::Main().Drain();
         RunLoop::Main().UseManualClock(std::nullopt);
         Kelvane::Platform::SetMainScreen(m_screenBefore);
+        io::setCachePath(m_cacheBefore);
     }
     // Until the opening thread has answered.
     bool waitFor(const std::function<bool()>& _condition)
@@ -112,6 +114,7 @@ protected:
 
     static inline std::filesystem::path s_root;
     Kelvane::Platform::ScreenBounds m_screenBefore{};
+    std::string m_cacheBefore;
     Engine::SharedPtr<Engine::Node> m_root{new Engine::Node()};
     Recorder m_delegate;
     std::unique_ptr<OstrelVideoPlayerController> m_controller = std::make_unique<OstrelVideoPlayerController>(&m_delegate);

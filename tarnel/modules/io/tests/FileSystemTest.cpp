@@ -150,9 +150,10 @@ protected:
     }
     ~RootedFileSystemTest() override
     {
-        io::setAppDataPath(".");
+        io::setAppDataPath(m_previousAppData);
         io::setCachePath("");
     }
+    const std::string m_previousAppData = io::getAppDataPathCopy();
     TempFolder m_folder;
 };
 

@@ -99,9 +99,11 @@ class StorageRootTest : public ::testing::Test {
 protected:
     ~StorageRootTest() override
     {
-        io::setAppDataPath(".");
+        io::setAppDataPath(m_previousAppData);
         io::setCachePath("");
     }
+
+    const std::string m_previousAppData = io::getAppDataPathCopy();
 };
 
 TEST_F(StorageRootTest, AbspathJoinsBelowTheRootOrKeepsPathsInsideIt)

@@ -183,8 +183,9 @@ TEST(FileOutputStream, TruncatesOrAppends)
 class AppDataStreamTest : public ::testing::Test {
 protected:
     AppDataStreamTest() { io::setAppDataPath(m_folder.path()); }
-    ~AppDataStreamTest() override { io::setAppDataPath("."); }
+    ~AppDataStreamTest() override { io::setAppDataPath(m_previousAppData); }
 
+    const std::string m_previousAppData = io::getAppDataPathCopy();
     TempFolder m_folder;
 };
 

@@ -29,10 +29,11 @@ protected:
     }
     ~DeviceIDTest() override
     {
-        io::setAppDataPath(".");
+        io::setAppDataPath(m_previousAppData);
         pf::DeviceID::setMachineIdFile("/etc/machine-id");
     }
 
+    const std::string m_previousAppData = io::getAppDataPathCopy();
     static std::string registryValue()
     {
         util::RegistryAccessor accessor;

@@ -52,6 +52,7 @@ TEST(UUID, MakesDistinctUpperCaseVersionFourTexts)
 
 TEST(InstallationId, IsKeptInTheRegistryUntilItsFileGoes)
 {
+    const std::string previousAppData = io::getAppDataPathCopy();
     TempFolder folder;
     io::setAppDataPath(folder.path());
     std::string first = net::getInstallationId();
@@ -61,21 +62,23 @@ TEST(InstallationId, IsKeptInTheRegistryUntilItsFileGoes)
     std::string second = net::getInstallationId();
     EXPECT_NE(second, first);
     EXPECT_EQ(net::getInstallationId(), second);
-    io::setAppDataPath(".");
+    io::setAppDataPath(previousAppData);
 }
 
 TEST(InstallationId, StaysTheSameWhileTheRegistryCannotBeRead)
 {
+    const std::string previousAppData = io::getAppDataPathCopy();
     TempFolder folder;
     io::setAppDataPath(folder.path());
     io::BasicFileSystem::createDirectory(folder / "tarnel.registry", false);
     const std::string id = net::getInstallationId();
     EXPECT_EQ(net::getInstallationId(), id);
-    io::setAppDataPath(".");
+    io::setAppDataPath(previousAppData);
 }
 
 TEST(InstallationId, DamagedRegistryMembersAreReplaced)
 {
+    const std::string previousAppData = io::getAppDataPathCopy();
     TempFolder folder;
     io::setAppDataPath(folder.path());
     for (const char* stored : {"[1]", "{\"tarnel\":\"text\"}", "{\"tarnel\":{\"installationID\":5}}"}) {
@@ -87,7 +90,7 @@ TEST(InstallationId, DamagedRegistryMembersAreReplaced)
         EXPECT_EQ(id.size(), 36u) << stored;
         EXPECT_EQ(net::getInstallationId(), id) << stored;
     }
-    io::setAppDataPath(".");
+    io::setAppDataPath(previousAppData);
 }
 
 } // namespace

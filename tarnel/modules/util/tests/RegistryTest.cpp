@@ -5,10 +5,13 @@
 #include "tarnel/modules/util/RegistryAccessor.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -24,8 +27,9 @@ protected:
         io::setAppDataPath(m_folder.path());
         RegistryAccessor::setFileKey(kTestKey);
     }
-    ~RegistryTest() override { io::setAppDataPath("."); }
+    ~RegistryTest() override { io::setAppDataPath(m_previousAppData); }
 
+    const std::string m_previousAppData = io::getAppDataPathCopy();
     std::string filePath() const { return m_folder / "tarnel.registry"; }
 
     void writeFile(const std::string& _bytes) const { TempFolder::writeFile(filePath(), _bytes); }
@@ -252,6 +256,30 @@ TEST_F(RegistryTest, WritesWhileTheFileCannotBeReadLastForTheProcess)
     writeText("{\"tarnel\":{\"installationID\":\"stored\"}}");
     RegistryAccessor accessor;
     EXPECT_EQ(RegistryAccessor::getRegistry()["tarnel"].getString("installationID"), "stored");
+}
+
+// A process that never chose an app-data folder keeps its registry with the player's documents,
+// not in the folder it was started from. In a fresh process, where no folder was chosen yet.
+TEST(RegistryDefaultFolder, IsThePlayersDocumentsNotTheWorkingDirectory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto keptWithDocuments = [] {
+        TempFolder started;
+        TempFolder home;
+        if (chdir(started.path().c_str()) != 0)
+            return false;
+        unsetenv("KELVANE_DOCUMENTS_DIR");
+        unsetenv("XDG_DATA_HOME");
+        setenv("HOME", home.path().c_str(), 1);
+        RegistryAccessor::setFileKey(kTestKey);
+        {
+            RegistryAccessor accessor;
+            RegistryAccessor::getRegistry()["id"] = JSON("A-1");
+        }
+        return io::BasicFileSystem::exists(home / ".local/share/kelvane/tarnel.registry")
+            && !io::BasicFileSystem::exists(started / "tarnel.registry");
+    };
+    EXPECT_EXIT(std::exit(keptWithDocuments() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
