@@ -113,10 +113,16 @@ Mtx44 Mtx44::GetInverse() const
 bool Mtx44::Invert()
 {
     constexpr float kLimit = std::bit_cast<float>(0x394CCCCDu);
-    const float determinant = GetDeterminant();
+    // One adjugate gives both the determinant and the inverse: picking inverts every node it walks.
+    Mtx44 inverse = GetAdjugate();
+    const float* m = m_elements;
+    const float determinant = m[0] * inverse[0] + m[1] * inverse[4] + m[2] * inverse[8] + m[3] * inverse[12];
     if (determinant > -kLimit && determinant < kLimit)
         return false;
-    *this = GetInverse();
+    const float scale = 1.0f / determinant;
+    for (float& element : inverse.m_elements)
+        element *= scale;
+    *this = inverse;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 
+#include <cstring>
+
 namespace Kelvane::Engine {
 
 namespace {
@@ -30,10 +32,18 @@ bool IsScaledToNothing(const Node* _node)
 
 void PickingTest2d::Test(Node* _node)
 {
-    Mtx44 inverse = _node->GetWorldTransform();
-    if (!inverse.Invert())
+    const Mtx44& world = _node->GetWorldTransform();
+    if (!m_hasLast || std::memcmp(world.GetData(), m_lastWorld.GetData(), sizeof(float) * 16) != 0) {
+        m_hasLast = true;
+        m_lastWorld = world;
+        Mtx44 inverse = world;
+        m_lastInvertible = inverse.Invert();
+        if (m_lastInvertible)
+            m_lastLocal = inverse.TransformPoint(m_point);
+    }
+    if (!m_lastInvertible)
         return;
-    const Vec2 local = inverse.TransformPoint(m_point);
+    const Vec2 local = m_lastLocal;
     if (!_node->HitTest(local))
         return;
     const float depth = _node->GetWorldTransform().TransformPoint(Vec3(local.x, local.y, 0.0f)).z;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Collections/Array.h"
+#include "engine/Core/Matrix.h"
 #include "engine/Core/Vector.h"
 
 namespace Kelvane::Engine {
@@ -45,6 +46,12 @@ public:
 
 private:
     Vec2 m_point;
+    // The last world matrix tested and the point in it: a node without a transform of its own
+    // shares its parent's, and inverting every node's again was most of a pick's time.
+    bool m_hasLast = false;
+    Mtx44 m_lastWorld;
+    bool m_lastInvertible = false;
+    Vec2 m_lastLocal;
 };
 
 } // namespace Kelvane::Engine

@@ -130,6 +130,10 @@ TEST(Mtx44Inverse, AdjugateOverDeterminant)
     Mtx44 invertible = Mtx44::MakeScale(Vec3(2, 2, 2));
     EXPECT_TRUE(invertible.Invert());
     ExpectNear(invertible, Mtx44::MakeScale(Vec3(0.5f, 0.5f, 0.5f)));
+    // Inverting in place gives exactly the inverse's figures, so that a pick matches its result.
+    Mtx44 general = m;
+    EXPECT_TRUE(general.Invert());
+    ExpectNear(general, inverse, 0.0f);
 
     Mtx44 nearlySingular = Mtx44::MakeScale(Vec3(0.01f, 0.01f, 1));
     EXPECT_FALSE(nearlySingular.Invert());

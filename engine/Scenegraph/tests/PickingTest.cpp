@@ -36,6 +36,28 @@ TEST(Picking, LaterSiblingIsTopmostAtEqualDepth)
     EXPECT_EQ(test.GetResults()[1].local.x, 5.0f);
 }
 
+// A node without a transform of its own is tested in its parent's matrix, and the next node in
+// its own again.
+TEST(Picking, EachNodeGetsThePointInItsOwnMatrix)
+{
+    Node root;
+    Node* parent = Box(root, 50, 50, 40);
+    auto* sharing = new Node();
+    sharing->SetSize(Vec2(40, 40));
+    parent->AddChild(sharing);
+    Node* next = Box(root, 60, 58, 40);
+    PickingTest2d test(Vec2(65, 65));
+    test.Pick(&root);
+    const auto& results = test.GetResults();
+    ASSERT_EQ(results.GetCount(), 3u);
+    const Node* nodes[] = {parent, sharing, next};
+    const Vec3 locals[] = {Vec3(15, 15, 0), Vec3(15, 15, 0), Vec3(5, 7, 0)};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[i].node, nodes[i]) << i;
+        EXPECT_EQ(results[i].local, locals[i]) << i;
+    }
+}
+
 TEST(Picking, DepthOrdersBeforeDrawOrder)
 {
     Node root;
