@@ -9,6 +9,7 @@
 #include "platform/store/Store.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/SignInProfile.h"
 #include "source/application/tests/GameScreenshot.h"
 #include "source/application/tests/OnlineApplicationFixture.h"
 #include "source/game/base/GameHelper.h"
@@ -270,6 +271,13 @@ TEST_F(SalesOnlineTest, SalesRunOnTheBackendsClockAndTheTargetedRunSurvivesARest
     ASSERT_NE(Sales().GetTargetedSale(), nullptr);
     EXPECT_EQ(Record().GetActiveTargetedSale(), 21);
     EXPECT_EQ(Record().GetActiveTargetedSaleStartTimeStamp(), start) << "not started again";
+    EXPECT_GT(Sales().GetTargetedSale()->GetSecondsLeft(), 86400u - 600u);
+
+    // A sign-in puts the backend player's own profile in place while the sale stays current: its
+    // run starts there, so the sale's button counts its time, not zero.
+    SignInProfile().SwitchToOnlineProfile("5001");
+    ASSERT_NE(Sales().GetTargetedSale(), nullptr);
+    EXPECT_EQ(Record().GetActiveTargetedSale(), 21);
     EXPECT_GT(Sales().GetTargetedSale()->GetSecondsLeft(), 86400u - 600u);
 }
 
