@@ -6,6 +6,7 @@
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
+#include "source/sales/SalesManager.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -38,6 +39,10 @@ void SignInProfile::SwitchToOnlineProfile(const std::string& _accountId)
     Engine::Application* application = Engine::Application::s_current;
     if (auto* dailyBonus = application != nullptr ? application->GetComponent<DailyBonusEngine>() : nullptr)
         dailyBonus->UpdateDay();
+    // The current sales are judged again by the backend player's record: its own running sale, or a
+    // run of the one shown, starting now.
+    if (SalesManager* sales = SalesManager::Find())
+        sales->UpdateCurrentSales();
     if (EventService* events = EventService::Find()) {
         // The events read and write the records of the profile in use; the old one is gone.
         events->SetSaveData(&online.GetEventSaveDataService());

@@ -255,7 +255,14 @@ void SalesManager::UpdateCurrentSales()
     m_segmentedOffer = segmented;
 
     const bool storeWideChanged = ChangeCurrent(previousStoreWide.Get(), storeWide);
-    const bool targetedChanged = ChangeCurrent(previousTargeted.Get(), targeted);
+    bool targetedChanged = ChangeCurrent(previousTargeted.Get(), targeted);
+    // A profile put in place while the sale stayed current (a sign-in) never heard it start: its
+    // record would read no run, and the sale no time left.
+    if (SalesSaveData* record = targeted != nullptr && clock != nullptr ? clock->GetSalesSaveData() : nullptr)
+        if (record->GetActiveTargetedSale() != targeted->GetSaleHash()) {
+            record->OnSaleStarted(targeted);
+            targetedChanged = true;
+        }
     if (targetedChanged && m_initialised)
         if (ISalesHost* host = ISalesHost::Get())
             host->SavePlayer();

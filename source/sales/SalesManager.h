@@ -53,7 +53,8 @@ public:
     // listed again under its hash and name keeps its object and does not start again.
     void ReloadSales();
     // Picks the current sales and the promoted item; ends, starts and requests art
-    // for those that changed. Nothing changes while the host's clock reads 0.
+    // for those that changed; a current targeted sale the player's record does not hold
+    // starts its run there. Nothing changes while the host's clock reads 0.
     void UpdateCurrentSales();
 
     SaleEventStoreWide* GetStoreWideSale() const { return m_storeWideSale.Get(); }

@@ -278,6 +278,32 @@ TEST_F(Sales, ATargetedSaleRunsOnceIsRecordedAndSurvivesARestart)
     EXPECT_EQ(manager->GetTargetedSale(), nullptr) << "not repeatable";
 }
 
+TEST_F(Sales, ARecordPutInPlaceWhileTheSaleRunsStartsItsOwnRun)
+{
+    UseSales(R"({"Sales_Targeted": [)" + Targeted("welcome", 40, 600) + "]}");
+    manager->Initialise();
+    ASSERT_NE(manager->GetTargetedSale(), nullptr);
+
+    // A sign-in puts the backend player's profile in place; the sale stays current.
+    host.now += 100;
+    record = std::make_unique<SalesSaveData>();
+    host.record = record.get();
+    manager->UpdateCurrentSales();
+    ASSERT_NE(manager->GetTargetedSale(), nullptr);
+    EXPECT_EQ(manager->GetTargetedSale()->GetSecondsLeft(), 600u) << "the new player's run starts now";
+    EXPECT_EQ(record->GetTargetedSalesSeen().at(40), 1'000'700u);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"start welcome"})) << "not announced again";
+    EXPECT_GT(host.saves, 0);
+
+    // A record that already saw the sale end shows it no more.
+    record = std::make_unique<SalesSaveData>();
+    record->Deserialise(Parse(R"({"TargetedSalesSeen": [{"TargetedSalesSeen_Hash": 40,
+                                  "TargetedSalesSeen_Stamp": 900000}]})"));
+    host.record = record.get();
+    manager->UpdateCurrentSales();
+    EXPECT_EQ(manager->GetTargetedSale(), nullptr);
+}
+
 TEST_F(Sales, TargetedRunsEndAndReturnByTheirRules)
 {
     // A run of 0 s is current for one recomputation.

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -79,6 +80,18 @@ void ProductWidget::SetProductData(const ShopProductData& _data)
 
 void ProductWidget::AddBonusItems(const ShopProductData& _data, Scene* _root, bool* _unlimitedLivesShown)
 {
+    const Engine::Application* application = Engine::Application::s_current;
+    const auto* catalogue = application != nullptr ? application->GetComponent<InAppPurchaseHelper>() : nullptr;
+    std::vector<const PurchaseBonus*> bonuses;
+    if (catalogue != nullptr && catalogue->HasBonuses(_data.m_productId))
+        for (const std::unique_ptr<PurchaseBonus>& bonus : catalogue->FindData(_data.m_productId)->GetBonuses())
+            bonuses.push_back(bonus.get());
+    AddBonusViews(bonuses, _root, _unlimitedLivesShown);
+}
+
+void ProductWidget::AddBonusViews(const std::vector<const PurchaseBonus*>& _bonuses, Scene* _root,
+                                  bool* _unlimitedLivesShown)
+{
     Widget* placeholder = FindPiece("extra_item");
     if (placeholder == nullptr)
         return;
@@ -90,19 +103,16 @@ void ProductWidget::AddBonusItems(const ShopProductData& _data, Scene* _root, bo
     }
     position.y -= kBonusDrop;
     placeholder->RemoveFromParent();
-    const Engine::Application* application = Engine::Application::s_current;
-    const auto* catalogue = application != nullptr ? application->GetComponent<InAppPurchaseHelper>() : nullptr;
-    if (catalogue == nullptr || !catalogue->HasBonuses(_data.m_productId) || _root == nullptr)
+    if (_root == nullptr)
         return;
-    const InAppPurchaseData* entry = catalogue->FindData(_data.m_productId);
-    for (const std::unique_ptr<PurchaseBonus>& bonus : entry->GetBonuses()) {
+    for (const PurchaseBonus* bonus : _bonuses) {
         const bool unlimitedLives = bonus->GetClass()->IsA(PurchaseBonusUnlimitedLives::StaticClass());
         Dialog* view = _root->CreateDialog(unlimitedLives ? "extra_item_comp" : "extra_item2_comp");
         if (view == nullptr)
             continue;
         view->SetPosition(position);
         GetFace()->AddWidget(view);
-        SetupPurchaseBonusView(view, bonus.get());
+        SetupPurchaseBonusView(view, bonus);
         *_unlimitedLivesShown = unlimitedLives;
         position = position + BonusStep();
     }
