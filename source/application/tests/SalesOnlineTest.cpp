@@ -25,7 +25,6 @@
 #include "source/sales/SalesManager.h"
 #include "source/sales/SalesSaveData.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
-#include "source/screens/PurchaseScreen/OfferWidgets.h"
 #include "source/screens/PurchaseScreen/ProductWidget.h"
 #include "source/screens/PurchaseScreen/PurchaseGoldScreen.h"
 #include "source/screens/PurchaseScreen/SalePopups.h"
@@ -36,9 +35,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <string>
-#include <vector>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -298,19 +295,6 @@ TEST_F(SalesOnlineTest, TheShopAndTheBundlePopupReturnToIdleOnACancelAndTheBundl
     auto* shop = dynamic_cast<PurchaseGoldScreen*>(hud.GetTopScreen());
     ASSERT_NE(shop, nullptr);
     ASSERT_TRUE(Frames([&] { return shop->IsLayoutBound() && settled(); }));
-    // The sale's row offers what its popup offers, not the plain pack's (here none).
-    const ProductWidget* special = shop->GetProductData().at("gold_pack_3")->m_widget;
-    ASSERT_NE(dynamic_cast<const SpecialOfferWidget*>(special), nullptr);
-    std::vector<std::string> bonusTexts;
-    const std::function<void(const Engine::Node*)> collect = [&](const Engine::Node* _node) {
-        for (const Engine::Node* child = _node->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
-            if (const auto* label = dynamic_cast<const TextLabel*>(child); label != nullptr && label->GetName() == "text")
-                bonusTexts.push_back(label->GetText().CStr());
-            collect(child);
-        }
-    };
-    collect(special);
-    EXPECT_EQ(bonusTexts, (std::vector<std::string>{"+2h", "x3"}));
     ProductWidget* offer = shop->GetProductData().at("gold_pack_1")->m_widget;
     ASSERT_NE(offer, nullptr);
     offer->m_clickSignal.Emit(offer->GetName());

@@ -20,7 +20,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -83,19 +82,6 @@ void SpecialOfferWidget::SetProductData(const ShopProductData& _data)
     SetLabel(m_bundleTitleLabel, Engine::Localization::GetText(sale->GetSaleName()));
     ShowPercent(FindLabel("text_percent"), _data.m_salePercent);
     SetLabel(m_saleTimerLabel, Engine::String(FormatSaleCountdown(sale->GetSecondsLeft()).c_str()));
-}
-
-void SpecialOfferWidget::AddBonusItems(const ShopProductData& _data, Scene* _root, bool* _unlimitedLivesShown)
-{
-    const SaleItem* item = PurchaseGoldScreen::GetShownSaleItem();
-    if (item == nullptr || item->GetBonusItems().empty() || item->GetSaleIapId() != _data.m_productId) {
-        ProductWidget::AddBonusItems(_data, _root, _unlimitedLivesShown);
-        return;
-    }
-    std::vector<const PurchaseBonus*> bonuses;
-    for (const std::shared_ptr<PurchaseBonus>& bonus : item->GetBonusItems())
-        bonuses.push_back(bonus.get());
-    AddBonusViews(bonuses, _root, _unlimitedLivesShown);
 }
 
 bool SpecialOfferWidget::Update()

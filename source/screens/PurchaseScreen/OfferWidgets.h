@@ -18,8 +18,6 @@ public:
     SpecialOfferWidget(const Engine::String& _name, const Engine::Vec2& _position, const Engine::Vec2& _size,
                        Dialog* _face);
     void SetProductData(const ShopProductData& _data) override;
-    // The shown sale item's own bonuses, which its popup offers too; the catalogue's when it has none.
-    void AddBonusItems(const ShopProductData& _data, Scene* _root, bool* _unlimitedLivesShown) override;
     // Refreshes the countdown while the sale runs; after its end the text stays.
     bool Update() override;
 

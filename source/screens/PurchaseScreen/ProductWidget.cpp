@@ -14,7 +14,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Kelvane::Fizzgrove {
 
@@ -80,18 +79,6 @@ void ProductWidget::SetProductData(const ShopProductData& _data)
 
 void ProductWidget::AddBonusItems(const ShopProductData& _data, Scene* _root, bool* _unlimitedLivesShown)
 {
-    const Engine::Application* application = Engine::Application::s_current;
-    const auto* catalogue = application != nullptr ? application->GetComponent<InAppPurchaseHelper>() : nullptr;
-    std::vector<const PurchaseBonus*> bonuses;
-    if (catalogue != nullptr && catalogue->HasBonuses(_data.m_productId))
-        for (const std::unique_ptr<PurchaseBonus>& bonus : catalogue->FindData(_data.m_productId)->GetBonuses())
-            bonuses.push_back(bonus.get());
-    AddBonusViews(bonuses, _root, _unlimitedLivesShown);
-}
-
-void ProductWidget::AddBonusViews(const std::vector<const PurchaseBonus*>& _bonuses, Scene* _root,
-                                  bool* _unlimitedLivesShown)
-{
     Widget* placeholder = FindPiece("extra_item");
     if (placeholder == nullptr)
         return;
@@ -103,16 +90,19 @@ void ProductWidget::AddBonusViews(const std::vector<const PurchaseBonus*>& _bonu
     }
     position.y -= kBonusDrop;
     placeholder->RemoveFromParent();
-    if (_root == nullptr)
+    const Engine::Application* application = Engine::Application::s_current;
+    const auto* catalogue = application != nullptr ? application->GetComponent<InAppPurchaseHelper>() : nullptr;
+    if (catalogue == nullptr || !catalogue->HasBonuses(_data.m_productId) || _root == nullptr)
         return;
-    for (const PurchaseBonus* bonus : _bonuses) {
+    const InAppPurchaseData* entry = catalogue->FindData(_data.m_productId);
+    for (const std::unique_ptr<PurchaseBonus>& bonus : entry->GetBonuses()) {
         const bool unlimitedLives = bonus->GetClass()->IsA(PurchaseBonusUnlimitedLives::StaticClass());
         Dialog* view = _root->CreateDialog(unlimitedLives ? "extra_item_comp" : "extra_item2_comp");
         if (view == nullptr)
             continue;
         view->SetPosition(position);
         GetFace()->AddWidget(view);
-        SetupPurchaseBonusView(view, bonus);
+        SetupPurchaseBonusView(view, bonus.get());
         *_unlimitedLivesShown = unlimitedLives;
         position = position + BonusStep();
     }

@@ -3,12 +3,9 @@
 #include "source/gui/Button.h"
 #include "source/screens/PurchaseScreen/ShopProductData.h"
 
-#include <vector>
-
 namespace Kelvane::Fizzgrove {
 
 class Image;
-class PurchaseBonus;
 class Scene;
 class TextLabel;
 
@@ -37,8 +34,6 @@ protected:
     Widget* FindPiece(const char* _name) const;
     TextLabel* FindLabel(const char* _name) const;
     void SetLabel(TextLabel* _label, const Engine::String& _text);
-    // A view per bonus below the "extra_item" placeholder, which is removed.
-    void AddBonusViews(const std::vector<const PurchaseBonus*>& _bonuses, Scene* _root, bool* _unlimitedLivesShown);
     // The value badge, its texts and the struck-through base values.
     void ShowBadgeAndSale(const ShopProductData& _data);
     // From one bonus view to the next: down a column, unless the offer is too short for that.
