@@ -373,7 +373,7 @@ TEST_F(ApplicationTest, ThePaymentServiceIsRegisteredAndOfflineSellsTheShippedCa
     }
     payment->FreeProductList(products);
     EXPECT_EQ(priced.count("gold_pack_1"), 1u) << "the store's answer gives each product its price in dollars";
-    EXPECT_EQ(priced.size(), 12u);
+    EXPECT_EQ(priced.size(), 13u);
 }
 
 TEST_F(ApplicationTest, AdsPresentAboveEveryScreenAndOverlayInTheToolkitsLabels)
