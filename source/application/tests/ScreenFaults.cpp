@@ -487,6 +487,14 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
                 faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs onto the outline of "
                                  + Named(plate.widget) + " at " + Describe(plate.box));
         }
+        // A popup's panel is often a dialog of its own under the texts': they stay off its
+        // outline too.
+        for (const Shown& panel : pictures) {
+            if (Inside(label.box, panel.box) && !StandsOn(label, panel) && IsFrame(*panel.widget)
+                && !Inside(label.box, panel.box, -kFrameOutline))
+                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs onto the outline of the panel "
+                                 + Named(panel.widget) + " at " + Describe(panel.box));
+        }
         // A text keeps off a character: it would run through the bird.
         for (const auto& [character, drawn] : shown.characters) {
             if (Overlap(label.box, drawn))

@@ -30,6 +30,8 @@
 #include "source/maphud/ContinueGameScreenBase.h"
 #include "source/maphud/Hud.h"
 #include "source/maphud/SummaryScreens.h"
+#include "source/TQNUsers/Achievements.h"
+#include "source/network/Leaderboards/GameServiceViewScreen.h"
 #include "source/screens/Chapters/ChapterWidget.h"
 #include "source/screens/LevelInfo/LevelInfoScreen.h"
 
@@ -615,6 +617,14 @@ std::string ScreenSweep::BareBottom()
     return "the map's bottom stands " + std::to_string(int(lifted)) + " px above the window's with no bar over the gap";
 }
 
+void ScreenSweep::ShowEveryLeaderboard()
+{
+    std::vector<GameServiceViewScreen::Entry> boards;
+    for (int32_t key = 1; key <= 5; ++key)
+        boards.push_back({AchievementLeaderboards::GetLeaderboardId(key), 0, 1});
+    GameServiceViewPresenter().PresentServiceView(false, boards);
+}
+
 void ScreenSweep::SweepOverTheMap(const std::string& _name)
 {
     ASSERT_TRUE(ShowMap()) << "the map before " << _name << "; in front: " << Front();
@@ -630,6 +640,8 @@ void ScreenSweep::SweepOverTheMap(const std::string& _name)
             // guest bird's period running.
             EventScreensHost::PrepareAskedScreen(_name);
             EventScreensHost::OnAskedScreenShown(Hud::GetInstance().ShowScreenByClassName(_name.c_str()));
+        } else if (_name == "GameServiceViewScreen") {
+            ShowEveryLeaderboard();
         } else {
             Hud::GetInstance().ShowScreenByClassName(_name.c_str());
         }

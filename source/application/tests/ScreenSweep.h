@@ -73,6 +73,8 @@ public:
     // The tab menu swept on each of its tabs, opened over the map as the map's tab buttons open
     // it: each page on the menu's panel, and the Quest Book with its chapters expanded.
     void SweepTabMenus();
+    // The leaderboards as the service shows them: every board listed, none played yet.
+    static void ShowEveryLeaderboard();
     // The screen _name swept over the map: the tab menu on its settings page, as from the map's
     // tab buttons, any other by its class name.
     void SweepOverTheMap(const std::string& _name);

@@ -39,6 +39,7 @@
 #include "source/maphud/HudTabLayout.h"
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/maphud/SummaryScreens.h"
+#include "source/network/Leaderboards/GameServiceViewScreen.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -448,6 +449,34 @@ TEST_F(SweepGame, EachLayoutGivesAPictureFromAFileABoxOfItsShape)
 
 // The level's own HUD as a new player sees it in level 1 (the HUD's layout in its level
 // sections): its texts in their places and on the screen, its buttons showing what they are.
+// Each board's name and its "No score yet" read apart: a long name shrinks to leave a word's
+// space before the value.
+TEST_F(SweepGame, TheLeaderboardsKeepEachBoardsNameApartFromItsValue)
+{
+    constexpr float kWordSpace = 16.0f;
+    ASSERT_TRUE(s_sweep->ShowMap());
+    s_sweep->Sweep("GameServiceViewScreen", &ScreenSweep::ShowEveryLeaderboard, [](GUIScreen& _screen) {
+        std::vector<std::string> faults;
+        int boards = 0;
+        for (int row = 0; row < GameServiceViewScreen::kRows; ++row) {
+            const std::string index = std::to_string(row);
+            auto* name = dynamic_cast<TextLabel*>(_screen.GetLayout()->FindDescendant(("text_name_" + index).c_str()));
+            auto* value = dynamic_cast<TextLabel*>(_screen.GetLayout()->FindDescendant(("text_value_" + index).c_str()));
+            if (name == nullptr || value == nullptr || !name->IsVisible())
+                continue;
+            ++boards;
+            const float gap = value->GetAnchor().x - value->GetScaledSize().x - name->GetAnchor().x
+                              - name->GetScaledSize().x;
+            if (gap < kWordSpace)
+                faults.push_back("\"" + std::string(name->GetShownText().CStr()) + "\" stands "
+                                 + std::to_string(int(gap)) + " px from \"" + value->GetShownText().CStr() + "\"");
+        }
+        if (boards != 5)
+            faults.push_back("shows " + std::to_string(boards) + " boards of 5");
+        return faults;
+    });
+}
+
 TEST_F(SweepGame, TheLevelHudHasItsWidgetsInPlace)
 {
     s_sweep->SweepLevelHud();

@@ -8,6 +8,7 @@
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Time.h"
 #include "engine/Localization/Localization.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/TQNUsers/GiftingPreferences.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/base/GameHelper.h"
@@ -112,9 +113,12 @@ std::unique_ptr<IHudLeaderboardList> HudLeaderBoardList::Make(Engine::Node* _pan
         Engine::LogError("HudLeaderBoardList: no \"background\" on the panel or no row layout; no friends leaderboard");
         return nullptr;
     }
+    // The background's rect lies about its own middle: the view goes where it stands on the panel.
     const Engine::Rect box = background->GetContentRect();
+    const Engine::Vec3& at = background->GetTransform()->GetPosition();
     auto* pane = new ScrollPane("leaderboard_rows");
-    pane->SetViewRect(int32_t(box.minX), int32_t(box.minY), int32_t(box.maxX), int32_t(box.maxY));
+    pane->SetViewRect(int32_t(at.x + box.minX), int32_t(at.y + box.minY), int32_t(at.x + box.maxX),
+                      int32_t(at.y + box.maxY));
     pane->SetAxis(ScrollPane::kHorizontal);
     dialog->AddChild(pane);
     return std::make_unique<HudLeaderBoardList>(pane, layout.Get());

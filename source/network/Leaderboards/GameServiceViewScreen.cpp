@@ -50,6 +50,20 @@ void SetLabel(Dialog& _dialog, const std::string& _name, const std::string& _tex
     label->SetVisible(_visible);
 }
 
+// A name wider than the room its row's value leaves shrinks to fit beside it: the name stands
+// left-aligned, the value right-aligned on one line.
+void FitBeside(Dialog& _dialog, const char* _name, const char* _value)
+{
+    auto* name = dynamic_cast<TextLabel*>(_dialog.FindWidget(_name));
+    auto* value = dynamic_cast<TextLabel*>(_dialog.FindWidget(_value));
+    if (name == nullptr || value == nullptr)
+        return;
+    constexpr float kGap = 24.0f;
+    const float room = value->GetAnchor().x - value->GetScaledSize().x - kGap - name->GetAnchor().x;
+    const float natural = name->GetSize().x;
+    name->SetScale(natural > room && room > 0.0f ? room / natural : 1.0f);
+}
+
 } // namespace
 
 GameServiceViewScreen::GameServiceViewScreen()
@@ -120,6 +134,7 @@ void GameServiceViewScreen::Fill()
         const bool shown = i < rows.size();
         SetLabel(*main, kRowWidgets[i].name, shown ? rows[i].first : "", shown);
         SetLabel(*main, kRowWidgets[i].value, shown ? rows[i].second : "", shown);
+        FitBeside(*main, kRowWidgets[i].name, kRowWidgets[i].value);
         if (Widget* back = main->FindWidget(kRowWidgets[i].back))
             back->SetVisible(shown);
     }

@@ -245,8 +245,14 @@ TEST(PurchaseGuestBirdTicketScreen, TooLittleGoldOpensTheGoldShopABuyAddsTickets
         auto* shop = Built(Hud::GetInstance().ShowPopup<PurchaseGuestBirdTicketScreen>());
         ASSERT_NE(shop, nullptr);
         shop->SetupTicketBundles(0);
-        auto* price = dynamic_cast<Button*>(shop->GetLayout()->FindDescendant("buy_bundle1"))->GetTextLabel("text_price");
+        auto* bundle = dynamic_cast<Button*>(shop->GetLayout()->FindDescendant("buy_bundle1"));
+        TextLabel* price = bundle->GetTextLabel("text_price");
         EXPECT_EQ(std::string(price->GetText().CStr()), "12");
+        // A price in gold reads as gold: its coin stands before it.
+        Widget* coin = bundle->FindWidget("image_coin", true);
+        ASSERT_NE(coin, nullptr);
+        EXPECT_TRUE(coin->IsVisible());
+        EXPECT_LT(coin->GetTransform()->GetPosition().x, price->GetAnchor().x);
         shop->BundlePressed("buy_bundle1");
         EXPECT_EQ(player.GetGuestBirdTickets() - tickets, c.ticketsAdded);
         EXPECT_EQ(player.GetGold(), c.gold - 12 * c.ticketsAdded);

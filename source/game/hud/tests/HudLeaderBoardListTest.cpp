@@ -103,6 +103,30 @@ TEST_F(HudLeaderBoardListTest, ModesBuildTheirRowsSideBySideOnce)
     EXPECT_EQ(pane->GetContent()->GetChildCount(), 11u) << "the old rows left the pane";
 }
 
+// Made over the HUD's own panel, the player's row stands on the panel's bar, not off the screen.
+TEST_F(HudLeaderBoardListTest, MadeOverTheHudsPanelItsRowsStandOnTheBar)
+{
+    Engine::SharedPtr<Scene> hud(Scene::Load("rom://screen_map_hud.json"));
+    ASSERT_TRUE(hud);
+    Engine::Node* panel = hud->FindDescendant("leaderboard_scrollpane");
+    ASSERT_NE(panel, nullptr);
+    auto* bar = dynamic_cast<Widget*>(panel->FindDescendant("background"));
+    ASSERT_NE(bar, nullptr);
+    std::unique_ptr<IHudLeaderboardList> made = HudLeaderBoardList::Make(panel);
+    ASSERT_NE(made, nullptr);
+    auto& rows = static_cast<HudLeaderBoardList&>(*made);
+    rows.Refresh(0);
+    rows.SetLevel(level);
+    ASSERT_TRUE(rows.GetRows()[0]->IsVisible()) << "the player's row";
+    const Engine::Rect box = bar->GetContentRect();
+    const Engine::Vec2 low = bar->GetWorldTransform().TransformPoint(Engine::Vec2(box.minX, box.minY));
+    const Engine::Vec2 high = bar->GetWorldTransform().TransformPoint(Engine::Vec2(box.maxX, box.maxY));
+    const Engine::Vec2 row = rows.GetRows()[0]->GetWorldTransform().TransformPoint(Engine::Vec2(0.0f, 0.0f));
+    EXPECT_TRUE(row.x >= low.x && row.x <= high.x && row.y >= low.y && row.y <= high.y)
+        << "row at " << row.x << ", " << row.y << "; bar from " << low.x << ", " << low.y << " to " << high.x << ", "
+        << high.y;
+}
+
 TEST_F(HudLeaderBoardListTest, ThePlayerStandsWhereTheirBestPutsThem)
 {
     Show({Score(900, "a"), Score(700, "b"), Score(500, "c")}, 800);
