@@ -4,7 +4,7 @@
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace Kelvane::Engine {
 
@@ -33,7 +33,7 @@ bool IsScaledToNothing(const Node* _node)
 void PickingTest2d::Test(Node* _node)
 {
     const Mtx44& world = _node->GetWorldTransform();
-    if (!m_hasLast || std::memcmp(world.GetData(), m_lastWorld.GetData(), sizeof(float) * 16) != 0) {
+    if (!m_hasLast || !std::equal(world.GetData(), world.GetData() + 16, m_lastWorld.GetData())) {
         m_hasLast = true;
         m_lastWorld = world;
         Mtx44 inverse = world;

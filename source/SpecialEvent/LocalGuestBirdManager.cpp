@@ -350,9 +350,7 @@ void LocalGuestBirdManager::SetState(int32_t _state)
         SetState(kStateBetweenPeriods);
         break;
     }
-    case kStateBetweenPeriods:
-        HoldBirdPacks(GetBirdOfPeriod(period));
-        break;
+    case kStateBetweenPeriods: HoldBirdPacks(GetBirdOfPeriod(period)); break;
     case kStateRunning: {
         HoldBirdPacks(GetBirdOfPeriod(period));
         if (auto* event = dynamic_cast<LocalEventGuestBirdProperties*>(

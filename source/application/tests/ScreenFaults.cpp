@@ -492,8 +492,9 @@ std::vector<std::string> LayoutFaults(Engine::Node& _root, const std::vector<std
         for (const Shown& panel : pictures) {
             if (Inside(label.box, panel.box) && !StandsOn(label, panel) && IsFrame(*panel.widget)
                 && !Inside(label.box, panel.box, -kFrameOutline))
-                faults.push_back(Named(label.widget) + " at " + Describe(label.box) + " runs onto the outline of the panel "
-                                 + Named(panel.widget) + " at " + Describe(panel.box));
+                faults.push_back(Named(label.widget) + " at " + Describe(label.box)
+                                 + " runs onto the outline of the panel " + Named(panel.widget) + " at "
+                                 + Describe(panel.box));
         }
         // A text keeps off a character: it would run through the bird.
         for (const auto& [character, drawn] : shown.characters) {

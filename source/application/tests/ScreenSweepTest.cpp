@@ -461,12 +461,13 @@ TEST_F(SweepGame, TheLeaderboardsKeepEachBoardsNameApartFromItsValue)
         for (int row = 0; row < GameServiceViewScreen::kRows; ++row) {
             const std::string index = std::to_string(row);
             auto* name = dynamic_cast<TextLabel*>(_screen.GetLayout()->FindDescendant(("text_name_" + index).c_str()));
-            auto* value = dynamic_cast<TextLabel*>(_screen.GetLayout()->FindDescendant(("text_value_" + index).c_str()));
+            auto* value
+                = dynamic_cast<TextLabel*>(_screen.GetLayout()->FindDescendant(("text_value_" + index).c_str()));
             if (name == nullptr || value == nullptr || !name->IsVisible())
                 continue;
             ++boards;
-            const float gap = value->GetAnchor().x - value->GetScaledSize().x - name->GetAnchor().x
-                              - name->GetScaledSize().x;
+            const float gap
+                = value->GetAnchor().x - value->GetScaledSize().x - name->GetAnchor().x - name->GetScaledSize().x;
             if (gap < kWordSpace)
                 faults.push_back("\"" + std::string(name->GetShownText().CStr()) + "\" stands "
                                  + std::to_string(int(gap)) + " px from \"" + value->GetShownText().CStr() + "\"");
