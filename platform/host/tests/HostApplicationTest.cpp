@@ -3,6 +3,7 @@
 #include "platform/host/SdlEvents.h"
 #include "platform/host/tests/TouchRecorder.h"
 #include "platform/services/RunLoop.h"
+#include "testsupport/GLDrivers.h"
 #include "testsupport/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -452,6 +453,8 @@ TEST(HostApplicationWindow, AStillScreenSitsOutFramesUntilATimerOrATouchWakesIt)
     HostApplication host;
     std::string error;
     ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Still"}, error)) << error;
+    // Closing the window would unload the driver and its once-a-process tables.
+    testsupport::keepGLDriversLoaded();
     StillDelegate delegate(host);
     constexpr std::uint64_t kFrames = 90;
     constexpr std::uint64_t kTouchFrame = 70;
@@ -502,6 +505,8 @@ TEST(HostApplicationWindow, AStillScreenSleepsUntilATimerPostedWorkOrInputWakesI
         HostApplication host;
         std::string error;
         ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Asleep"}, error)) << error;
+        // Closing the window would unload the driver and its once-a-process tables.
+        testsupport::keepGLDriversLoaded();
         StillDelegate delegate(host);
         QuitOnTouch listener(host);
         host.GetView().SetTouchListener(&listener);
