@@ -187,6 +187,12 @@ void TextLabel::SetPosition(const Vec2& _position)
 
 void TextLabel::SetScale(float _scale) { SetScale(Vec3(_scale, _scale, _scale)); }
 
+void TextLabel::FitWidth(float _width)
+{
+    const float natural = m_textSize.x;
+    SetScale(natural > _width && _width > 0.0f ? _width / natural : 1.0f);
+}
+
 void TextLabel::SetScale(const Vec3& _scale)
 {
     Node::SetScale(_scale);

@@ -40,6 +40,8 @@ public:
     void Prepare() override;
     void SetScale(float _scale) override;
     void SetScale(const Engine::Vec3& _scale) override;
+    // Drawn at its own size, or shrunk to _width when its text is wider.
+    void FitWidth(float _width);
     // Sets the anchor; the node is placed from it.
     void SetPosition(const Engine::Vec2& _position) override;
     const Engine::Vec2& GetAnchor() const { return m_anchor; }

@@ -68,9 +68,8 @@ void AddWords(Engine::FlashPlayerNode& _node, const Engine::String& _words)
     label->SetColour(Engine::Colour(uint8_t(255), uint8_t(255), uint8_t(255)));
     label->SetShadowColour(Engine::Colour(uint8_t(42), uint8_t(32), uint8_t(48), uint8_t(160)));
     label->SetShadowOffset(Engine::Vec2(2.0f, 3.0f));
-    const float width = label->MeasureText().x;
-    if (width > kWordsWidth)
-        label->SetScale(kWordsWidth / width);
+    label->MeasureText();
+    label->FitWidth(kWordsWidth);
     label->SetPosition(Engine::Vec2(0.0f, kWordsDrop));
     ribbon->AddChild(label);
 }

@@ -59,9 +59,7 @@ void FitBeside(Dialog& _dialog, const char* _name, const char* _value)
     if (name == nullptr || value == nullptr)
         return;
     constexpr float kGap = 24.0f;
-    const float room = value->GetAnchor().x - value->GetScaledSize().x - kGap - name->GetAnchor().x;
-    const float natural = name->GetSize().x;
-    name->SetScale(natural > room && room > 0.0f ? room / natural : 1.0f);
+    name->FitWidth(value->GetAnchor().x - value->GetScaledSize().x - kGap - name->GetAnchor().x);
 }
 
 } // namespace

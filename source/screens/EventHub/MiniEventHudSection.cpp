@@ -58,8 +58,7 @@ void FitLabels(Engine::Node* _node, float _width)
         if (Engine::IsInstanceOf<TextLabel>(child)) {
             auto* label = static_cast<TextLabel*>(child);
             label->SetFontStyle(kLabelFontStyle);
-            const float natural = label->GetSize().x;
-            label->SetScale(natural > _width ? _width / natural : 1.0f);
+            label->FitWidth(_width);
         }
         FitLabels(child, _width);
     }
