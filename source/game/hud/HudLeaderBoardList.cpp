@@ -115,7 +115,8 @@ std::unique_ptr<IHudLeaderboardList> HudLeaderBoardList::Make(Engine::Node* _pan
     }
     // The background's rect lies about its own middle: the view goes where it stands on the panel.
     const Engine::Rect box = background->GetContentRect();
-    const Engine::Vec3& at = background->GetTransform()->GetPosition();
+    const Engine::NodeTransform* placed = background->GetTransform();
+    const Engine::Vec3 at = placed != nullptr ? placed->GetPosition() : Engine::Vec3(0.0f, 0.0f, 0.0f);
     auto* pane = new ScrollPane("leaderboard_rows");
     pane->SetViewRect(int32_t(at.x + box.minX), int32_t(at.y + box.minY), int32_t(at.x + box.maxX),
                       int32_t(at.y + box.maxY));
