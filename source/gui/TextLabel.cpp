@@ -9,6 +9,8 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/LayoutScale.h"
 
+#include <algorithm>
+
 namespace Kelvane::Fizzgrove {
 
 using Engine::Colour;
@@ -191,6 +193,17 @@ void TextLabel::FitWidth(float _width)
 {
     const float natural = m_textSize.x;
     SetScale(natural > _width && _width > 0.0f ? _width / natural : 1.0f);
+}
+
+void TextLabel::FitInside(const Vec2& _box)
+{
+    const Vec2 natural = m_textSize;
+    float scale = 1.0f;
+    if (natural.x > 0.0f)
+        scale = std::min(scale, std::max(_box.x, 0.0f) / natural.x);
+    if (natural.y > 0.0f)
+        scale = std::min(scale, std::max(_box.y, 0.0f) / natural.y);
+    SetScale(scale);
 }
 
 void TextLabel::SetScale(const Vec3& _scale)

@@ -42,6 +42,8 @@ public:
     void SetScale(const Engine::Vec3& _scale) override;
     // Drawn at its own size, or shrunk to _width when its text is wider.
     void FitWidth(float _width);
+    // Drawn at its own size, or shrunk evenly until its text fits the box.
+    void FitInside(const Engine::Vec2& _box);
     // Sets the anchor; the node is placed from it.
     void SetPosition(const Engine::Vec2& _position) override;
     const Engine::Vec2& GetAnchor() const { return m_anchor; }
