@@ -188,6 +188,10 @@ struct MapPopup {
     const char* name;
     std::function<bool(const ScreenGrab&)> shows;
     Point press;
+    // A popup whose button takes no press for a moment after it looks still: the line the game
+    // logs once it does, after the popup's own screen line.
+    const char* screen = nullptr;
+    const char* ready = nullptr;
 };
 
 const std::vector<MapPopup>& MapPopups()
@@ -198,7 +202,9 @@ const std::vector<MapPopup>& MapPopups()
          {260, 730}},
         {" the guest birds' challenge",
          OnPanel(kCloseButton, {{545, 155}, {575, 185}}, {{60, 700}, {580, 700}}),
-         {545, 155}},
+         {545, 155},
+         "Screen: GuestBirdInfoScreen",
+         "GuestBirdInfoScreen: buttons on"},
         {" the news", NewsShown(), kNewsOk},
     };
     return popups;
@@ -229,6 +235,11 @@ void ToTheMap(testsupport::OnlineScript& _game, const std::string& _step,
         if (_until(seen))
             return;
         pressedAway += over->name;
+        if (over->ready != nullptr)
+            ASSERT_TRUE(Sees(_step + "_popup_ready", [&](const ScreenGrab&) {
+                const std::string output = _game.Output();
+                return output.find(over->ready, output.rfind(over->screen)) != std::string::npos;
+            })) << _game.Output();
         ASSERT_TRUE(PressUntil(_game, _step + "_popup_gone", over->press, [&](const ScreenGrab& _grab) {
             return !over->shows(_grab);
         })) << _game.Output();
