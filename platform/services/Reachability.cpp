@@ -60,15 +60,14 @@ bool ReadInterfacesNow(std::uint32_t& _flags)
 // an address since the last read: reading them costs a netlink socket and a dump of every
 // interface, and the notifiers and the connectivity service ask several times a second.
 // Without the kernel's messages (no netlink socket), every call reads them.
-class InterfaceWatch
-{
+class InterfaceWatch {
 public:
     InterfaceWatch()
     {
         m_socket = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
         if (m_socket < 0)
             return;
-        sockaddr_nl address {};
+        sockaddr_nl address{};
         address.nl_family = AF_NETLINK;
         address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
         if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
