@@ -212,7 +212,7 @@ void HeldFrame::AddItem(const uint8_t* _bytes, uint32_t _size, PixelRect _box, u
 {
     if (_scissor != 0)
         _box = _box.Within(ScissorRect(_scissor));
-    const Item item{uint32_t(m_bytes.size()), _size, Hash(_bytes, _size), _box};
+    const Item item{uint32_t(m_bytes.size()), _size, Hash(_bytes, _size), _box, uint32_t(m_commands.size() - 1)};
     m_bytes.insert(m_bytes.end(), _bytes, _bytes + _size);
     m_items.push_back(item);
 }
@@ -273,6 +273,26 @@ bool HeldFrame::SameItem(const Item& _mine, const HeldFrame& _other, const Item&
            && std::memcmp(m_bytes.data() + _mine.offset, _other.m_bytes.data() + _theirs.offset, _mine.size) == 0;
 }
 
+std::vector<uint32_t> HeldFrame::CoveringCommands() const
+{
+    std::vector<uint32_t> covering;
+    for (uint32_t i = 0; i < uint32_t(m_commands.size()); ++i)
+        if (!m_commands[i].covers.IsEmpty())
+            covering.push_back(i);
+    return covering;
+}
+
+bool HeldFrame::Hidden(const Item& _item, const std::vector<uint32_t>& _covering) const
+{
+    for (auto i = _covering.rbegin(); i != _covering.rend() && *i > _item.command; ++i) {
+        const PixelRect& covers = m_commands[*i].covers;
+        if (covers.x0 <= _item.box.x0 && covers.y0 <= _item.box.y0 && covers.x1 >= _item.box.x1
+            && covers.y1 >= _item.box.y1)
+            return true;
+    }
+    return false;
+}
+
 std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
 {
     const PixelRect screen{0, 0, m_width, m_height};
@@ -281,6 +301,19 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
     std::vector<PixelRect> rects;
     const std::vector<Item>& old = _before.m_items;
     const std::vector<Item>& now = m_items;
+    // A changed item hidden in its own frame changes no pixel: where a pixel's last opaque cover
+    // is the same in both frames, only what follows it shows, and a cover that changed is damage
+    // over all of it.
+    const std::vector<uint32_t> oldCovering = _before.CoveringCommands();
+    const std::vector<uint32_t> nowCovering = CoveringCommands();
+    const auto addOld = [&](size_t _index) {
+        if (!_before.Hidden(old[_index], oldCovering))
+            AddDamage(rects, old[_index].box);
+    };
+    const auto addNow = [&](size_t _index) {
+        if (!Hidden(now[_index], nowCovering))
+            AddDamage(rects, now[_index].box);
+    };
     size_t i = 0, j = 0;
     // Items kept in both frames in the same order need no drawing: every pixel outside the
     // damage is covered by the same draws, in the same order, with the same vertices.
@@ -299,21 +332,21 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
                 skipNew = k;
         if (skipOld != 0 && (skipNew == 0 || skipOld <= skipNew)) {
             for (size_t k = 0; k < skipOld; ++k)
-                AddDamage(rects, old[i + k].box);
+                addOld(i + k);
             i += skipOld;
         } else if (skipNew != 0) {
             for (size_t k = 0; k < skipNew; ++k)
-                AddDamage(rects, now[j + k].box);
+                addNow(j + k);
             j += skipNew;
         } else {
-            AddDamage(rects, old[i++].box);
-            AddDamage(rects, now[j++].box);
+            addOld(i++);
+            addNow(j++);
         }
     }
     for (; i < old.size(); ++i)
-        AddDamage(rects, old[i].box);
+        addOld(i);
     for (; j < now.size(); ++j)
-        AddDamage(rects, now[j].box);
+        addNow(j);
     int64_t area = 0;
     for (const PixelRect& rect : rects)
         area += rect.Area();
