@@ -3,6 +3,9 @@
 #include "engine/Graphics/Font.h"
 #include "engine/Graphics/TextLayout.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace Kelvane::Engine {
 
 namespace {
@@ -33,6 +36,7 @@ GlyphBuffer::GlyphBuffer(uint32_t _characters, Colour _colour)
 
 void GlyphBuffer::LayOut(const Font& _font, const String& _shown, const GlyphPage& _page)
 {
+    m_placed = false;
     const int32_t lineAdvance = LineAdvance(_font);
     const float e = float(_page.inset) * kUnit;
     int32_t x = 0;
@@ -70,6 +74,22 @@ void GlyphBuffer::LayOut(const Font& _font, const String& _shown, const GlyphPag
         x += g.xAdvance;
         i += 4;
     }
+}
+
+const Vec2* GlyphBuffer::PlaceOnScreen(const Mtx44& _world, const Vec2& _offset)
+{
+    // Compared bit for bit, so a placing skipped is one that would give the same bits.
+    if (m_placed && std::memcmp(m_placedWorld.GetData(), _world.GetData(), sizeof(float) * 16) == 0
+        && std::memcmp(&m_placedOffset, &_offset, sizeof(Vec2)) == 0)
+        return m_screenPositions.GetItems();
+    for (uint32_t i = 0; i < m_vertexCount; ++i) {
+        const Vec2 p = _world.TransformPoint(Vec2(m_positions[i].x + _offset.x, m_positions[i].y + _offset.y));
+        m_screenPositions[i] = Vec2(std::trunc(p.x), std::trunc(p.y));
+    }
+    m_placed = true;
+    m_placedWorld = _world;
+    m_placedOffset = _offset;
+    return m_screenPositions.GetItems();
 }
 
 void GlyphBuffer::SetAlpha(float _alpha)
