@@ -27,6 +27,8 @@ Application::~Application()
     DidBecomeActiveChannel.RemoveListener(this, &Application::BecomeActive);
     WillTerminateChannel.RemoveListener(this, &Application::WillTerminate);
     WillResignActiveChannel.RemoveListener(this, &Application::ResignActive);
+    // A component released may look another up: it finds what the walk finds, and no answer
+    // outlives the components.
     m_found.clear();
     m_components.Clear();
     m_found.clear();

@@ -8,7 +8,6 @@
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/TextureRegion.h"
 
-
 namespace Kelvane::Engine {
 
 namespace {
