@@ -28,10 +28,10 @@ struct ItemKey {
     uint64_t scissor;
 };
 
-void Append(std::vector<uint8_t>& _bytes, const void* _data, size_t _size)
+uint8_t* Put(uint8_t* _out, const void* _data, size_t _size)
 {
-    const auto* data = static_cast<const uint8_t*>(_data);
-    _bytes.insert(_bytes.end(), data, data + _size);
+    std::memcpy(_out, _data, _size);
+    return _out + _size;
 }
 
 uint64_t Hash(const uint8_t* _bytes, uint32_t _size)
@@ -143,7 +143,10 @@ void HeldFrame::AddClear(const Colour& _colour, uint64_t _scissor)
 {
     m_commands.push_back({Kind::Clear, _colour.GetPacked(), _scissor, 0, 0, {}});
     const ItemKey key{uint32_t(Kind::Clear), _colour.GetPacked(), HeldState{}, _scissor};
-    AddItem(reinterpret_cast<const uint8_t*>(&key), sizeof(key), PixelRect{0, 0, m_width, m_height}, _scissor);
+    const size_t offset = m_bytes.size();
+    m_bytes.resize(offset + sizeof(key));
+    Put(m_bytes.data() + offset, &key, sizeof(key));
+    AddItem(offset, PixelRect{0, 0, m_width, m_height}, _scissor);
 }
 
 void HeldFrame::AddScissor(uint64_t _packed)
@@ -185,19 +188,21 @@ void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, c
             // it, would count it changed over all it covers whenever they change.
             if (Invisible(call, _first, _vertices, _scalesByAlpha))
                 return;
-            m_itemScratch.clear();
-            Append(m_itemScratch, &key, sizeof(key));
+            // Written in place, sized once: appending field by field was most of holding a frame.
+            const size_t stride = sizeof(Vec2) + (textured ? sizeof(Vec2) : 0) + sizeof(Colour);
+            const size_t indexBytes = indexed ? sizeof(uint16_t) * call.indexCount : 0;
+            const size_t offset = m_bytes.size();
+            m_bytes.resize(offset + sizeof(key) + _vertices * stride + indexBytes);
+            uint8_t* out = Put(m_bytes.data() + offset, &key, sizeof(key));
             for (uint32_t v = _first; v < _first + _vertices; ++v) {
-                Append(m_itemScratch, &call.positions[v], sizeof(Vec2));
+                out = Put(out, &call.positions[v], sizeof(Vec2));
                 if (textured)
-                    Append(m_itemScratch, &call.uvs[v], sizeof(Vec2));
-                const Colour& colour = call.colours != nullptr ? call.colours[v] : white;
-                Append(m_itemScratch, &colour, sizeof(Colour));
+                    out = Put(out, &call.uvs[v], sizeof(Vec2));
+                out = Put(out, call.colours != nullptr ? &call.colours[v] : &white, sizeof(Colour));
             }
             if (indexed)
-                Append(m_itemScratch, call.indices, sizeof(uint16_t) * call.indexCount);
-            AddItem(m_itemScratch.data(), uint32_t(m_itemScratch.size()), Bounds(call.positions + _first, _vertices),
-                    _scissor);
+                Put(out, call.indices, indexBytes);
+            AddItem(offset, Bounds(call.positions + _first, _vertices), _scissor);
         };
         if (_kind == Kind::Quads) {
             for (uint32_t q = 0; q < n / 4; ++q)
@@ -208,13 +213,13 @@ void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, c
     }
 }
 
-void HeldFrame::AddItem(const uint8_t* _bytes, uint32_t _size, PixelRect _box, uint64_t _scissor)
+void HeldFrame::AddItem(size_t _offset, PixelRect _box, uint64_t _scissor)
 {
     if (_scissor != 0)
         _box = _box.Within(ScissorRect(_scissor));
-    const Item item{uint32_t(m_bytes.size()), _size, Hash(_bytes, _size), _box, uint32_t(m_commands.size() - 1)};
-    m_bytes.insert(m_bytes.end(), _bytes, _bytes + _size);
-    m_items.push_back(item);
+    const auto size = uint32_t(m_bytes.size() - _offset);
+    m_items.push_back({uint32_t(_offset), size, Hash(m_bytes.data() + _offset, size), _box,
+                       uint32_t(m_commands.size() - 1)});
 }
 
 PixelRect HeldFrame::Bounds(const Vec2* _positions, uint32_t _count) const

@@ -2,6 +2,7 @@
 #include "engine/Core/Colour.h"
 #include "engine/Graphics/DrawCall.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -107,7 +108,8 @@ private:
     };
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-    void AddItem(const uint8_t* _bytes, uint32_t _size, PixelRect _box, uint64_t _scissor);
+    // The item made of the bytes from _offset to the end of the held bytes.
+    void AddItem(size_t _offset, PixelRect _box, uint64_t _scissor);
     PixelRect Bounds(const Vec2* _positions, uint32_t _count) const;
     bool SameItem(const Item& _mine, const HeldFrame& _other, const Item& _theirs) const;
     // Whether a command after _item's covers all its pixels.
@@ -125,7 +127,6 @@ private:
     std::vector<uint16_t> m_indices;
     std::vector<Item> m_items;
     std::vector<uint8_t> m_bytes;
-    std::vector<uint8_t> m_itemScratch;
 };
 
 } // namespace Kelvane::Engine::Platform

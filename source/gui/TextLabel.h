@@ -10,6 +10,7 @@ namespace Kelvane::Engine {
 class Font;
 class GlyphBuffer;
 struct GlyphPage;
+class Texture;
 }
 
 namespace Kelvane::Fizzgrove {
@@ -79,7 +80,7 @@ private:
     void Build(Engine::GlyphBuffer*& _slot, const Engine::Colour& _colour, bool _isText);
     // Where the font's page lies in its texture; false when the page is not loaded.
     void UpdatePosition();
-    void DrawGeometry(Engine::GlyphBuffer* _geometry, const Engine::Vec2& _offset);
+    void DrawGeometry(Engine::GlyphBuffer* _geometry, Engine::Texture& _page, const Engine::Vec2& _offset);
     void StoreDirection(int32_t _requested);
 
     int32_t m_topOffset = 0;
