@@ -1,7 +1,10 @@
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyProgressWidgets.h"
+
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -10,9 +13,6 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
-#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyProgressWidgets.h"
-#include "engine/Scenegraph/NodeTransform.h"
-
 #include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
