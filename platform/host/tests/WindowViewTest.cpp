@@ -1,5 +1,6 @@
 #include "platform/host/FrameCapture.h"
 #include "platform/host/GLView.h"
+#include "testsupport/GLDrivers.h"
 #include "testsupport/XWindows.h"
 #include "testsupport/XvfbDisplay.h"
 
@@ -28,6 +29,8 @@ TEST(WindowView, KeepsTheFrameItPresentsOnASoftwareRenderer)
     std::unique_ptr<GLView> view =
         GLView::Create(ViewConfig{.width = kWindowWidth, .height = kWindowHeight, .title = "Kept frame"}, error);
     ASSERT_NE(view, nullptr) << error;
+    // Closing the window would unload the driver and its once-a-process tables.
+    testsupport::keepGLDriversLoaded();
     ASSERT_TRUE(view->KeepsFrame()) << view->Describe();
     EXPECT_NE(view->Describe().find("frame kept"), std::string::npos) << view->Describe();
 
@@ -73,6 +76,8 @@ TEST(WindowView, PresentsOnlyTheRegionsGiven)
     std::unique_ptr<GLView> view
         = GLView::Create(ViewConfig{.width = kWindowWidth, .height = kWindowHeight, .title = "Regions"}, error);
     ASSERT_NE(view, nullptr) << error;
+    // Closing the window would unload the driver and its once-a-process tables.
+    testsupport::keepGLDriversLoaded();
     ASSERT_TRUE(view->KeepsFrame()) << view->Describe();
 
     glViewport(0, 0, kWindowWidth, kWindowHeight);

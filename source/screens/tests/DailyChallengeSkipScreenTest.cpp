@@ -33,6 +33,9 @@ namespace {
 // player's challenges drawn from them, and the skip popup for "Medium" at the given price.
 class DailyChallengeSkipScreenTest : public ::testing::Test {
 protected:
+    // The application points the file layer at the bundle when first made: made before the
+    // case's own folders, those put the bundle's folders back, not the process's defaults.
+    static void SetUpTestSuite() { Content::Testing::TestApplication(); }
     void SetUp() override
     {
         Engine::Application* application = Content::Testing::TestApplication();

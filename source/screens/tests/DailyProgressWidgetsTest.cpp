@@ -1,7 +1,10 @@
-#include "engine/Application/Application.h"
+#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyProgressWidgets.h"
+
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Drawers/TextureDrawer.h"
 #include "engine/IO/tests/TempFolders.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/Questbook/DailyBonusEngine.h"
 #include "source/Questbook/Questbook.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -10,9 +13,6 @@
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyBonusQuestWidget.h"
-#include "source/screens/DailyChallengeScreen/DailyRewardsScreen/Widgets/DailyProgressWidgets.h"
-#include "engine/Scenegraph/NodeTransform.h"
-
 #include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +25,6 @@ namespace {
 using Testing::Parse;
 
 using Engine::Vec2;
-
-struct TestApplication : Engine::Application {
-    TestApplication() : Application("daily rewards test") {}
-    Engine::Window* CreateWindow() override { return nullptr; }
-};
 
 // A week of rewards: gold (silver tier), a fact, lives (bronze), a boost of no
 // tier, and a day whose quest is missing from the book; today is day 3, claimed.
@@ -63,7 +58,7 @@ public:
     ~DailyProgressWidgetsTest() override { ProgressLogic::GetInstance().ResetPlayer(); }
 
     Engine::Testing::TempFolders folders;
-    TestApplication application;
+    Engine::Testing::WindowlessApplication application{Engine::String("daily rewards test")};
     Engine::SharedPtr<Dialog> cell;
 };
 

@@ -1,6 +1,6 @@
 #include "source/screens/EventHub/MiniEventHudSection.h"
 
-#include "engine/Application/Application.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/SharedPtr.h"
 #include "engine/Core/Time.h"
 #include "engine/Drawers/TextureDrawer.h"
@@ -45,11 +45,6 @@ const char* kMiniEventLayout = R"({"id": "map_hud", "dialogs": [
                {"id": "mini_event_countdown", "upImage_src": "", "downImage_src": "", "upGraphicCompositeId": "mini_event_face",
                 "x": 60, "y": 900, "preferredWidth": 100, "preferredHeight": 100, "soundType": 0}]}]})";
 
-struct EventsApplication : Kelvane::Engine::Application {
-    EventsApplication() : Application("mini event test") {}
-    Kelvane::Engine::Window* CreateWindow() override { return nullptr; }
-};
-
 // The map HUD's mini-event widget over an event service of the test's own.
 class MiniEventHudSectionTest : public testing::Test {
 protected:
@@ -90,7 +85,7 @@ protected:
     }
 
     Kelvane::Engine::Testing::TempFolders folders;
-    EventsApplication application;
+    Kelvane::Engine::Testing::WindowlessApplication application{Kelvane::Engine::String("mini event test")};
     SharedPtr<Scene> scene;
     EventService* events;
 };

@@ -1,7 +1,6 @@
 #pragma once
 #include "assets/tests/BundleApplication.h"
-#include "engine/Application/Application.h"
-#include "engine/Graphics/DrawCallQueue.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "platform/audio/tests/WaveOutput.h"
 #include "source/game/base/IGameBottomHudSectionCB.h"
 
@@ -20,23 +19,10 @@ inline void UseHudBundle()
     ASSERT_NE(Content::Testing::BundleAssets(), nullptr);
 }
 
-// Gives the running application and its draw-call queue back when a test's
-// own application goes.
-struct RunningApplicationKeeper {
-    Engine::Application* previous = Engine::Application::s_current;
-    Engine::DrawCallQueue* previousDrawCalls = Engine::DrawCallQueue::GetCurrent();
-    ~RunningApplicationKeeper()
-    {
-        Engine::Application::s_current = previous;
-        Engine::DrawCallQueue::SetCurrent(previousDrawCalls);
-    }
-};
-
 // An application of its own, for tests that need components but no window;
 // the bundle's application runs again once it is gone.
-struct WindowlessTestApplication : RunningApplicationKeeper, Engine::Application {
-    WindowlessTestApplication() : Application("hud test") {}
-    Engine::Window* CreateWindow() override { return nullptr; }
+struct WindowlessTestApplication : Engine::Testing::WindowlessApplication {
+    WindowlessTestApplication() : WindowlessApplication(Engine::String("hud test")) {}
 };
 
 // The level as the boost bar sees it: a loaded kind and a few answers to set, and a

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -41,16 +42,21 @@ protected:
         m_client.SetAccessToken(parsed["accessToken"].asString());
     }
 
-    // Pumps the HTTP service until the _count-th marker is answered: with one transfer
-    // at a time, the requests sent before it are answered by then.
-    void Answered(int _count)
+    // Pumps the HTTP service until _done holds. The service starts queued requests in handle
+    // order, not sending order, so a request sent last is not answered last.
+    void PumpUntil(const std::function<bool()>& _done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (m_markers < _count && std::chrono::steady_clock::now() < deadline) {
+        while (!_done() && std::chrono::steady_clock::now() < deadline) {
             m_http.update(16.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_GE(m_markers, _count);
+        ASSERT_TRUE(_done());
+    }
+    // Until every request the client sent has been answered.
+    void Answered()
+    {
+        PumpUntil([this] { return !m_client.HasRequestsInFlight(); });
     }
 
     static void Fault(const char* _path, int _status, const char* _body = nullptr, int _times = 1)
@@ -66,10 +72,10 @@ protected:
     static inline std::unique_ptr<LocalBackendServer> s_backend;
     HttpRequestService m_http{1};
     LeaderboardWebClient m_client{&m_http, s_backend->baseUrl()};
-    int m_markers = 0;
+    bool m_markerAnswered = false;
 
 public:
-    void Marker(HttpRequestService::RequestHandle, const HttpRequestService::Response&) { ++m_markers; }
+    void Marker(HttpRequestService::RequestHandle, const HttpRequestService::Response&) { m_markerAnswered = true; }
     void SendMarker()
     {
         HttpRequestService::Request request;
@@ -90,8 +96,7 @@ TEST_F(LeaderboardWebClientTest, BoardFetchesAndClaimsInFlightAreSentOnceAndScor
     EXPECT_FALSE(score.isMember("facebook_id"));
     m_client.SubmitScore(score);
     m_client.SubmitScore(score);
-    SendMarker();
-    Answered(1);
+    Answered();
     EXPECT_EQ(s_backend->requestCount(kBoard), 2);
     EXPECT_EQ(s_backend->requestCount(kReward), 1);
     EXPECT_EQ(s_backend->requestCount(kScore), 2);
@@ -116,8 +121,7 @@ TEST_F(LeaderboardWebClientTest, BoardFetchesAndClaimsInFlightAreSentOnceAndScor
 
     // Answered, the same fetch goes out again.
     m_client.RequestLeaderboard("");
-    SendMarker();
-    Answered(2);
+    Answered();
     EXPECT_EQ(s_backend->requestCount(kBoard), 3);
 }
 
@@ -141,7 +145,6 @@ TEST_F(LeaderboardWebClientTest, OnlyUsableAnswersAreQueuedAndAClaimsSuccessCarr
         {kScore, 400, "{}", false},
         {kReward, 200, R"({"success": 1})", true},
     };
-    int answered = 0;
     for (const Case& c : cases) {
         Fault(c.path, c.status, c.body);
         if (c.path == std::string(kBoard))
@@ -150,8 +153,7 @@ TEST_F(LeaderboardWebClientTest, OnlyUsableAnswersAreQueuedAndAClaimsSuccessCarr
             m_client.SubmitScore(LeaderboardWebClient::MakeScoreBody(1, 2, "weekly-9", "fb-1"));
         else
             m_client.ClaimReward(LeaderboardWebClient::MakeRewardBody("weekly-9", 5));
-        SendMarker();
-        Answered(++answered);
+        Answered();
         const auto result = m_client.PopResult();
         EXPECT_EQ(result != nullptr, c.queued) << c.body << " " << c.status;
         if (result && c.path == std::string(kReward)) {
@@ -164,12 +166,10 @@ TEST_F(LeaderboardWebClientTest, OnlyUsableAnswersAreQueuedAndAClaimsSuccessCarr
     drop.drop = true;
     ASSERT_TRUE(s_backend->addFault(kBoard, drop));
     m_client.RequestLeaderboard("");
-    SendMarker();
-    Answered(++answered);
+    Answered();
     EXPECT_FALSE(m_client.HasResults());
     m_client.RequestLeaderboard("");
-    SendMarker();
-    Answered(++answered);
+    Answered();
     EXPECT_TRUE(m_client.HasResults());
 }
 
@@ -180,21 +180,27 @@ TEST_F(LeaderboardWebClientTest, AClientGoneBeforeItsAnswersLeavesThemToArriveHa
         gone.RequestLeaderboard("");
         gone.SubmitScore(LeaderboardWebClient::MakeScoreBody(1, 2, "weekly-1", ""));
     }
+    // Both reach the backend one after the other on the one transfer; the marker can start
+    // only once the second has been delivered to the gone client.
+    PumpUntil([] { return s_backend->requestCount(kBoard) == 1 && s_backend->requestCount(kScore) == 1; });
     SendMarker();
-    Answered(1);
-    EXPECT_EQ(s_backend->requestCount(kScore), 1);
+    PumpUntil([this] { return m_markerAnswered; });
     EXPECT_FALSE(m_client.HasResults());
 }
 
 // The leak checker finds a receiver left behind.
 TEST_F(LeaderboardWebClientTest, AServiceGoneMidRequestLeavesNothingBehindWhicheverGoesFirst)
 {
+    int sent = 0;
     for (const bool clientFirst : {true, false}) {
         auto http = std::make_unique<HttpRequestService>(1);
         auto client = std::make_unique<LeaderboardWebClient>(http.get(), s_backend->baseUrl());
         client->SetAccessToken("token");
         client->RequestLeaderboard("");
         http->update(16.0f);
+        // Arrived, so it cannot reach the backend during a later case; its answer is never taken.
+        PumpUntil([&sent] { return s_backend->requestCount(kBoard) == sent + 1; });
+        ++sent;
         ASSERT_TRUE(client->HasRequestsInFlight());
         if (clientFirst) {
             client.reset();
