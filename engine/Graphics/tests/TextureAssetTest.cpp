@@ -14,9 +14,8 @@
 #include "tools/content/ImageFiles.h"
 #include "tools/content/TextureBlobs.h"
 
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -179,9 +178,9 @@ TEST_F(TextureAssetTest, PackPageUploadsAtItsFirstDraw)
     DrawCall::ResetScratch();
     DrawCallQueue::SetCurrent(nullptr);
 
-    EXPECT_FALSE(static_cast<const Platform::TextureImplOpenGL*>(
-                     static_cast<Texture*>(m_manager.GetAsset(0x710))->GetImpl())
-                     ->IsUploaded());
+    EXPECT_FALSE(
+        static_cast<const Platform::TextureImplOpenGL*>(static_cast<Texture*>(m_manager.GetAsset(0x710))->GetImpl())
+            ->IsUploaded());
     m_manager.UnloadPackfile("pages", false);
     EXPECT_FALSE(m_manager.HasAsset(0x710));
 }
