@@ -1,7 +1,8 @@
 #pragma once
 // A program exec'd as a player starts it, for the benchmarks that time the whole game: a fresh
-// process in a new scratch home (each run is a new player's first start), output thrown away,
-// waited for with the operating system's accounting of the finished child.
+// process in a new scratch home (each run is a new player's first start, the GL driver's shader
+// cache empty too), or in a home kept from an earlier run (a returning player's start), output
+// thrown away, waited for with the operating system's accounting of the finished child.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -36,21 +37,27 @@ inline std::string BenchmarkGame(const char* _built)
 }
 
 // Runs _arguments (the program first) to its end. The environment is the benchmark's without
-// HOME, XDG_* and KELVANE_*, plus _variables ("NAME=value"), whose names it also drops. Its
-// standard output goes to _output when one is named. _sample, when given, is called with the
-// process's id every 20 ms while it runs (its end is then noticed up to 20 ms late).
+// HOME, XDG_*, KELVANE_* and MESA_SHADER_CACHE_DIR, plus _variables ("NAME=value"), whose names
+// it also drops. Its standard output goes to _output when one is named. _sample, when given, is
+// called with the process's id every 20 ms while it runs (its end is then noticed up to 20 ms
+// late). _home, when named, is the run's home, made when missing and left as the run leaves it;
+// otherwise the run has a scratch home of its own, removed after it.
 inline GameProcessRun RunGameProcess(const std::vector<std::string>& _arguments,
                                      const std::vector<std::string>& _variables = {},
                                      const std::string& _output = std::string(),
-                                     const std::function<void(pid_t)>& _sample = {})
+                                     const std::function<void(pid_t)>& _sample = {},
+                                     const std::filesystem::path& _home = {})
 {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("game_process_" + std::to_string(getpid()));
-    std::filesystem::remove_all(home);
+    const bool scratch = _home.empty();
+    const std::filesystem::path home
+        = scratch ? std::filesystem::temp_directory_path() / ("game_process_" + std::to_string(getpid())) : _home;
+    if (scratch)
+        std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     std::vector<std::string> variables;
     const auto dropped = [&](const std::string& _text) {
-        if (_text.rfind("HOME=", 0) == 0 || _text.rfind("XDG_", 0) == 0 || _text.rfind("KELVANE_", 0) == 0)
+        if (_text.rfind("HOME=", 0) == 0 || _text.rfind("XDG_", 0) == 0 || _text.rfind("KELVANE_", 0) == 0
+            || _text.rfind("MESA_SHADER_CACHE_DIR=", 0) == 0)
             return true;
         for (const std::string& variable : _variables) {
             const std::size_t name = variable.find('=') + 1;
@@ -66,6 +73,12 @@ inline GameProcessRun RunGameProcess(const std::vector<std::string>& _arguments,
     variables.insert(variables.end(), _variables.begin(), _variables.end());
     variables.push_back("HOME=" + home.string());
     variables.push_back("XDG_DATA_HOME=" + (home / ".local/share").string());
+    // Mesa finds its cache from the account's home, not HOME: without this every run would share
+    // the caches of all runs before it. It makes only the last folder, as a player's home has
+    // the rest.
+    const std::filesystem::path shaderCache = home / ".cache" / "mesa_shader_cache";
+    std::filesystem::create_directories(shaderCache.parent_path());
+    variables.push_back("MESA_SHADER_CACHE_DIR=" + shaderCache.string());
     std::vector<std::string> arguments = _arguments;
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -113,6 +126,7 @@ inline GameProcessRun RunGameProcess(const std::vector<std::string>& _arguments,
     const auto seconds = [](const timeval& _time) { return double(_time.tv_sec) + double(_time.tv_usec) / 1e6; };
     run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peakMb = double(usage.ru_maxrss) / 1024.0;
-    std::filesystem::remove_all(home);
+    if (scratch)
+        std::filesystem::remove_all(home);
     return run;
 }

@@ -172,8 +172,8 @@ std::string SanitizerOptions()
            + "detect_leaks=0";
 }
 
-// The game run to its frame limit.
-Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
+// The game run to its frame limit, in _home when named (else a scratch home of its own).
+Run RunGame(const std::vector<std::string>& _arguments, pid_t _server, const std::filesystem::path& _home = {})
 {
     std::vector<std::string> arguments = {BenchmarkGame(KELVANE_GAME)};
     arguments.insert(arguments.end(), _arguments.begin(), _arguments.end());
@@ -187,7 +187,7 @@ Run RunGame(const std::vector<std::string>& _arguments, pid_t _server)
         if (const Resident now = ResidentNow(_pid); now.Total() > resident.Total())
             resident = now;
     };
-    Run run{RunGameProcess(arguments, {SanitizerOptions(), "ALSOFT_DRIVERS=null"}, output, sample)};
+    Run run{RunGameProcess(arguments, {SanitizerOptions(), "ALSOFT_DRIVERS=null"}, output, sample, _home)};
     run.rasterSeconds = raster;
     run.resident = resident;
     run.serverSeconds = ProcessCpuSeconds(_server) - serverBefore;
@@ -217,20 +217,28 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
     longRun.push_back(std::to_string(opening + frames));
     // One run beforehand brings the files into the page cache (the quick run's figures mean
     // nothing, so it goes without). Each run has a fresh home, so Mesa's shader cache starts
-    // empty every time, as at a player's first start.
+    // empty every time, as at a player's first start; a busy case's long run leaves its home for
+    // the warm run after it.
     if (const Run warm = IsQuickRun() ? Run{} : RunGame(shortRun, display.pid()); !warm.failure.empty()) {
         _state.SkipWithError(warm.failure.c_str());
         return;
     }
-    double wall = 0.0, cpu = 0.0, raster = 0.0, server = 0.0, pixels = 0.0, peak = 0.0;
-    Resident resident;
+    const bool busy = _screen == Screen::Busy;
+    const std::filesystem::path kept
+        = std::filesystem::temp_directory_path() / ("window_frame_home_" + std::to_string(getpid()));
+    double wall = 0.0, cpu = 0.0, raster = 0.0, server = 0.0, pixels = 0.0, peak = 0.0, warmPeak = 0.0;
+    Resident resident, warmResident;
     for (auto _ : _state) {
         const Run opening = RunGame(shortRun, display.pid());
-        const Run whole = RunGame(longRun, display.pid());
-        const std::string& failure = opening.failure.empty() ? whole.failure : opening.failure;
-        if (!failure.empty()) {
-            _state.SkipWithError(failure.c_str());
-            return;
+        std::filesystem::remove_all(kept);
+        const Run whole = RunGame(longRun, display.pid(), busy ? kept : std::filesystem::path());
+        const Run warm = busy ? RunGame(longRun, display.pid(), kept) : Run{};
+        std::filesystem::remove_all(kept);
+        for (const Run* run : {&opening, &whole, &warm}) {
+            if (!run->failure.empty()) {
+                _state.SkipWithError(run->failure.c_str());
+                return;
+            }
         }
         const double seconds = whole.wallSeconds - opening.wallSeconds;
         _state.SetIterationTime(seconds / frames);
@@ -242,6 +250,9 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
         peak = std::max(peak, whole.peakMb);
         if (whole.resident.Total() > resident.Total())
             resident = whole.resident;
+        warmPeak = std::max(warmPeak, warm.peakMb);
+        if (warm.resident.Total() > warmResident.Total())
+            warmResident = warm.resident;
     }
     const double timed = double(frames) * double(_state.iterations());
     _state.counters["fps"] = timed / wall;
@@ -255,8 +266,12 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
     _state.counters["peak_mb"] = peak;
     _state.counters["anon_mb"] = resident.anon;
     _state.counters["file_mb"] = resident.file;
+    if (busy) {
+        _state.counters["warm_peak_mb"] = warmPeak;
+        _state.counters["warm_anon_mb"] = warmResident.anon;
+        _state.counters["warm_file_mb"] = warmResident.file;
+    }
     _state.counters["frame_share"] = wall * 1000.0 / timed / kFrameBudgetMs;
-    const bool busy = _screen == Screen::Busy;
     _state.counters["cpu_share"] = busy ? cpu * 1000.0 / timed / kCpuBudgetMs : cpu * 1000.0 / wall / kStillCpuBudgetMs;
     _state.counters["x_share"]
         = busy ? server * 1000.0 / timed / kServerBudgetMs : server * 1000.0 / wall / kStillServerBudgetMs;

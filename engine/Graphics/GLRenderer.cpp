@@ -37,6 +37,11 @@ constexpr const char* kShaderFailed = "GL shader failed to compile.";
 // The index buffer holds the indices of many draws.
 constexpr uint32_t kStreamIndices = 65536;
 static_assert(DrawCall::kMaxIndexCount <= kStreamIndices, "one draw's indices must fit the index buffer");
+// The vertex buffer holds the vertices of many draws too, but fewer than the staging can give
+// one draw (it grows for such a draw until it is next orphaned): each buffer the driver makes
+// is resident whole, and an orphaned one stays while its draws are pending, so a buffer the
+// staging's size held up to two copies of nearly 1 MB where a frame streams a few hundred.
+constexpr uint32_t kStreamVertices = 8192;
 // A quad's corners (top-left, top-right, bottom-left, bottom-right) as two triangles. Separate
 // triangles, not one strip: the software rasteriser may take an upright pair as one rectangle,
 // and a busy level cost it a tenth less CPU drawn so.
@@ -84,6 +89,7 @@ struct Renderer {
     // attributes point at.
     uint32_t streamedVertices = 0;
     uint32_t streamedIndices = 0;
+    uint32_t vertexBufferVertices = 0; // the vertex buffer's size
     uint32_t attributeBase = 0;
     DrawStats stats{0, 0, 0, 0};
     // The textures stored with fewer rows than described, and the scale the shader holds now
@@ -199,8 +205,9 @@ uint32_t StreamVertices(uint32_t _count)
     Renderer& r = s_renderer;
     BindVertexArray(r.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, r.vertexBuffer);
-    if (r.streamedVertices + _count > kStagingVertices) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * kStagingVertices), nullptr, GL_DYNAMIC_DRAW);
+    if (r.streamedVertices + _count > r.vertexBufferVertices) {
+        r.vertexBufferVertices = std::max(kStreamVertices, _count);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * r.vertexBufferVertices), nullptr, GL_DYNAMIC_DRAW);
         r.streamedVertices = 0;
     }
     const uint32_t first = r.streamedVertices;
@@ -770,7 +777,8 @@ Host::GLView* InitialiseGraphics()
     glGenBuffers(1, &r.vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, r.vertexBuffer);
     // Every draw streams its vertices in before drawing them: the buffer starts undefined.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * kStagingVertices), nullptr, GL_DYNAMIC_DRAW);
+    r.vertexBufferVertices = kStreamVertices;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(GLVertex) * r.vertexBufferVertices), nullptr, GL_DYNAMIC_DRAW);
     glGenBuffers(1, &r.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * kStreamIndices), nullptr, GL_DYNAMIC_DRAW);

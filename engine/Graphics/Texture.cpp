@@ -5,6 +5,7 @@
 #include "engine/Graphics/ImageDecoder.h"
 #include "engine/Graphics/TextureImplOpenGL.h"
 #include "engine/IO/File.h"
+#include "engine/IO/PlatformFile.h"
 #include "engine/Serialisation/Blob.h"
 
 #include <cstdio>
@@ -50,6 +51,8 @@ Texture::~Texture()
 
 bool Texture::LoadFromBlob(Blob& _blob)
 {
+    // Held only by pixels that wait in the blob.
+    std::shared_ptr<const uint8_t> keeper = std::move(m_blobKeeper);
     if (!m_info.LoadFromBlob(_blob, "in pack"))
         return false;
     if (m_info.GetKind() == TextureInfo::kKindPixels) {
@@ -64,8 +67,15 @@ bool Texture::LoadFromBlob(Blob& _blob)
             return false;
         }
         m_origin = kOriginBlob;
-        // The blob buffer is reused for the next blob: uploaded now, not kept.
-        UploadPixels(pixels);
+        if (keeper == nullptr) {
+            // The blob buffer is reused for the next blob: uploaded now, not kept.
+            UploadPixels(pixels);
+            return true;
+        }
+        ComputeUVShifts();
+        CreatePlatformTexture();
+        m_pWaitingPixels = pixels;
+        m_blobKeeper = std::move(keeper);
         return true;
     }
     uint16_t length = 0;
@@ -207,8 +217,19 @@ const String& Texture::GetPathPrefix()
     return s_pathPrefix;
 }
 
-const Platform::TextureImplOpenGL* Texture::GetPlatformTexture() const
+const Platform::TextureImplOpenGL* Texture::GetPlatformTexture()
 {
+    if (m_pWaitingPixels != nullptr) {
+        // Into the texture made at the load: the draws hold its materials.
+        m_pPixels = const_cast<uint8_t*>(m_pWaitingPixels);
+        m_pImpl->Upload();
+        m_pPixels = nullptr;
+        // The driver has its copy: the file's pages read for it go back while pages still
+        // waiting keep the file mapped.
+        Platform::File::Evict(m_pWaitingPixels, size_t(m_info.GetPixelBytes()));
+        m_pWaitingPixels = nullptr;
+        m_blobKeeper.reset();
+    }
     const auto* impl = static_cast<const Platform::TextureImplOpenGL*>(m_pImpl);
     return impl != nullptr && impl->IsUploaded() ? impl : nullptr;
 }

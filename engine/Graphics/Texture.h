@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Engine {
 
@@ -19,7 +20,9 @@ class TextureImplOpenGL;
 // An image in GPU memory with the six materials (one per mode) that draws refer
 // to. Pack textures read their description and pixels (or the name of a WebP
 // file) from a "Txtr" blob; others are decoded at run time from JPEG, PNG or WebP
-// bytes. Decoding may run on a worker; uploads run on the main thread.
+// bytes. Decoding may run on a worker; uploads run on the main thread. Pixels lying
+// in a pack's mapped file are uploaded when first drawn: a pack's pages that a
+// screen never draws take no memory in the driver.
 class Texture : public Object {
     KELVANE_CLASS(Texture, Object)
 
@@ -40,8 +43,11 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     // False (logged) when the description or pixels do not fit the blob, or the
-    // WebP file it names is missing or differs from the description.
+    // WebP file it names is missing or differs from the description. With a keeper
+    // of the blob's memory set, the pixels stay there until first drawn.
     virtual bool LoadFromBlob(Blob& _blob);
+    // Keeps the memory of the blob read next (a pack's mapped file) past its reading.
+    void SetBlobKeeper(std::shared_ptr<const uint8_t> _keeper) { m_blobKeeper = std::move(_keeper); }
     virtual void Serialise() {}
     virtual uint32_t GetTypeTag() const { return kTypeTag; }
 
@@ -73,8 +79,9 @@ public:
     static void SetPathPrefix(const String& _prefix);
     static const String& GetPathPrefix();
 
-    // Null until the pixels are uploaded: draws with the texture are skipped meanwhile.
-    const Platform::TextureImplOpenGL* GetPlatformTexture() const;
+    // For drawing: pixels waiting in their pack are uploaded now. Null until the pixels are
+    // uploaded (a picture still decoding): draws with the texture are skipped meanwhile.
+    const Platform::TextureImplOpenGL* GetPlatformTexture();
     Impl* GetImpl() const { return m_pImpl; }
     const TextureInfo& GetInfo() const { return m_info; }
     const uint8_t* GetPixels() const { return m_pPixels; }
@@ -105,6 +112,9 @@ private:
     void ComputeUVShifts();
 
     uint8_t* m_pPixels = nullptr;
+    // Pixels in a pack's mapped file, uploaded by the first draw; the keeper holds the file.
+    const uint8_t* m_pWaitingPixels = nullptr;
+    std::shared_ptr<const uint8_t> m_blobKeeper;
     float m_invWidth = 0.0f;
     float m_invHeight = 0.0f;
     uint8_t m_uvShiftX = 0;

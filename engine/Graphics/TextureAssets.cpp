@@ -8,12 +8,15 @@ namespace Kelvane::Engine {
 namespace {
 
 // An atlas read with its pack in memory learns how far down its pictures reach, so that
-// its upload never reads the clear rows below them.
+// its upload never reads the clear rows below them; where that memory is kept, the upload
+// waits for the first draw.
 Object* CreateTexture(AssetManager& _manager, const uint8_t* _blob, uint32_t _size)
 {
     auto* texture = new Texture();
-    if (const PackInMemory* pack = _manager.GetPackBeingRead())
+    if (const PackInMemory* pack = _manager.GetPackBeingRead()) {
         texture->SetRowsInUse(TextureRegion::RowsReachedIn(*pack, pack->readingId));
+        texture->SetBlobKeeper(pack->keeper);
+    }
     return ReadAssetBlob(texture, _blob, _size);
 }
 

@@ -14,15 +14,20 @@ FileStream::FileStream(void* _handle)
 
 FileStream::~FileStream()
 {
-    Platform::File::Unmap(m_pView, m_Size);
+    // A mapping outlives the handle it was made from: a share of the view keeps it.
+    m_view.reset();
     Platform::File::Close(m_pHandle);
 }
 
 const uint8_t* FileStream::Map()
 {
-    if (m_pView == nullptr)
-        m_pView = Platform::File::Map(m_pHandle, m_Size);
-    return m_pView;
+    if (m_view == nullptr) {
+        if (const uint8_t* view = Platform::File::Map(m_pHandle, m_Size)) {
+            const int32_t size = m_Size;
+            m_view.reset(view, [size](const uint8_t* _view) { Platform::File::Unmap(_view, size); });
+        }
+    }
+    return m_view.get();
 }
 
 int32_t FileStream::Read(void* _buffer, int32_t _count)

@@ -2,6 +2,7 @@
 #include "engine/Core/Class.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Engine {
 
@@ -19,14 +20,16 @@ public:
     // Bytes read; -1 on a read error.
     int32_t Read(void* _buffer, int32_t _count);
     int32_t GetSize() const { return m_Size; }
-    // The whole file read-only in memory, valid while the stream lives; null where it cannot
-    // be mapped (archive entries), and the caller reads instead.
+    // The whole file read-only in memory, valid while the stream or a share of the view lives;
+    // null where it cannot be mapped (archive entries), and the caller reads instead.
     const uint8_t* Map();
+    // The mapped view, kept for whoever holds it past the stream; null before Map or without one.
+    const std::shared_ptr<const uint8_t>& GetView() const { return m_view; }
 
 private:
     void* m_pHandle;
     int32_t m_Size;
-    const uint8_t* m_pView = nullptr;
+    std::shared_ptr<const uint8_t> m_view;
 };
 
 } // namespace Kelvane::Engine

@@ -259,6 +259,14 @@ void Populate(const uint8_t* _bytes, size_t _count)
 #endif
 }
 
+void Evict(const uint8_t* _bytes, size_t _count)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = uintptr_t(_bytes) & ~(page - 1);
+    if (_bytes != nullptr && _count != 0)
+        madvise(reinterpret_cast<void*>(first), uintptr_t(_bytes) + _count - first, MADV_DONTNEED);
+}
+
 void Unmap(const uint8_t* _view, int32_t _size)
 {
     if (_view)

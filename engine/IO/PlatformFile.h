@@ -38,6 +38,10 @@ void Unmap(const uint8_t* _view, int32_t _size);
 // (a page's clear rows below its pictures are never read, so never mapped); nothing where the
 // system cannot, or for memory that is not a mapping.
 void Populate(const uint8_t* _bytes, size_t _count);
+// Takes the pages of mapped bytes out of the process's memory (whole pages round them); a later
+// read brings them back from the file. Only for a mapped view kept past its reading, whose pages
+// are otherwise held until it goes: memory that is not a mapped file would lose its bytes.
+void Evict(const uint8_t* _bytes, size_t _count);
 int32_t WriteBytes(const void* _data, int32_t _count, void* _handle);
 // Whence 0 from the start, 1 from the current position, 2 from the end.
 int32_t Seek(void* _handle, int32_t _offset, int32_t _whence);

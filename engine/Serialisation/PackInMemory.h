@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Engine {
 
@@ -10,6 +11,9 @@ struct PackInMemory {
     uint32_t count = 0;
     const uint8_t* blobs = nullptr; // the first blob; each takes its size rounded up to four
     uint32_t readingId = 0;         // the asset id of the blob being read
+    // Keeps the memory the blobs lie in (a mapped file) for an asset that reads its blob later;
+    // null where that memory is reused once the pack is read.
+    std::shared_ptr<const uint8_t> keeper;
 
     // _visit(id, blob, size) for every blob, in table order.
     template <typename Visit>

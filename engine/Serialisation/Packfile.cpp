@@ -4,6 +4,7 @@
 #include "engine/Core/Log.h"
 #include "engine/Core/Memory.h"
 #include "engine/IO/FileStream.h"
+#include "engine/IO/PlatformFile.h"
 #include "engine/Serialisation/AssetManager.h"
 #include "engine/Serialisation/Blob.h"
 
@@ -88,13 +89,16 @@ bool Packfile::LoadFromBlob(Blob& _blob)
         LogBad("entry table does not fit the blob");
         return false;
     }
-    AddAssetsInMemory(table, _blob.GetCursor());
+    // A nested pack lies in its parent's memory, kept as long as the parent's is.
+    const PackInMemory* outer = m_pManager->GetPackBeingRead();
+    AddAssetsInMemory(table, _blob.GetCursor(), outer != nullptr ? outer->keeper : nullptr);
     return true;
 }
 
-void Packfile::AddAssetsInMemory(const uint8_t* _table, const uint8_t* _blobs)
+void Packfile::AddAssetsInMemory(const uint8_t* _table, const uint8_t* _blobs,
+                                 const std::shared_ptr<const uint8_t>& _keeper)
 {
-    PackInMemory pack{_table, m_AssetCount, _blobs, 0};
+    PackInMemory pack{_table, m_AssetCount, _blobs, 0, _keeper};
     // A nested pack is read inside its parent's read: the parent's view comes back after it.
     const PackInMemory* outer = m_pManager->GetPackBeingRead();
     m_pManager->SetPackBeingRead(&pack);
@@ -136,8 +140,10 @@ bool Packfile::LoadFromStream(FileStream* _stream)
     // A mapped file hands every blob over where it lies: the blobs are neither copied nor
     // faulted into a buffer (the table has been checked against the file's size).
     if (const uint8_t* view = _stream->Map()) {
-        AddAssetsInMemory(table, view + kHeaderSize + tableBytes);
+        AddAssetsInMemory(table, view + kHeaderSize + tableBytes, _stream->GetView());
         MemFree(table);
+        // Pictures not yet drawn keep the view: what the read brought in goes back meanwhile.
+        Platform::File::Evict(view, size_t(_stream->GetSize()));
         return true;
     }
     // Otherwise one buffer, as large as the largest blob, serves every blob in turn.

@@ -3,6 +3,7 @@
 #include "engine/Core/Class.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Kelvane::Engine {
 
@@ -68,8 +69,9 @@ public:
 private:
     // Checks the entries against the bytes that follow the table.
     bool CheckEntries(const uint8_t* _table, uint64_t _available, uint32_t& _largest) const;
-    // Every blob, all lying in memory from _blobs on, shown to the factories as the pack being read.
-    void AddAssetsInMemory(const uint8_t* _table, const uint8_t* _blobs);
+    // Every blob, all lying in memory from _blobs on, shown to the factories as the pack being read;
+    // _keeper keeps that memory for an asset that reads its blob later (null: it is reused).
+    void AddAssetsInMemory(const uint8_t* _table, const uint8_t* _blobs, const std::shared_ptr<const uint8_t>& _keeper);
     void LogBad(const char* _what) const;
 
     AssetManager* m_pManager;

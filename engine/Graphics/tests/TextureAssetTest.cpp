@@ -14,12 +14,12 @@
 #include "tools/content/ImageFiles.h"
 #include "tools/content/TextureBlobs.h"
 
-#include <gtest/gtest.h>
-
 #include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 
 namespace Kelvane::Engine {
@@ -119,6 +119,72 @@ TEST_F(TextureAssetTest, PackOfAnAtlasGivesUploadedTextureAndRegions)
     EXPECT_EQ(region->GetTexture(), texture);
 }
 
+// A page in a mapped pack goes to the driver when first drawn, and that draw shows it: the
+// pack's file is kept for it meanwhile, and its materials stay the ones the draws hold. A page
+// never drawn before its pack goes costs nothing.
+TEST_F(TextureAssetTest, PackPageUploadsAtItsFirstDraw)
+{
+    Tools::PackWriter writer;
+    Tools::AtlasPacker::Packed packed;
+    std::string error;
+    for (const uint32_t id : {0x700u, 0x710u}) {
+        Tools::AtlasPacker packer;
+        packer.Add(id + 1, Solid(8, 8, 200, 30, 90));
+        ASSERT_TRUE(packer.Pack(id, packed, error)) << error;
+        Tools::AtlasPacker::AddToPack(writer, id, packed);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writer.Build(bytes, error)) << error;
+    AssetManager::ChooseAssetScale(640);
+    const std::string file = "pages_x" + std::to_string(AssetManager::GetAssetScale()) + ".pack";
+    TempFolders::Put(m_folders->Documents() / file, std::string(bytes.begin(), bytes.end()));
+    m_manager.LoadPackfile("pages");
+    // The file may go: the kept mapping still reads.
+    std::filesystem::remove(m_folders->Documents() / file);
+
+    auto* texture = static_cast<Texture*>(m_manager.GetAsset(0x700));
+    ASSERT_TRUE(IsInstanceOf<Texture>(texture));
+    const auto* platform = static_cast<const Platform::TextureImplOpenGL*>(texture->GetImpl());
+    EXPECT_FALSE(platform->IsUploaded()) << "not drawn yet";
+    Material* const material = texture->GetMaterial(1);
+
+    DrawCallQueue queue;
+    DrawCallQueue::SetCurrent(&queue);
+    Platform::SetClearColour(Colour(uint8_t(20), uint8_t(40), uint8_t(60), uint8_t(255)));
+    Platform::BeginFrame();
+    Platform::Clear(true, false);
+    DrawCall* call = DrawCall::Add();
+    call->Init(material, DrawCall::kPrimitiveQuads, 0.0f);
+    Vec2* positions = call->AllocPositions(4);
+    Vec2* uvs = call->AllocUVs(4);
+    Colour* colours = call->AllocColours(4);
+    const Vec2 corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    // Every corner at the picture's middle: the quad takes its one colour.
+    const RegionRecord& picture = packed.regions[0];
+    const Vec2 middle((float(picture.x) + 4.0f) / float(packed.atlas.width),
+                      (float(picture.y) + 4.0f) / float(packed.atlas.height));
+    for (int k = 0; k < 4; ++k) {
+        positions[k] = Vec2(corners[k].x * 16.0f, corners[k].y * 16.0f);
+        uvs[k] = middle;
+        colours[k] = Colour(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
+    }
+    call->SetIndices(DrawCall::GetQuadIndices(), 4);
+    queue.Flush();
+    EXPECT_TRUE(platform->IsUploaded());
+    EXPECT_EQ(texture->GetMaterial(1), material) << "the draws' materials are kept";
+    const Colour shown = Testing::ReadPixel(8, 8);
+    EXPECT_EQ((std::array<int, 3>{shown.r, shown.g, shown.b}), (std::array<int, 3>{200, 30, 90}))
+        << "the first draw shows the page";
+    DrawCall::ResetScratch();
+    DrawCallQueue::SetCurrent(nullptr);
+
+    EXPECT_FALSE(
+        static_cast<const Platform::TextureImplOpenGL*>(static_cast<Texture*>(m_manager.GetAsset(0x710))->GetImpl())
+            ->IsUploaded());
+    m_manager.UnloadPackfile("pages", false);
+    EXPECT_FALSE(m_manager.HasAsset(0x710));
+}
+
 TEST_F(TextureAssetTest, UVShiftDoublesSizesUpTo4096)
 {
     const std::pair<uint32_t, uint8_t> cases[] = {{256, 4}, {4096, 0}, {300, 4}, {1, 12}, {1024, 2}, {5000, 0}};
@@ -137,7 +203,7 @@ TEST_F(TextureAssetTest, BlobFormatsUploadAsStored)
 }
 
 // The texel at (x, y) as the texture holds it, read back through a framebuffer.
-std::array<uint8_t, 4> ReadTexel(const Texture& _texture, int _x, int _y)
+std::array<uint8_t, 4> ReadTexel(Texture& _texture, int _x, int _y)
 {
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
@@ -167,7 +233,7 @@ TEST_F(TextureAssetTest, RGBBlobUploadsEveryRowOpaque)
     }
     std::unique_ptr<Object> object(Create(Blob(Tools::kTextureTag, Tools::MakeTexturePayload(1, kWidth, kHeight, pixels))));
     ASSERT_NE(object, nullptr);
-    const auto& texture = *static_cast<Texture*>(object.get());
+    auto& texture = *static_cast<Texture*>(object.get());
     ASSERT_NE(texture.GetPlatformTexture(), nullptr);
     EXPECT_EQ(texture.GetInfo().GetFormat(), 1u);
     const std::pair<int, int> texels[] = {{0, 0}, {299, 0}, {17, 217}, {17, 218}, {150, 219}, {0, 299}, {299, 299}};
@@ -352,8 +418,8 @@ TEST_F(TextureAssetTest, PageInAPackStoresTheRowsItsRegionsReach)
                          std::string(bytes.begin(), bytes.end()));
         m_manager.LoadPackfile(name);
     }
-    const auto rowScale = [](const Object* _texture) {
-        const auto* texture = static_cast<const Texture*>(_texture);
+    const auto rowScale = [](Object* _texture) {
+        auto* texture = static_cast<Texture*>(_texture);
         return texture != nullptr && texture->GetPlatformTexture() != nullptr
                    ? Platform::GetTextureRowScale(texture->GetPlatformTexture()->name)
                    : 0.0f;
