@@ -268,8 +268,8 @@ void BM_WindowBusyLevel(benchmark::State& _state)
 {
     // The first shot flies at frame 120; by 300 the board is moving. The game's clock steps one
     // period a frame, so that every run plays the same frames and two builds draw the same pixels.
-    Measure(_state, Screen::Busy,
-            {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS, "--frame-clock"}, 300);
+    Measure(_state, Screen::Busy, {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS, "--frame-clock"},
+            300);
 }
 
 void BM_WindowTitle(benchmark::State& _state)

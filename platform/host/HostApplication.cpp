@@ -113,8 +113,8 @@ double HostApplication::SecondsToWait() const
         return m_posted.empty() ? -1.0 : 0.0;
     const double now = Now();
     const double due = m_displayLink.SecondsUntilDue(now);
-    const bool sittingOut
-        = !m_frameClock && !m_woken && m_stillFrame && m_posted.empty() && m_touchScript.IsFinished() && !m_view->IsCaptureRequested();
+    const bool sittingOut = !m_frameClock && !m_woken && m_stillFrame && m_posted.empty() && m_touchScript.IsFinished()
+        && !m_view->IsCaptureRequested();
     if (!sittingOut)
         return due;
     double wait

@@ -57,8 +57,7 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             _options.headless = true;
             continue;
         }
-        if (option == "--frame-clock")
-        {
+        if (option == "--frame-clock") {
             _options.frameClock = true;
             continue;
         }

@@ -19,7 +19,7 @@ TEST(HostOptions, ReadsEveryOption)
     ASSERT_TRUE(Parse({"--headless", "--frames", "120", "--screenshot", "shot.png", "--touches", "drag.touches",
                        "--size", "320x240", "--url", "https://example.org/invite?id=7", "--level", "levels/a.itx",
                        "--seed", "2147483647", "--record", "out.touches", "--draw-every", "30", "--real-time", "600",
-                       "--levels", "3", "--until", "Title: Play is shown", "--after", "45", "--frame-clock"},
+                       "--levels", "3", "--until", "Title: Play is shown", "--after", "45"},
                       options, error))
         << error;
     EXPECT_TRUE(options.headless);
@@ -38,7 +38,9 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.levels, 3);
     EXPECT_EQ(options.untilLine, "Title: Play is shown");
     EXPECT_EQ(options.untilFrames, 45u);
-    EXPECT_TRUE(options.frameClock);
+    HostOptions clocked;
+    ASSERT_TRUE(Parse({"--frame-clock"}, clocked, error)) << error;
+    EXPECT_TRUE(clocked.frameClock);
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
