@@ -14,7 +14,8 @@ namespace {
 
 // What merging two copies to the window may add in unchanged pixels. A software GL's copy is one
 // shared-memory put and a round trip to the X server, which costs the server about as much as
-// copying 48 k pixels (measured on Xvfb: 29 us a copy against 0.6 ns a pixel); kept below that.
+// copying 40 k pixels (on Xvfb, fitted from level 9's runs: 29 us a copy, 0.7 ns a pixel); kept
+// below that.
 constexpr std::int64_t kMergePixels = 32 * 1024;
 
 std::int64_t Area(const ViewRect& _rect)
