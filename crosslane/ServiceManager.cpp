@@ -30,6 +30,7 @@ ServiceManager::~ServiceManager()
     while (!m_services.empty()) {
         std::unique_ptr<Service> last = std::move(m_services.back());
         m_services.pop_back();
+        m_found.clear();
         last.reset();
     }
 }
@@ -38,15 +39,24 @@ void ServiceManager::AddService(Service* _service)
 {
     KELVANE_ASSERT(_service != nullptr, "Crosslane/ServiceManager");
     m_services.emplace_back(_service);
+    m_found.clear();
 }
 
 Service* ServiceManager::GetService(const TypeDescriptor* _class) const
 {
-    for (const std::unique_ptr<Service>& service : m_services) {
-        if (service->GetClass()->IsA(_class))
-            return service.get();
+    for (const auto& [asked, found] : m_found) {
+        if (asked == _class)
+            return found;
     }
-    return nullptr;
+    Service* found = nullptr;
+    for (const std::unique_ptr<Service>& service : m_services) {
+        if (service->GetClass()->IsA(_class)) {
+            found = service.get();
+            break;
+        }
+    }
+    m_found.emplace_back(_class, found);
+    return found;
 }
 
 void ServiceManager::UpdateAll(float _frameTimeMs)

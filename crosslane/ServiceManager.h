@@ -2,15 +2,16 @@
 #include "crosslane/Service.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Kelvane::Crosslane_Legacy {
 
 // The process-wide registry of the kit's services, in registration order. It
 // owns what it holds: services live until DestroyInstance deletes them, last
-// registered first. Game code looks services up by class at the point of use;
-// the look-up is a linear scan, cheap for the few dozen services there are.
-// Main thread only.
+// registered first. Game code looks services up by class at the point of use,
+// many times a frame: each class is answered from the registry's list of
+// answers once it has been asked for. Main thread only.
 class ServiceManager {
 public:
     // Creates an empty registry on the first call.
@@ -38,6 +39,9 @@ private:
     ~ServiceManager();
 
     std::vector<std::unique_ptr<Service>> m_services;
+    // Classes already looked up and what they found: a frame's many lookups would each walk
+    // every service's class chain. Emptied whenever the services change.
+    mutable std::vector<std::pair<const TypeDescriptor*, Service*>> m_found;
 };
 
 } // namespace Kelvane::Crosslane_Legacy

@@ -27,7 +27,11 @@ Application::~Application()
     DidBecomeActiveChannel.RemoveListener(this, &Application::BecomeActive);
     WillTerminateChannel.RemoveListener(this, &Application::WillTerminate);
     WillResignActiveChannel.RemoveListener(this, &Application::ResignActive);
+    // A component released may look another up: it finds what the walk finds, and no answer
+    // outlives the components.
+    m_found.clear();
     m_components.Clear();
+    m_found.clear();
     s_current = nullptr;
     if (DrawCallQueue::GetCurrent() == &m_drawCalls)
         DrawCallQueue::SetCurrent(nullptr);
@@ -51,6 +55,22 @@ void Application::Initialise()
 void Application::AddComponent(AppComponent* _component)
 {
     m_components.Add(_component);
+    m_found.clear();
+}
+
+AppComponent* Application::FindComponent(const Class* _class) const
+{
+    for (const auto& [asked, found] : m_found) {
+        if (asked == _class)
+            return found;
+    }
+    AppComponent* found = nullptr;
+    for (uint32_t i = 0; i < m_components.GetCount() && found == nullptr; ++i) {
+        if (m_components[i]->GetClass()->IsA(_class))
+            found = m_components[i];
+    }
+    m_found.emplace_back(_class, found);
+    return found;
 }
 
 void Application::ShutdownComponents()

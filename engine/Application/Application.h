@@ -7,6 +7,9 @@
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Serialisation/AssetManager.h"
 
+#include <utility>
+#include <vector>
+
 namespace Kelvane::Engine {
 
 class LocalDataStore;
@@ -64,6 +67,7 @@ public:
     EventChannel1P<const Vec2&> m_screenSizeChanged;
 
 private:
+    AppComponent* FindComponent(const Class* _class) const;
     void BecomeActive() { OnBecomeActive(); }
     void WillTerminate() { OnWillTerminate(); }
     void ResignActive() { OnResignActive(); }
@@ -71,6 +75,9 @@ private:
     Window* m_window = nullptr;
     LocalDataStore* m_localDataStore = nullptr;
     SharedArray<AppComponent> m_components;
+    // Classes already looked up and what they found: a frame's many lookups would each walk
+    // every component's class chain. Emptied whenever the components change; main thread only.
+    mutable std::vector<std::pair<const Class*, AppComponent*>> m_found;
     String m_name;
     AssetManager m_assetManager;
     DrawCallQueue m_drawCalls;
@@ -79,12 +86,7 @@ private:
 template <typename T>
 T* Application::GetComponent() const
 {
-    for (uint32_t i = 0; i < m_components.GetCount(); ++i) {
-        AppComponent* component = m_components[i];
-        if (component->GetClass()->IsA(T::StaticClass()))
-            return static_cast<T*>(component);
-    }
-    return nullptr;
+    return static_cast<T*>(FindComponent(T::StaticClass()));
 }
 
 } // namespace Kelvane::Engine

@@ -8,8 +8,6 @@
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/TextureRegion.h"
 
-#include <cmath>
-
 namespace Kelvane::Engine {
 
 namespace {
@@ -47,12 +45,7 @@ bool FindGlyphPage(Font* _font, uint32_t _inset, GlyphPage& _page)
 void DrawGlyphs(GlyphBuffer& _glyphs, Texture& _page, const Mtx44& _world, const Vec2& _offset)
 {
     const uint32_t vertices = _glyphs.GetVertexCount();
-    const Vec2* positions = _glyphs.GetPositions();
-    Vec2* screen = _glyphs.GetScreenPositions();
-    for (uint32_t i = 0; i < vertices; ++i) {
-        const Vec2 p = _world.TransformPoint(Vec2(positions[i].x + _offset.x, positions[i].y + _offset.y));
-        screen[i] = Vec2(std::trunc(p.x), std::trunc(p.y));
-    }
+    const Vec2* screen = _glyphs.PlaceOnScreen(_world, _offset);
     DrawCall* call = DrawCall::Add();
     call->Init(_page.GetMaterial(kTextMaterial), DrawCall::kPrimitiveQuads, _world[11]);
     call->colours = _glyphs.GetColours();

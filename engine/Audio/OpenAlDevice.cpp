@@ -4,7 +4,6 @@
 #include "platform/audio/AudioKit.h"
 
 #include <AL/al.h>
-#include <AL/efx.h>
 
 namespace Kelvane::Fizzgrove {
 
@@ -17,9 +16,6 @@ int s_holders = 0;
 // An output that did not open is not tried again: each try costs time and the
 // audio system's own complaints, and the answer does not change while the game runs.
 bool s_failed = false;
-// No effect slots are used: without auxiliary sends each of the context's voices is smaller
-// (0.7 MB less over the 256 voices openal-soft allocates).
-const ALCint kContextAttributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
 
 void PlaceListener()
 {
@@ -50,7 +46,7 @@ void Open()
         s_failed = true;
         return;
     }
-    s_context = alcCreateContext(s_device, kContextAttributes);
+    s_context = AudioKit::CreateContext(s_device);
     if (s_context == nullptr || alcMakeContextCurrent(s_context) != ALC_TRUE) {
         Engine::LogError("Sound effects are off: the default audio output cannot mix");
         if (s_context != nullptr)

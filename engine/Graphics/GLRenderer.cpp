@@ -446,14 +446,27 @@ PixelRect InnerPixels(const DrawCall& _call, uint32_t _first, int32_t _width, in
     return {low(x0), low(y0), high(x1, _width), high(y1, _height)};
 }
 
-// Holds a run of quad calls until the frame is presented, with the largest rectangle it covers
-// where it draws unblended: what is drawn before it there cannot show.
+// Whether the quad from vertex _first shows only opaque texels in opaque colours, not added: drawn
+// blended or not, it hides what is under it.
+bool QuadHidesWhatIsUnder(const DrawCall& _call, uint32_t _first)
+{
+    if (!IsTextured(_call) || _call.material->GetMode() == Material::kModeAdditive)
+        return false;
+    for (uint32_t corner = 0; corner < 4 && _call.colours != nullptr; ++corner)
+        if (_call.colours[_first + corner].a != 255)
+            return false;
+    const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
+    float u0, v0, u1, v1;
+    return texture != nullptr && BoxOf(_call.uvs + _first, 4, u0, v0, u1, v1) && texture->OpaqueWithin(u0, v0, u1, v1);
+}
+
+// Holds a run of quad calls until the frame is presented, with the largest rectangle that one of
+// its quads covers with opaque pixels: what is drawn before it there cannot show.
 void HoldQuadRun(DrawCall* const* _calls, uint32_t _count)
 {
     const DrawCall& first = *_calls[0];
     const bool scalesByAlpha = BlendScalesByAlpha(first, s_renderer.heldBlend);
     bool shows = false;
-    bool opaque = true;
     PixelRect covers{0, 0, 0, 0};
     uint32_t quads = 0;
     for (uint32_t c = 0; c < _count && quads < kMaxRunQuads; ++c) {
@@ -462,16 +475,15 @@ void HoldQuadRun(DrawCall* const* _calls, uint32_t _count)
             if (Invisible(call, q * 4, 4, scalesByAlpha))
                 continue;
             shows = true;
-            for (uint32_t corner = 0; corner < 4 && call.colours != nullptr; ++corner)
-                opaque = opaque && call.colours[q * 4 + corner].a == 255;
             const PixelRect inner = InnerPixels(call, q * 4, s_renderer.view->GetWidth(), s_renderer.view->GetHeight());
-            if (!inner.IsEmpty() && (covers.IsEmpty() || inner.Area() > covers.Area()))
+            if (!inner.IsEmpty() && (covers.IsEmpty() || inner.Area() > covers.Area())
+                && QuadHidesWhatIsUnder(call, q * 4))
                 covers = inner;
         }
     }
     s_renderer.frame.AddCalls(HeldFrame::Kind::Quads, _calls, _count, HoldState(first, shows), GetScissor(),
                               scalesByAlpha);
-    if (DrawsUnblended(first, opaque))
+    if (!covers.IsEmpty())
         s_renderer.frame.SetLastCovers(covers);
 }
 

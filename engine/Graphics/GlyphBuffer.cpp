@@ -3,6 +3,9 @@
 #include "engine/Graphics/Font.h"
 #include "engine/Graphics/TextLayout.h"
 
+#include <bit>
+#include <cmath>
+
 namespace Kelvane::Engine {
 
 namespace {
@@ -15,6 +18,15 @@ void Fill(Array<T>& _array, uint32_t _count, const T& _value)
     _array.SetCapacity(_count);
     for (uint32_t i = 0; i < _count; ++i)
         _array.Add(_value);
+}
+
+bool SameBits(const float* _a, const float* _b, uint32_t _count)
+{
+    for (uint32_t i = 0; i < _count; ++i) {
+        if (std::bit_cast<uint32_t>(_a[i]) != std::bit_cast<uint32_t>(_b[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -33,6 +45,7 @@ GlyphBuffer::GlyphBuffer(uint32_t _characters, Colour _colour)
 
 void GlyphBuffer::LayOut(const Font& _font, const String& _shown, const GlyphPage& _page)
 {
+    m_placed = false;
     const int32_t lineAdvance = LineAdvance(_font);
     const float e = float(_page.inset) * kUnit;
     int32_t x = 0;
@@ -70,6 +83,23 @@ void GlyphBuffer::LayOut(const Font& _font, const String& _shown, const GlyphPag
         x += g.xAdvance;
         i += 4;
     }
+}
+
+const Vec2* GlyphBuffer::PlaceOnScreen(const Mtx44& _world, const Vec2& _offset)
+{
+    // Compared bit for bit, so a placing skipped is one that would give the same bits.
+    const float offset[2] = {_offset.x, _offset.y};
+    const float placedOffset[2] = {m_placedOffset.x, m_placedOffset.y};
+    if (m_placed && SameBits(m_placedWorld.GetData(), _world.GetData(), 16) && SameBits(placedOffset, offset, 2))
+        return m_screenPositions.GetItems();
+    for (uint32_t i = 0; i < m_vertexCount; ++i) {
+        const Vec2 p = _world.TransformPoint(Vec2(m_positions[i].x + _offset.x, m_positions[i].y + _offset.y));
+        m_screenPositions[i] = Vec2(std::trunc(p.x), std::trunc(p.y));
+    }
+    m_placed = true;
+    m_placedWorld = _world;
+    m_placedOffset = _offset;
+    return m_screenPositions.GetItems();
 }
 
 void GlyphBuffer::SetAlpha(float _alpha)

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/Collections/Array.h"
 #include "engine/Core/Colour.h"
+#include "engine/Core/Matrix.h"
 #include "engine/Core/String.h"
 #include "engine/Core/Vector.h"
 
@@ -32,8 +33,11 @@ public:
     uint32_t GetDrawCount() const { return m_drawCount; }
     Colour GetColour() const { return m_colour; }
 
+    // The corners placed on screen by _world after moving them by _offset, in whole pixels
+    // towards 0. A text drawn where it was drawn last is not placed again.
+    const Vec2* PlaceOnScreen(const Mtx44& _world, const Vec2& _offset);
+
     const Vec2* GetPositions() const { return m_positions.GetItems(); }
-    Vec2* GetScreenPositions() { return m_screenPositions.GetItems(); }
     const Vec2* GetScreenPositions() const { return m_screenPositions.GetItems(); }
     const Vec2* GetTexCoords() const { return m_texCoords.GetItems(); }
     const Colour* GetColours() const { return m_colours.GetItems(); }
@@ -45,6 +49,10 @@ private:
     Array<Vec2> m_texCoords;
     Array<Colour> m_colours;
     Array<uint16_t> m_indices;
+    // What the screen positions were placed with; none until the first placing.
+    bool m_placed = false;
+    Mtx44 m_placedWorld;
+    Vec2 m_placedOffset{0.0f, 0.0f};
     float m_alpha = 0.0f;
     uint32_t m_vertexCount;
     uint32_t m_drawCount;

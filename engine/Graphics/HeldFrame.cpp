@@ -28,10 +28,10 @@ struct ItemKey {
     uint64_t scissor;
 };
 
-void Append(std::vector<uint8_t>& _bytes, const void* _data, size_t _size)
+uint8_t* Put(uint8_t* _out, const void* _data, size_t _size)
 {
-    const auto* data = static_cast<const uint8_t*>(_data);
-    _bytes.insert(_bytes.end(), data, data + _size);
+    std::memcpy(_out, _data, _size);
+    return _out + _size;
 }
 
 uint64_t Hash(const uint8_t* _bytes, uint32_t _size)
@@ -143,7 +143,10 @@ void HeldFrame::AddClear(const Colour& _colour, uint64_t _scissor)
 {
     m_commands.push_back({Kind::Clear, _colour.GetPacked(), _scissor, 0, 0, {}});
     const ItemKey key{uint32_t(Kind::Clear), _colour.GetPacked(), HeldState{}, _scissor};
-    AddItem(reinterpret_cast<const uint8_t*>(&key), sizeof(key), PixelRect{0, 0, m_width, m_height}, _scissor);
+    const size_t offset = m_bytes.size();
+    m_bytes.resize(offset + sizeof(key));
+    Put(m_bytes.data() + offset, &key, sizeof(key));
+    AddItem(offset, PixelRect{0, 0, m_width, m_height}, _scissor);
 }
 
 void HeldFrame::AddScissor(uint64_t _packed)
@@ -185,19 +188,21 @@ void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, c
             // it, would count it changed over all it covers whenever they change.
             if (Invisible(call, _first, _vertices, _scalesByAlpha))
                 return;
-            m_itemScratch.clear();
-            Append(m_itemScratch, &key, sizeof(key));
+            // Written in place, sized once: appending field by field was most of holding a frame.
+            const size_t stride = sizeof(Vec2) + (textured ? sizeof(Vec2) : 0) + sizeof(Colour);
+            const size_t indexBytes = indexed ? sizeof(uint16_t) * call.indexCount : 0;
+            const size_t offset = m_bytes.size();
+            m_bytes.resize(offset + sizeof(key) + _vertices * stride + indexBytes);
+            uint8_t* out = Put(m_bytes.data() + offset, &key, sizeof(key));
             for (uint32_t v = _first; v < _first + _vertices; ++v) {
-                Append(m_itemScratch, &call.positions[v], sizeof(Vec2));
+                out = Put(out, &call.positions[v], sizeof(Vec2));
                 if (textured)
-                    Append(m_itemScratch, &call.uvs[v], sizeof(Vec2));
-                const Colour& colour = call.colours != nullptr ? call.colours[v] : white;
-                Append(m_itemScratch, &colour, sizeof(Colour));
+                    out = Put(out, &call.uvs[v], sizeof(Vec2));
+                out = Put(out, call.colours != nullptr ? &call.colours[v] : &white, sizeof(Colour));
             }
             if (indexed)
-                Append(m_itemScratch, call.indices, sizeof(uint16_t) * call.indexCount);
-            AddItem(m_itemScratch.data(), uint32_t(m_itemScratch.size()), Bounds(call.positions + _first, _vertices),
-                    _scissor);
+                Put(out, call.indices, indexBytes);
+            AddItem(offset, Bounds(call.positions + _first, _vertices), _scissor);
         };
         if (_kind == Kind::Quads) {
             for (uint32_t q = 0; q < n / 4; ++q)
@@ -208,13 +213,13 @@ void HeldFrame::AddCalls(Kind _kind, DrawCall* const* _calls, uint32_t _count, c
     }
 }
 
-void HeldFrame::AddItem(const uint8_t* _bytes, uint32_t _size, PixelRect _box, uint64_t _scissor)
+void HeldFrame::AddItem(size_t _offset, PixelRect _box, uint64_t _scissor)
 {
     if (_scissor != 0)
         _box = _box.Within(ScissorRect(_scissor));
-    const Item item{uint32_t(m_bytes.size()), _size, Hash(_bytes, _size), _box};
-    m_bytes.insert(m_bytes.end(), _bytes, _bytes + _size);
-    m_items.push_back(item);
+    const auto size = uint32_t(m_bytes.size() - _offset);
+    m_items.push_back({uint32_t(_offset), size, Hash(m_bytes.data() + _offset, size), _box,
+                       uint32_t(m_commands.size() - 1)});
 }
 
 PixelRect HeldFrame::Bounds(const Vec2* _positions, uint32_t _count) const
@@ -273,6 +278,26 @@ bool HeldFrame::SameItem(const Item& _mine, const HeldFrame& _other, const Item&
            && std::memcmp(m_bytes.data() + _mine.offset, _other.m_bytes.data() + _theirs.offset, _mine.size) == 0;
 }
 
+std::vector<uint32_t> HeldFrame::CoveringCommands() const
+{
+    std::vector<uint32_t> covering;
+    for (uint32_t i = 0; i < uint32_t(m_commands.size()); ++i)
+        if (!m_commands[i].covers.IsEmpty())
+            covering.push_back(i);
+    return covering;
+}
+
+bool HeldFrame::Hidden(const Item& _item, const std::vector<uint32_t>& _covering) const
+{
+    for (auto i = _covering.rbegin(); i != _covering.rend() && *i > _item.command; ++i) {
+        const PixelRect& covers = m_commands[*i].covers;
+        if (covers.x0 <= _item.box.x0 && covers.y0 <= _item.box.y0 && covers.x1 >= _item.box.x1
+            && covers.y1 >= _item.box.y1)
+            return true;
+    }
+    return false;
+}
+
 std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
 {
     const PixelRect screen{0, 0, m_width, m_height};
@@ -281,6 +306,19 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
     std::vector<PixelRect> rects;
     const std::vector<Item>& old = _before.m_items;
     const std::vector<Item>& now = m_items;
+    // A changed item hidden in its own frame changes no pixel: where a pixel's last opaque cover
+    // is the same in both frames, only what follows it shows, and a cover that changed is damage
+    // over all of it.
+    const std::vector<uint32_t> oldCovering = _before.CoveringCommands();
+    const std::vector<uint32_t> nowCovering = CoveringCommands();
+    const auto addOld = [&](size_t _index) {
+        if (!_before.Hidden(old[_index], oldCovering))
+            AddDamage(rects, old[_index].box);
+    };
+    const auto addNow = [&](size_t _index) {
+        if (!Hidden(now[_index], nowCovering))
+            AddDamage(rects, now[_index].box);
+    };
     size_t i = 0, j = 0;
     // Items kept in both frames in the same order need no drawing: every pixel outside the
     // damage is covered by the same draws, in the same order, with the same vertices.
@@ -299,21 +337,21 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
                 skipNew = k;
         if (skipOld != 0 && (skipNew == 0 || skipOld <= skipNew)) {
             for (size_t k = 0; k < skipOld; ++k)
-                AddDamage(rects, old[i + k].box);
+                addOld(i + k);
             i += skipOld;
         } else if (skipNew != 0) {
             for (size_t k = 0; k < skipNew; ++k)
-                AddDamage(rects, now[j + k].box);
+                addNow(j + k);
             j += skipNew;
         } else {
-            AddDamage(rects, old[i++].box);
-            AddDamage(rects, now[j++].box);
+            addOld(i++);
+            addNow(j++);
         }
     }
     for (; i < old.size(); ++i)
-        AddDamage(rects, old[i].box);
+        addOld(i);
     for (; j < now.size(); ++j)
-        AddDamage(rects, now[j].box);
+        addNow(j);
     int64_t area = 0;
     for (const PixelRect& rect : rects)
         area += rect.Area();

@@ -2,6 +2,7 @@
 #include "engine/Core/Colour.h"
 #include "engine/Graphics/DrawCall.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -85,8 +86,9 @@ public:
     DrawCall* const* ResolveCalls();
 
     // Where this frame differs from _before, as at most a few rectangles covering every item
-    // either has and the other lacks at its place in the order; one box round them all where
-    // they cover most of the screen.
+    // either has and the other lacks at its place in the order, but for one that a later
+    // command of its own frame covers with opaque pixels (a button under a panel): its pixels
+    // cannot show. One box round them all where they cover most of the screen.
     std::vector<PixelRect> DamageSince(const HeldFrame& _before) const;
 
 private:
@@ -102,12 +104,17 @@ private:
         uint32_t size;
         uint64_t hash;
         PixelRect box;
+        uint32_t command; // the command it belongs to
     };
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-    void AddItem(const uint8_t* _bytes, uint32_t _size, PixelRect _box, uint64_t _scissor);
+    // The item made of the bytes from _offset to the end of the held bytes.
+    void AddItem(size_t _offset, PixelRect _box, uint64_t _scissor);
     PixelRect Bounds(const Vec2* _positions, uint32_t _count) const;
     bool SameItem(const Item& _mine, const HeldFrame& _other, const Item& _theirs) const;
+    // Whether a command after _item's covers all its pixels.
+    bool Hidden(const Item& _item, const std::vector<uint32_t>& _covering) const;
+    std::vector<uint32_t> CoveringCommands() const;
 
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -120,7 +127,6 @@ private:
     std::vector<uint16_t> m_indices;
     std::vector<Item> m_items;
     std::vector<uint8_t> m_bytes;
-    std::vector<uint8_t> m_itemScratch;
 };
 
 } // namespace Kelvane::Engine::Platform

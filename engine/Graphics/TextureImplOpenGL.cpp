@@ -5,6 +5,7 @@
 #include "engine/IO/PlatformFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -143,6 +144,10 @@ void TextureImplOpenGL::Upload()
     opaque = glFormat == GL_RGB
              || (glFormat == GL_RGBA && glType == GL_UNSIGNED_BYTE
                  && AllOpaque(owner->GetPixels(), size_t(info.GetWidth()) * size_t(info.GetHeight())));
+    if (glFormat == GL_RGBA && glType == GL_UNSIGNED_BYTE && !opaque)
+        NoteOpaqueBlocks(owner->GetPixels(), info.GetWidth(), uint32_t(readRows));
+    else
+        m_opaqueBlocks.clear();
     if (glFormat == GL_RGB && glType == GL_UNSIGNED_BYTE) {
         SetTextureRowScale(name, 1.0f);
         UploadRGBAsRGBA(info.GetWidth(), info.GetHeight(), owner->GetPixels());
@@ -155,6 +160,51 @@ void TextureImplOpenGL::Upload()
     }
     SetTextureRowScale(name, float(info.GetHeight()) / float(rows));
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), info.GetWidth(), rows, 0, glFormat, glType, owner->GetPixels());
+}
+
+void TextureImplOpenGL::NoteOpaqueBlocks(const uint8_t* _pixels, uint32_t _width, uint32_t _rows)
+{
+    m_blockColumns = _width / kOpaqueBlock;
+    m_blockRows = _rows / kOpaqueBlock;
+    const uint32_t words = (m_blockColumns + 63) / 64;
+    m_opaqueBlocks.assign(size_t(words) * m_blockRows, ~uint64_t(0));
+    for (uint32_t y = 0; y < m_blockRows * kOpaqueBlock; ++y) {
+        const uint8_t* row = _pixels + size_t(y) * _width * 4;
+        uint64_t* bits = m_opaqueBlocks.data() + size_t(y / kOpaqueBlock) * words;
+        for (uint32_t column = 0; column < m_blockColumns; ++column) {
+            const uint8_t* texel = row + size_t(column) * kOpaqueBlock * 4;
+            uint8_t alpha = 0xFF;
+            for (uint32_t i = 0; i < kOpaqueBlock; ++i)
+                alpha &= texel[4 * i + 3];
+            if (alpha != 0xFF)
+                bits[column / 64] &= ~(uint64_t(1) << (column % 64));
+        }
+    }
+}
+
+bool TextureImplOpenGL::OpaqueWithin(float _u0, float _v0, float _u1, float _v1) const
+{
+    if (opaque)
+        return true;
+    if (m_opaqueBlocks.empty() || !(_u0 <= _u1 && _v0 <= _v1))
+        return false;
+    const TextureInfo& info = owner->GetInfo();
+    // Filtering reads the texels either side of a coordinate's: one more all round.
+    const float x0 = std::floor(_u0 * float(info.GetWidth())) - 1.0f;
+    const float y0 = std::floor(_v0 * float(info.GetHeight())) - 1.0f;
+    const float x1 = std::floor(_u1 * float(info.GetWidth())) + 1.0f;
+    const float y1 = std::floor(_v1 * float(info.GetHeight())) + 1.0f;
+    const float size = float(kOpaqueBlock);
+    if (!(x0 >= 0.0f && y0 >= 0.0f && x1 < float(m_blockColumns) * size && y1 < float(m_blockRows) * size))
+        return false;
+    const uint32_t words = (m_blockColumns + 63) / 64;
+    for (uint32_t by = uint32_t(y0 / size); by <= uint32_t(y1 / size); ++by) {
+        const uint64_t* bits = m_opaqueBlocks.data() + size_t(by) * words;
+        for (uint32_t bx = uint32_t(x0 / size); bx <= uint32_t(x1 / size); ++bx)
+            if ((bits[bx / 64] & (uint64_t(1) << (bx % 64))) == 0)
+                return false;
+    }
+    return true;
 }
 
 } // namespace Kelvane::Engine::Platform

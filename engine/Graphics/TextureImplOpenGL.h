@@ -3,6 +3,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace Kelvane::Engine::Platform {
 
 // The GL texture of a Texture. Made without a GL call (a worker may make it);
@@ -25,9 +28,23 @@ public:
     // Every texel fully opaque, as far as the last upload showed: drawn in opaque colours, it
     // needs no blending, which a software rasteriser pays for on every pixel.
     bool opaque = false;
+    // Whether every texel that filtering may read for texture coordinates within the box is
+    // fully opaque, as far as the last upload showed (blocks of kOpaqueBlock texels a side).
+    bool OpaqueWithin(float _u0, float _v0, float _u1, float _v1) const;
     // Sampling the nearest texel instead of filtering: the renderer switches it for draws whose
     // texels fall one to one on pixels, where both give the same colours; an upload resets it.
     mutable bool nearest = false;
+
+private:
+    static constexpr uint32_t kOpaqueBlock = 4;
+
+    // One bit a block, row by row, set where all its texels are opaque; a picture drawn blended
+    // over them still hides what is under it, which lets held frames skip what a panel covers.
+    void NoteOpaqueBlocks(const uint8_t* _pixels, uint32_t _width, uint32_t _rows);
+
+    std::vector<uint64_t> m_opaqueBlocks;
+    uint32_t m_blockColumns = 0;
+    uint32_t m_blockRows = 0;
 };
 
 } // namespace Kelvane::Engine::Platform

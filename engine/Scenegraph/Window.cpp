@@ -47,6 +47,14 @@ void Window::ForgetTouchOwner(const Node* _node)
         s_instance->m_touchOwner = nullptr;
 }
 
+void Window::SetInputEnabled(bool _enabled)
+{
+    if (_enabled == m_inputEnabled)
+        return;
+    m_inputEnabled = _enabled;
+    LogInfo(_enabled ? kInputOnLine : kInputOffLine);
+}
+
 void Window::Update()
 {
     bool retired = false;

@@ -54,8 +54,13 @@ public:
     // are not taken, so a driver that presses as soon as a screen looks still waits for the end.
     static constexpr const char* kTransitionStartedLine = "Window: transitions started";
     static constexpr const char* kTransitionsFinishedLine = "Window: transitions finished";
+    // Logged as game code switches touches off (the loading overlay, a sign-in, an advert) and on
+    // again: a driver that presses waits for the second as it waits for the transitions' end.
+    static constexpr const char* kInputOffLine = "Window: input off";
+    static constexpr const char* kInputOnLine = "Window: input on";
     bool CanHandleInput() const { return m_inputEnabled && !IsTransitioning() && m_applicationActive; }
-    void SetInputEnabled(bool _enabled) { m_inputEnabled = _enabled; }
+    // Logs a change only.
+    void SetInputEnabled(bool _enabled);
     bool IsInputEnabled() const { return m_inputEnabled; }
     Node& GetRoot() { return m_screens.GetRoot(); }
 

@@ -78,9 +78,7 @@ bool OpenOutput(Kit& _kit)
         Platform::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot be opened").c_str());
         return false;
     }
-    // No effect slots are used: without auxiliary sends every voice is smaller.
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
-    _kit.context = alcCreateContext(_kit.device, attributes);
+    _kit.context = CreateContext(_kit.device);
     if (_kit.context == nullptr) {
         Platform::LogError(("Sound is off: the audio output \"" + shownName + "\" cannot mix").c_str());
         alcCloseDevice(_kit.device);
@@ -205,6 +203,17 @@ void Shutdown()
         alcCloseDevice(s_kit->device);
     }
     s_kit.reset();
+}
+
+ALCcontext* CreateContext(ALCdevice* _device)
+{
+    ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+    if (alcIsExtensionPresent(_device, "ALC_SOFT_output_limiter") != ALC_TRUE)
+        attributes[2] = 0; // an output without it might refuse the whole request
+    if (ALCcontext* context = alcCreateContext(_device, attributes))
+        return context;
+    alcGetError(_device); // the refusal is answered by the defaults
+    return alcCreateContext(_device, nullptr);
 }
 
 } // namespace Kelvane::AudioKit

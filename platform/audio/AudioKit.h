@@ -41,4 +41,10 @@ void Resume();
 // Destroys every sound and mixer and closes the device.
 void Shutdown();
 
+// A context on _device as the game's sounds want it: no effect sends (every voice is smaller) and
+// no output limiter (the game's mix stays below full scale, so its gain never moved, yet it cost
+// the mixer more than the mixing). A player's own OpenAL settings still win. With the device's
+// defaults when it refuses that; null, with the device's error set, when it refuses those too.
+ALCcontext* CreateContext(ALCdevice* _device);
+
 } // namespace Kelvane::AudioKit

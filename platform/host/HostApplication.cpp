@@ -339,7 +339,8 @@ void HostApplication::FireFrame()
         const std::uint64_t presents = m_view->GetPresentCount();
         m_appFrameTime = now;
         m_displayLink.Fire(now, shown);
-        m_stillFrame = m_view->GetPresentCount() == presents;
+        m_unchangedFrames = m_view->GetPresentCount() == presents ? m_unchangedFrames + 1 : 0;
+        m_stillFrame = m_unchangedFrames >= kUnchangedFramesBeforeStill;
     } else {
         m_displayLink.Pass(now);
     }

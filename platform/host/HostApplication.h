@@ -124,6 +124,10 @@ public:
     // The longest step the app's clock takes (time beyond it is lost); a still window wakes its
     // app at least this often, so that its timers and tweens keep their pace. 100 ms unless set.
     void SetLongestAppStep(double _seconds) { m_longestAppStep = _seconds; }
+    // A window sits out frames only after this many in a row presented nothing: an animation near
+    // a turning point can leave its pixels as they were for a few periods, and sleeping then would
+    // hold it up to the longest step.
+    static constexpr std::uint32_t kUnchangedFramesBeforeStill = 6;
     // Times the run loop came back from waiting (an event, a timer, posted work or a frame due).
     std::uint64_t GetWakeCount() const { return m_wakeCount; }
 
@@ -178,9 +182,10 @@ private:
     bool m_active = false;
     bool m_quitRequested = false;
     bool m_contextLost = false; // reported once until it is bound again
-    // In a window: an event reached the app since its last frame, that frame presented nothing,
-    // and when it ran.
+    // In a window: an event reached the app since its last frame, how many of its frames in a row
+    // presented nothing, whether that is enough to sit frames out, and when it ran.
     bool m_woken = true;
+    std::uint32_t m_unchangedFrames = 0;
     bool m_stillFrame = false;
     double m_appFrameTime = 0.0;
     double m_hostFrameTime = 0.0;

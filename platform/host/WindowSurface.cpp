@@ -45,13 +45,14 @@ CurrentContextQuery GlxCurrentContext()
 }
 
 // Whether this thread's GL binding, as the driver knows it, is _context: SDL's context is a GLX
-// one on X11 and an EGL one elsewhere.
+// one on X11 and an EGL one elsewhere. GLX is asked first: each query passes the GL dispatcher's
+// fork check, a system call, and it runs every frame.
 bool DriverHasCurrent(SDL_GLContext _context)
 {
-    if (eglGetCurrentContext() == static_cast<EGLContext>(_context))
-        return true;
     const CurrentContextQuery glx = GlxCurrentContext();
-    return glx != nullptr && glx() == _context;
+    if (glx != nullptr && glx() == _context)
+        return true;
+    return eglGetCurrentContext() == static_cast<EGLContext>(_context);
 }
 
 } // namespace

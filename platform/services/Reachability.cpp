@@ -2,14 +2,19 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,7 +31,7 @@ std::vector<Reachability*>& RunningNotifiers()
 
 // Reachable when some interface other than loopback is up and running with an
 // address; a link-local IPv4 address (169.254/16) counts as a direct link.
-bool ReadInterfaces(std::uint32_t& _flags)
+bool ReadInterfacesNow(std::uint32_t& _flags)
 {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
@@ -49,6 +54,83 @@ bool ReadInterfaces(std::uint32_t& _flags)
     }
     freeifaddrs(list);
     return true;
+}
+
+// The interfaces' flags, read again only when the kernel has told of a change to a link or
+// an address since the last read: reading them costs a netlink socket and a dump of every
+// interface, and the notifiers and the connectivity service ask several times a second.
+// Without the kernel's messages (no netlink socket), every call reads them.
+class InterfaceWatch {
+public:
+    InterfaceWatch()
+    {
+        m_socket = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        if (m_socket < 0)
+            return;
+        sockaddr_nl address{};
+        address.nl_family = AF_NETLINK;
+        address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+        if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_socket);
+            m_socket = -1;
+        }
+    }
+    ~InterfaceWatch()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    InterfaceWatch(const InterfaceWatch&) = delete;
+    InterfaceWatch& operator=(const InterfaceWatch&) = delete;
+
+    bool Read(std::uint32_t& _flags)
+    {
+        std::lock_guard guard(m_lock);
+        // Messages are taken before the read, so that a change during it is seen next time.
+        const bool changed = TakeMessages();
+        if (m_known && !changed) {
+            _flags = m_flags;
+            return true;
+        }
+        m_known = false;
+        if (!ReadInterfacesNow(_flags))
+            return false;
+        m_flags = _flags;
+        m_known = m_socket >= 0;
+        return true;
+    }
+
+private:
+    // Whether the kernel told of any change since the last call; a lost message (a full
+    // queue) or a broken socket counts as one.
+    bool TakeMessages()
+    {
+        if (m_socket < 0)
+            return true;
+        bool changed = false;
+        char buffer[8192];
+        for (;;) {
+            const ssize_t got = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got > 0) {
+                changed = true;
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            return changed || got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    }
+
+    std::mutex m_lock;
+    int m_socket = -1;
+    bool m_known = false;
+    std::uint32_t m_flags = 0;
+};
+
+bool ReadInterfaces(std::uint32_t& _flags)
+{
+    static InterfaceWatch s_watch;
+    return s_watch.Read(_flags);
 }
 
 constexpr std::uint32_t kLoopbackFlags = kReachable | kIsLocalAddress | kIsDirect;

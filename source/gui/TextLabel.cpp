@@ -9,6 +9,8 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "source/gui/LayoutScale.h"
 
+#include <algorithm>
+
 namespace Kelvane::Fizzgrove {
 
 using Engine::Colour;
@@ -193,6 +195,17 @@ void TextLabel::FitWidth(float _width)
     SetScale(natural > _width && _width > 0.0f ? _width / natural : 1.0f);
 }
 
+void TextLabel::FitInside(const Vec2& _box)
+{
+    const Vec2 natural = m_textSize;
+    float scale = 1.0f;
+    if (natural.x > 0.0f)
+        scale = std::min(scale, std::max(_box.x, 0.0f) / natural.x);
+    if (natural.y > 0.0f)
+        scale = std::min(scale, std::max(_box.y, 0.0f) / natural.y);
+    SetScale(scale);
+}
+
 void TextLabel::SetScale(const Vec3& _scale)
 {
     Node::SetScale(_scale);
@@ -221,23 +234,26 @@ void TextLabel::Prepare()
 
 void TextLabel::Draw()
 {
-    if (m_shadowOffset.x != 0.0f || m_shadowOffset.y != 0.0f)
-        DrawGeometry(m_shadowGeometry, m_shadowOffset);
-    DrawGeometry(m_textGeometry, Vec2(0.0f, 0.0f));
-}
-
-void TextLabel::DrawGeometry(GlyphBuffer* _geometry, const Vec2& _offset)
-{
-    if (!_geometry || m_shown.IsEmpty())
+    if (m_shown.IsEmpty())
         return;
+    // Looked up once for both copies: the page is found by id in the asset manager.
     Engine::Texture* texture = Engine::GetFontPageTexture(m_font);
     if (!texture)
+        return;
+    if (m_shadowOffset.x != 0.0f || m_shadowOffset.y != 0.0f)
+        DrawGeometry(m_shadowGeometry, *texture, m_shadowOffset);
+    DrawGeometry(m_textGeometry, *texture, Vec2(0.0f, 0.0f));
+}
+
+void TextLabel::DrawGeometry(GlyphBuffer* _geometry, Engine::Texture& _page, const Vec2& _offset)
+{
+    if (!_geometry)
         return;
     if (_geometry->GetAlpha() != s_drawAlpha) {
         _geometry->SetStoredAlpha(s_drawAlpha);
         _geometry->SetAlpha(s_drawAlpha);
     }
-    Engine::DrawGlyphs(*_geometry, *texture, GetWorldTransform(), _offset);
+    Engine::DrawGlyphs(*_geometry, _page, GetWorldTransform(), _offset);
 }
 
 void SetLabelTextIn(Engine::Node* _root, const char* _name, const Engine::String& _text)

@@ -10,6 +10,7 @@ namespace Kelvane::Engine {
 class Font;
 class GlyphBuffer;
 struct GlyphPage;
+class Texture;
 }
 
 namespace Kelvane::Fizzgrove {
@@ -42,6 +43,8 @@ public:
     void SetScale(const Engine::Vec3& _scale) override;
     // Drawn at its own size, or shrunk to _width when its text is wider.
     void FitWidth(float _width);
+    // Drawn at its own size, or shrunk evenly until its text fits the box.
+    void FitInside(const Engine::Vec2& _box);
     // Sets the anchor; the node is placed from it.
     void SetPosition(const Engine::Vec2& _position) override;
     const Engine::Vec2& GetAnchor() const { return m_anchor; }
@@ -77,7 +80,7 @@ private:
     void Build(Engine::GlyphBuffer*& _slot, const Engine::Colour& _colour, bool _isText);
     // Where the font's page lies in its texture; false when the page is not loaded.
     void UpdatePosition();
-    void DrawGeometry(Engine::GlyphBuffer* _geometry, const Engine::Vec2& _offset);
+    void DrawGeometry(Engine::GlyphBuffer* _geometry, Engine::Texture& _page, const Engine::Vec2& _offset);
     void StoreDirection(int32_t _requested);
 
     int32_t m_topOffset = 0;

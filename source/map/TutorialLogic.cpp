@@ -121,8 +121,8 @@ bool TutorialLogic::CheckDeviceOffer(int32_t& _code)
     if (m_host == nullptr)
         return false;
     // The pending flag is spent either way: an offer gone meanwhile is not shown later.
-    const bool available = m_host->IsDeviceOfferAvailable();
-    if (!m_host->TakeDeviceOfferPending() || !available)
+    // Availability is asked only then: the idle map checks every frame.
+    if (!m_host->TakeDeviceOfferPending() || !m_host->IsDeviceOfferAvailable())
         return false;
     _code = eMapPopup_DeviceOffer;
     return true;

@@ -525,7 +525,7 @@ public:
     // Writes the shown gold ("12,345") and lives.
     void RefreshGoldAndLives();
     // Moves the top sections down by _top and the bottom ones up by _bottom screen
-    // pixels, replacing the previous insets.
+    // pixels from the screen's edges, replacing the previous insets.
     void ApplySafeArea(float _top, float _bottom);
     // The canvas's scale and place for the screen as it is now: the HUD outlives the
     // application, and a new one's window may have another size.
@@ -751,7 +751,8 @@ private:
     SectionMaker m_makeDailyChallengesSection = nullptr;
     std::unique_ptr<HudSection> m_miniEvent;
     SectionMaker m_makeMiniEventSection = nullptr;
-    float m_safeAreaBottom = 0.0f;
+    // The bottom group's offset: down to the real bottom edge, up by the safe area's inset.
+    float m_bottomOffset = 0.0f;
     std::unique_ptr<IHudLeaderboardList> m_leaderboardList;
     LeaderboardListMaker m_makeLeaderboardList = nullptr;
     // Until the HUD re-checks the content downloads on the map: at once, then every 10000 ms.

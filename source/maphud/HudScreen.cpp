@@ -13,6 +13,7 @@
 #include "source/maphud/LocalEventHudButton.h"
 #include "source/state/SignInFlow.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -40,10 +41,20 @@ constexpr SectionLayout kSections[Hud::eSection_Count] = {
 constexpr const char* kGoldShopSource = "normal_hud_button";
 // The mini-event section keeps to the real left edge of the taller design's screen.
 constexpr float kMiniEventDesignHeight = 1040.0f;
+// The height the HUD's layout is drawn for.
+constexpr float kHudLayoutHeight = 960.0f;
 
 float LayoutScaleNow()
 {
     return GUIScreen::LayoutScale(float(Engine::GetScreenWidth()), float(Engine::GetScreenHeight()));
+}
+
+// A bottom section moves to the bottom of the layout fitted at that layout's own scale, but
+// the HUD is drawn at the taller design's scale: on a screen wider than 640 x 1040 its real
+// bottom edge lies this much lower, in layout units.
+float BottomEdgeGap(float _hudLayoutHeight)
+{
+    return std::max(0.0f, _hudLayoutHeight - kHudLayoutHeight - 2.0f * LayoutMargins(kHudLayoutHeight).y);
 }
 
 // The class or one of its bases has that descriptor name.
@@ -225,7 +236,7 @@ void Hud::MakeMiniEventSection()
         return;
     m_miniEvent = m_makeMiniEventSection(GetLayout());
     if (m_miniEvent)
-        m_miniEvent->SetOffset(-LayoutMargins(kMiniEventDesignHeight).x, -m_safeAreaBottom);
+        m_miniEvent->SetOffset(-LayoutMargins(kMiniEventDesignHeight).x, m_bottomOffset);
 }
 
 void Hud::SetLeaderboardListMaker(LeaderboardListMaker _maker)
@@ -269,13 +280,13 @@ void Hud::ApplySafeArea(float _top, float _bottom)
 {
     // Insets come in screen pixels; sections move in layout units.
     const float scale = LayoutScaleNow() > 0.0f ? LayoutScaleNow() : 1.0f;
+    m_bottomOffset = BottomEdgeGap(GetLayoutHeight()) - _bottom / scale;
     for (int32_t i = 0; i < eSection_Count; ++i) {
         if (HudSection* section = m_sections[size_t(i)].get())
-            section->SetOffset(0.0f, kSections[i].safeAreaSide > 0 ? _top / scale : -_bottom / scale);
+            section->SetOffset(0.0f, kSections[i].safeAreaSide > 0 ? _top / scale : m_bottomOffset);
     }
-    m_safeAreaBottom = _bottom / scale;
     if (m_miniEvent)
-        m_miniEvent->SetOffset(-LayoutMargins(kMiniEventDesignHeight).x, -m_safeAreaBottom);
+        m_miniEvent->SetOffset(-LayoutMargins(kMiniEventDesignHeight).x, m_bottomOffset);
 }
 
 void Hud::ShowSection(eSection _section)

@@ -106,13 +106,20 @@ constexpr std::uint32_t kPanelFace = 0xFBEFD5;
 // Level 1's marker, over the map's bottom bar, which shows while a daily bonus waits.
 constexpr Point kLevelOne{220, 870};
 
-// No screen of the game's moves, so it takes touches: the last transition line it logged ends
-// its transitions, or it logged none.
+// _ended follows the last _began in _output, or _began is not there.
+bool Ended(const std::string& _output, const char* _began, const char* _ended)
+{
+    const size_t began = _output.rfind(_began);
+    return began == std::string::npos || _output.find(_ended, began) != std::string::npos;
+}
+
+// No screen of the game's moves and nothing holds its touches back (the loading overlay, a
+// sign-in), so it takes touches.
 bool TakesTouches(const std::string& _output)
 {
-    const size_t started = _output.rfind(Kelvane::Engine::Window::kTransitionStartedLine);
-    return started == std::string::npos
-        || _output.find(Kelvane::Engine::Window::kTransitionsFinishedLine, started) != std::string::npos;
+    using Kelvane::Engine::Window;
+    return Ended(_output, Window::kTransitionStartedLine, Window::kTransitionsFinishedLine)
+        && Ended(_output, Window::kInputOffLine, Window::kInputOnLine);
 }
 
 // Presses _point once the game takes touches: a screen's last tenth of a second of sliding or
@@ -181,6 +188,10 @@ struct MapPopup {
     const char* name;
     std::function<bool(const ScreenGrab&)> shows;
     Point press;
+    // A popup whose button takes no press for a moment after it looks still: the line the game
+    // logs once it does, after the popup's own screen line.
+    const char* screen = nullptr;
+    const char* ready = nullptr;
 };
 
 const std::vector<MapPopup>& MapPopups()
@@ -191,7 +202,9 @@ const std::vector<MapPopup>& MapPopups()
          {260, 730}},
         {" the guest birds' challenge",
          OnPanel(kCloseButton, {{545, 155}, {575, 185}}, {{60, 700}, {580, 700}}),
-         {545, 155}},
+         {545, 155},
+         "Screen: GuestBirdInfoScreen",
+         "GuestBirdInfoScreen: buttons on"},
         {" the news", NewsShown(), kNewsOk},
     };
     return popups;
@@ -222,6 +235,11 @@ void ToTheMap(testsupport::OnlineScript& _game, const std::string& _step,
         if (_until(seen))
             return;
         pressedAway += over->name;
+        if (over->ready != nullptr)
+            ASSERT_TRUE(Sees(_step + "_popup_ready", [&](const ScreenGrab&) {
+                const std::string output = _game.Output();
+                return output.find(over->ready, output.rfind(over->screen)) != std::string::npos;
+            })) << _game.Output();
         ASSERT_TRUE(PressUntil(_game, _step + "_popup_gone", over->press, [&](const ScreenGrab& _grab) {
             return !over->shows(_grab);
         })) << _game.Output();
@@ -229,8 +247,8 @@ void ToTheMap(testsupport::OnlineScript& _game, const std::string& _step,
 }
 
 // Presses level 1's marker until its information opens, at most three times, pressing away what
-// comes over the map first. When a popup comes as the marker is pressed, or the map has not yet
-// gone back to taking touches after one closed, the press opens nothing and another follows.
+// comes over the map first. When a popup comes as the marker is pressed, the press opens nothing
+// and another follows.
 void OpenLevelOne(testsupport::OnlineScript& _game, const std::string& _step)
 {
     const auto opened = [&_game, before = Count(_game.Output(), "Screen: LevelInfoScreen")] {
@@ -238,6 +256,11 @@ void OpenLevelOne(testsupport::OnlineScript& _game, const std::string& _step)
     };
     for (int presses = 0;; ++presses) {
         ASSERT_LT(presses, 3) << "level 1's marker opened nothing\n" << _game.Output();
+        // Until its start-up behind the loading overlay has ended, the map takes no tap.
+        ASSERT_TRUE(Sees(_step + "_started", [&_game](const ScreenGrab&) {
+            const std::string output = _game.Output();
+            return output.find("Map: started", output.rfind("Screen: MapScreen")) != std::string::npos;
+        })) << _game.Output();
         ToTheMap(_game, _step, MapShown());
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         Click(_game, kLevelOne);

@@ -17,7 +17,10 @@ TEST(ApplicationTest, ComponentsAreFoundByClassInTheOrderAdded)
     RecordingApplication app(log);
     auto* base = new RecordingComponent("a", log);
     auto* derived = new DerivedComponent("b", log);
+    // A class asked for before its component comes is found once it has come.
+    EXPECT_EQ(app.GetComponent<DerivedComponent>(), nullptr);
     app.AddComponent(base);
+    EXPECT_EQ(app.GetComponent<RecordingComponent>(), base);
     app.AddComponent(derived);
     EXPECT_EQ(app.GetComponent<DerivedComponent>(), derived);
     EXPECT_EQ(app.GetComponent<RecordingComponent>(), base);

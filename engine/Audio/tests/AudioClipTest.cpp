@@ -4,6 +4,7 @@
 #include "engine/Audio/tests/ClipFixture.h"
 #include "engine/Audio/tests/WaveBytes.h"
 
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,6 +96,10 @@ TEST_F(AudioClipFiles, LastClipClosesTheDeviceAndTheNextOpensIt)
         ALCcontext* context = OpenAlDevice::GetContext();
         ASSERT_NE(context, nullptr);
         EXPECT_EQ(alcGetCurrentContext(), context);
+        // Made as the kit makes contexts: the wave writer's 16-bit output would be limited otherwise.
+        ALCint limited = ALC_TRUE;
+        alcGetIntegerv(alcGetContextsDevice(context), ALC_OUTPUT_LIMITER_SOFT, 1, &limited);
+        EXPECT_EQ(limited, ALC_FALSE);
         {
             AudioClip second("beep", 65536, 256);
             EXPECT_TRUE(second.IsReady());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ protected:
     struct Rect {
         float x0, y0, x1, y1;
         Colour colour;
+        float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
     };
     DrawCall* AddQuads(Material* _material, std::initializer_list<Rect> _rects)
     {
@@ -65,7 +67,7 @@ protected:
         uint32_t i = 0;
         for (const Rect& r : _rects) {
             const Vec2 corners[4] = {{r.x0, r.y0}, {r.x1, r.y0}, {r.x0, r.y1}, {r.x1, r.y1}};
-            const Vec2 uvCorners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+            const Vec2 uvCorners[4] = {{r.u0, r.v0}, {r.u1, r.v0}, {r.u0, r.v1}, {r.u1, r.v1}};
             for (int k = 0; k < 4; ++k, ++i) {
                 positions[i] = corners[k];
                 colours[i] = r.colour;
@@ -671,6 +673,70 @@ TEST_F(RendererPixelTest, HeldFramesPresentNoMoreThanTheBoxOfWhatChanged)
     EXPECT_EQ(ReadPixel(44, 24), kGreen);
     EXPECT_EQ(ReadPixel(8, 24), Colour::White());
     EXPECT_EQ(ReadPixel(30, 10), Colour::White());
+}
+
+// A picture with transparent texels still hides what is under the part drawn from its opaque
+// ones: a square moving there is no damage, until it leaves that part or the picture's texels
+// or colour there let it show.
+TEST_F(RendererPixelTest, HeldFramesPresentNothingThatAnOpaquePartOfAPictureHides)
+{
+    Host::GLView* view = Testing::GetHeadlessView();
+    ASSERT_TRUE(view->KeepsFrame());
+    struct Release {
+        ~Release() { Platform::SetHoldsFrames(false); }
+    } release;
+    Platform::SetHoldsFrames(true);
+    // 16 x 16 texels: the left twelve columns opaque white, the rest transparent.
+    std::vector<uint8_t> texels(16 * 16 * 4, 0);
+    for (size_t y = 0; y < 16; ++y)
+        std::fill_n(texels.begin() + std::ptrdiff_t(y * 16 * 4), 12 * 4, uint8_t(255));
+    Texture panel;
+    panel.UploadRGBA(16, 16, texels.data());
+    const Colour almostOpaque(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(254));
+    const auto presented = [&](float _squareX, const Rect& _panel) {
+        const std::uint64_t before = view->GetPresentedPixels();
+        Platform::BeginFrame();
+        Platform::Clear(true, false);
+        AddQuads(m_materials.Get(1), {{_squareX, 20, _squareX + 8, 28, kRed}});
+        AddQuads(panel.GetMaterial(1), {_panel});
+        m_queue.Flush();
+        DrawCall::ResetScratch();
+        Platform::Present();
+        return view->GetPresentedPixels() - before;
+    };
+    const Rect opaquePart{8, 8, 56, 40, Colour::White(), 0.25f, 0.25f, 0.375f, 0.5f};
+    struct Case {
+        const char* what;
+        Rect panel;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"the opaque texels in opaque colours", opaquePart, true},
+        {"texels filtering reads from the transparent columns",
+         {8, 8, 56, 40, Colour::White(), 0.5f, 0.25f, 0.7f, 0.5f},
+         false},
+        {"a colour not quite opaque", {8, 8, 56, 40, almostOpaque, 0.25f, 0.25f, 0.375f, 0.5f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presented(20, c.panel);
+        EXPECT_EQ(presented(20, c.panel), 0u);
+        const std::uint64_t moved = presented(28, c.panel);
+        if (c.hides)
+            EXPECT_EQ(moved, 0u);
+        else
+            EXPECT_GT(moved, 0u);
+    }
+    // Out from under it, the square is damage; so is the picture where it moves.
+    presented(28, opaquePart);
+    EXPECT_GT(presented(0, opaquePart), 0u);
+    EXPECT_EQ(ReadPixel(2, 24), kRed);
+    presented(20, opaquePart);
+    Rect shifted = opaquePart;
+    shifted.x0 = 30;
+    EXPECT_GT(presented(20, shifted), 0u);
+    EXPECT_EQ(ReadPixel(22, 24), kRed);
+    EXPECT_EQ(ReadPixel(40, 24), Colour::White());
 }
 
 // A start-up screen may flush before the first frame begins: the uniforms that draw sets must

@@ -231,6 +231,23 @@ TEST_F(WindowTest, TheFirstTransitionStartingAndTheLastEndingAreLoggedOnce)
     EXPECT_GT(log.rfind(Window::kTransitionsFinishedLine), log.rfind(Window::kTransitionStartedLine)) << log;
 }
 
+TEST_F(WindowTest, TouchesSwitchedOffAndOnAreLoggedAtEachChangeOnly)
+{
+    testing::internal::CaptureStderr();
+    m_window.SetInputEnabled(true);
+    m_window.SetInputEnabled(false);
+    m_window.SetInputEnabled(false);
+    EXPECT_FALSE(m_window.CanHandleInput());
+    m_window.SetInputEnabled(true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const size_t off = log.find(Window::kInputOffLine);
+    ASSERT_NE(off, std::string::npos) << log;
+    EXPECT_EQ(log.find(Window::kInputOffLine, off + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find(Window::kInputOnLine), log.rfind(Window::kInputOnLine)) << log;
+    EXPECT_GT(log.find(Window::kInputOnLine), off) << "switched on only after it went off: " << log;
+    EXPECT_TRUE(m_window.CanHandleInput());
+}
+
 TEST_F(WindowTest, PopupModesCloseQueueOrRefuse)
 {
     MenuScreen* menu = m_window.GetScreen<MenuScreen>();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <thread>
 #include <utility>
 
@@ -426,6 +427,8 @@ public:
         // The frame in progress, counted from 0.
         ran.push_back(m_host.GetFrameNumber() - 1);
         stamps.push_back(_time.timestamp);
+        if (onFrame)
+            onFrame(ran.back());
         if (!redraw) {
             if (onStill)
                 std::exchange(onStill, nullptr)();
@@ -441,6 +444,7 @@ public:
     std::vector<std::uint64_t> ran;
     std::vector<double> stamps;
     std::function<void()> onStill; // once, in the first frame that presents nothing
+    std::function<void(std::uint64_t)> onFrame; // before each frame draws, with its number
 
 private:
     HostApplication& m_host;
@@ -483,6 +487,30 @@ TEST(HostApplicationWindow, AStillScreenSitsOutFramesUntilATimerOrATouchWakesIt)
     EXPECT_TRUE(ran(kTouchFrame));
     EXPECT_TRUE(ran(kFrames - 1));
     EXPECT_EQ(host.GetView().GetPresentCount(), 2u);
+}
+
+// An animation whose pixels stand still for a few periods (near a turning point) keeps every
+// period's frame: the window does not sit frames out until a tenth of a second changed nothing.
+TEST(HostApplicationWindow, AFewFramesPresentingNothingDoNotHoldAnAnimationUp)
+{
+    testsupport::XvfbDisplay display("320x240x24");
+    ASSERT_TRUE(display.started()) << display.error();
+    HostApplication host;
+    std::string error;
+    ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Turning"}, error)) << error;
+    // Closing the window would unload the driver and its once-a-process tables.
+    testsupport::keepGLDriversLoaded();
+    StillDelegate delegate(host);
+    // Presents in frames 0 to 9 but for a run that stands still one frame short of stillness.
+    constexpr std::uint64_t kStandsFrom = 3;
+    constexpr std::uint64_t kMovesAgain = kStandsFrom + HostApplication::kUnchangedFramesBeforeStill - 1;
+    delegate.onFrame = [&](std::uint64_t _frame) { delegate.redraw = _frame < kStandsFrom || _frame >= kMovesAgain; };
+    host.SetFrameLimit(kMovesAgain + 3);
+    EXPECT_EQ(host.Run(delegate), 0);
+
+    std::vector<std::uint64_t> everyFrame(kMovesAgain + 3);
+    std::iota(everyFrame.begin(), everyFrame.end(), 0u);
+    EXPECT_EQ(delegate.ran, everyFrame) << "a frame was sat out while the animation stood still";
 }
 
 // On the frame clock a window's app sees each frame at its number of periods, runs every frame of
@@ -573,7 +601,9 @@ TEST(HostApplicationWindow, AStillScreenSleepsUntilATimerPostedWorkOrInputWakesI
         loop.CancelTimer(timer);
         host.GetView().SetTouchListener(nullptr);
 
-        EXPECT_LE(delegate.ran.size(), 3u) << "the app ran frames while still";
+        // The first frame presents; the frames after it present nothing until the window is still.
+        EXPECT_LE(delegate.ran.size(), HostApplication::kUnchangedFramesBeforeStill + 3u)
+            << "the app ran frames while still";
         if (waker == Waker::Timer) {
             // Polling a 60 Hz link for half a second would wake 30 times; the periods still count.
             EXPECT_LT(host.GetWakeCount(), 10u);

@@ -718,8 +718,23 @@ TEST_F(MapScreensTest, ADueRewardNoteIsShownOnceAndItsOkayBringsTheMapBack)
     ASSERT_TRUE(Until([&] { return (note = Front<GotRewardScreen>()) != nullptr; }));
     EXPECT_EQ(ProgressLogic::GetInstance().GetScreenFlags()[5], 0) << "not asked for again at every idle moment";
     note->OnBackPressed();
-    ASSERT_TRUE(Until([&] { return SettledMap() == map && map->GetMapManager()->GetController().IsInUserInteraction(); }));
+    // The first frame the window takes touches again, the map takes them too: a tap on level 1's
+    // marker then opens its information.
+    Engine::Window& window = *Engine::Window::s_instance;
+    ASSERT_TRUE(Until([&] { return window.CanHandleInput(); }));
+    EXPECT_EQ(SettledMap(), map);
+    EXPECT_TRUE(map->GetMapManager()->GetController().IsInUserInteraction());
     EXPECT_EQ(Front<GotRewardScreen>(), nullptr);
+    MapLevelGraphicsNode* level1 = map->GetMapManager()->GetController().GetView().GetLevelGraphicsNode(1);
+    ASSERT_NE(level1, nullptr);
+    const Engine::Rect* box = Engine::RectOf(level1->GetExtents());
+    ASSERT_NE(box, nullptr);
+    const Engine::Vec2 marker = level1->GetWorldTransform().TransformPoint(
+        Engine::Vec2((box->minX + box->maxX) / 2.0f, (box->minY + box->maxY) / 2.0f));
+    window.OnTouchBegan(marker);
+    window.OnTouchEnded(marker);
+    ASSERT_TRUE(Until([] { return Front<LevelInfoScreen>() != nullptr; }));
+    EXPECT_EQ(Front<LevelInfoScreen>()->GetLevel()->GetNumber(), 1u);
 }
 
 // The map's own choices: an ended local event is taken from the queue with no screen of its

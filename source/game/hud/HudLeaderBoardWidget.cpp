@@ -10,6 +10,8 @@
 #include "source/game/hud/SignInPopup.h"
 #include "source/state/ConnectionManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Kelvane::Fizzgrove {
@@ -33,6 +35,18 @@ void ShowNode(Engine::Node* _node, bool _visible)
         _node->SetVisible(_visible);
 }
 
+// The largest box centred on the label's anchor that stays on the bar, no taller than _lineHeight when that is set.
+void FitOnBar(TextLabel* _label, const Engine::Rect& _bar, float _lineHeight)
+{
+    if (_label == nullptr)
+        return;
+    const Engine::Vec2 at = _label->GetAnchor();
+    float height = 2.0f * std::min(at.y - _bar.minY, _bar.maxY - at.y);
+    if (_lineHeight > 0.0f)
+        height = std::min(height, _lineHeight);
+    _label->FitInside(Engine::Vec2(2.0f * std::min(at.x - _bar.minX, _bar.maxX - at.x), height));
+}
+
 } // namespace
 
 HudLeaderBoardWidget::HudLeaderBoardWidget(Widget* _bar)
@@ -42,7 +56,9 @@ HudLeaderBoardWidget::HudLeaderBoardWidget(Widget* _bar)
     if (Widget* picture = FindBarChild<Widget>(m_bar, "friend_profile_picture"))
         m_drawer = CreateDelayedImageForPlaceholder(picture, *m_picture);
     m_picture->SetName("");
-    SetExtents(m_bar->GetContentRect());
+    // Taken before any text is set, so a long name cannot widen the room it is fitted to.
+    m_barRect = m_bar->GetContentRect();
+    SetExtents(m_barRect);
 
     m_position = FindBarChild<TextLabel>(m_bar, "friend_pos");
     ShowNode(m_position, false);
@@ -107,6 +123,19 @@ void HudLeaderBoardWidget::SetEntry(const Engine::String& _name, int32_t _positi
         m_name->SetText(_name, false);
     if (m_score)
         m_score->SetText(_score < 1 ? Engine::String("-") : Engine::String::FromInt(_score), false);
+    FitTexts();
+}
+
+void HudLeaderBoardWidget::FitTexts()
+{
+    const Engine::Rect& bar = m_barRect;
+    // A name over its score in one column: each keeps to its own line.
+    float line = 0.0f;
+    if (m_name != nullptr && m_score != nullptr && m_name->GetAnchor().x == m_score->GetAnchor().x)
+        line = std::abs(m_score->GetAnchor().y - m_name->GetAnchor().y);
+    FitOnBar(m_position, bar, 0.0f);
+    FitOnBar(m_name, bar, line);
+    FitOnBar(m_score, bar, line);
 }
 
 void HudLeaderBoardWidget::OnSendLife(const Engine::String&)

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/Core/String.h"
+#include "engine/Scenegraph/NodeExtents.h"
 #include "source/gui/Widget.h"
 
 #include <cstdint>
@@ -33,7 +34,8 @@ public:
     void ReleasePicture();
     void SetGiftEnabled(bool _enabled);
     void SetGiftSent(bool _sent);
-    // A score below 1 shows "-".
+    // A score below 1 shows "-". Each text is shrunk, never grown, to the room its
+    // place on the bar leaves it.
     void SetEntry(const Engine::String& _name, int32_t _position, int32_t _score);
     void SetFriendId(const Engine::String& _id) { m_friendId = _id; }
 
@@ -45,8 +47,10 @@ private:
     // connect popup opens.
     void OnSendLife(const Engine::String& _name);
     void ShowGiftState(bool _buttonVisible, bool _markerVisible);
+    void FitTexts();
 
     Widget* m_bar;
+    Engine::Rect m_barRect{0.0f, 0.0f, 0.0f, 0.0f};
     std::unique_ptr<LeaderboardScreenImage> m_picture;
     Engine::TextureDrawerImageDelayed* m_drawer = nullptr;
     TextLabel* m_position = nullptr;

@@ -251,6 +251,24 @@ TEST_F(RenderedTextLabels, GlyphBoxesLandWhereTheLayoutPutThem)
     EXPECT_EQ(ReadPixel(32, 20), kBackdrop) << "between a and b";
 }
 
+TEST_F(RenderedTextLabels, ALabelIsPlacedAgainWhenItOrItsParentMoves)
+{
+    TextLabel* label = Make("ab", TextLabel::kLeft, kSmallFont);
+    label->SetPosition(Vec2(10, 24));
+    DrawFrame();
+    const float x = label->GetTextGeometry()->GetScreenPositions()[0].x;
+    DrawFrame();
+    EXPECT_EQ(label->GetTextGeometry()->GetScreenPositions()[0].x, x) << "drawn again where it was";
+    label->SetPosition(Vec2(20, 24));
+    DrawFrame();
+    EXPECT_EQ(label->GetTextGeometry()->GetScreenPositions()[0].x, x + 10);
+    ExpectGlyphBoxes(*label, 2);
+    m_labels.m_root.SetPosition(Vec2(5, 0));
+    DrawFrame();
+    EXPECT_EQ(label->GetTextGeometry()->GetScreenPositions()[0].x, x + 15) << "its parent moved";
+    ExpectGlyphBoxes(*label, 2);
+}
+
 TEST_F(RenderedTextLabels, ScaledRightAlignedTextWithShadow)
 {
     TextLabel* label = Make("abc", TextLabel::kRight, kSmallFont);

@@ -280,6 +280,8 @@ void GuestBirdInfoScreen::SetState(int32_t _state)
         GameHelper::UnloadResourcePack(kChallengeTowerPack);
     m_state = _state;
     const auto buttons = [this](bool _back, bool _play, uint32_t _image) {
+        if (_back && m_back != nullptr && !m_back->IsActive())
+            Engine::LogInfo(kButtonsOnLine);
         SetButtonActive(m_back, _back);
         SetButtonActive(m_play, _play);
         if (auto* image = dynamic_cast<Image*>(m_play != nullptr ? m_play->FindWidget("play_meta_button", true) : nullptr))

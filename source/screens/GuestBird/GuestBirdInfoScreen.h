@@ -34,6 +34,9 @@ public:
     static constexpr uint32_t kStarFlyAway = 2756951485u;
     static constexpr int32_t kChallengeTowerPack = 271;
     static constexpr uint32_t kPlayPulseMs = 1000;
+    // Logged as the close button takes presses again, the set-up or the rewards over: a driver
+    // that presses as soon as the screen looks still waits for it.
+    static constexpr const char* kButtonsOnLine = "GuestBirdInfoScreen: buttons on";
     // Screen states: no event, running, set-up, showing rewards, deciding, period over.
     enum eState : int32_t { eNoEvent = 0, eRunning = 1, eSetUp = 2, eShowingRewards = 3, eDeciding = 4, ePeriodOver = 5 };
     // Panel states: no bird, reveal, fly-away, idle, idle with the counts taken over.

@@ -340,6 +340,7 @@ bool MapScreen::StepStartup()
             return false;
         }
         m_overlayHeld = false;
+        Engine::LogInfo(kStartedLine);
         // The overlay has gone: the friends' places on the map are asked for anew.
         if (const WorldProgress* world = ProfileWorld())
             HiveletLeaderBoardManager::GetInstance().RequestFriendsProgress(kMainMap, world->GetLevelReached(kMainMap));

@@ -129,6 +129,9 @@ public:
     // The showing's start-up still runs behind the loading overlay: the map's pending
     // action waits for it.
     bool IsStartingUp() const { return m_active && (m_mapManager == nullptr || m_overlayHeld); }
+    // Logged as the start-up ends: the map's first own frame follows at once and decides what
+    // comes next, so from then on a tap reaches a level unless something is on its way.
+    static constexpr const char* kStartedLine = "Map: started";
 
 private:
     bool IsAtFrontier() const;

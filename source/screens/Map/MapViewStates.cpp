@@ -250,17 +250,20 @@ void MapSpecialScreenState::Update(float /*_dt*/)
         if (!hud.IsCurrentScreenPopup() && hud.CanShowScreen())
             m_phase = Controller().OpenSpecialScreen(m_kind, m_shownScreen);
         return;
+    // A phase already met hands on in the same update: a frame spent on each would leave the
+    // map deaf to a tap once the screen has gone, with nothing on its way.
     case ePhase_WaitClose:
         if (hud.GetCurrentScreen() == m_shownScreen && m_shownScreen != nullptr)
             return;
         m_shownScreen = nullptr;
         m_kind = 0;
         m_phase = ePhase_WaitScreens;
-        return;
+        [[fallthrough]];
     case ePhase_WaitScreens:
-        if (hud.CanShowScreen())
-            m_phase = ePhase_HandBack;
-        return;
+        if (!hud.CanShowScreen())
+            return;
+        m_phase = ePhase_HandBack;
+        [[fallthrough]];
     case ePhase_HandBack: Controller().NextCommand(); return;
     default:
         m_shownScreen = nullptr;

@@ -235,7 +235,7 @@ public:
 };
 
 // Opens one special screen, waits until it has closed and screens may be shown
-// again, then hands control back.
+// again, then hands control back in that same update.
 class MapSpecialScreenState : public MapViewState {
 public:
     enum ePhase : int32_t { ePhase_Open = 0, ePhase_WaitClose = 1, ePhase_WaitScreens = 2, ePhase_HandBack = 3 };

@@ -330,12 +330,17 @@ TEST(GuestBirdInfoScreen, ShowsTheBirdAndTokensSpendsTheRightTicketsAndSendsTooF
     ASSERT_NE(tickets, nullptr);
     EXPECT_EQ(std::string(tickets->GetKey().CStr()),
               std::to_string(player.GetGuestBirdTickets() + player.GetGameTickets()) + " tickets");
+    testing::internal::CaptureStderr();
     for (int frame = 0; frame < 300 && info->GetState() != GuestBirdInfoScreen::eRunning; ++frame) {
         Content::Testing::StepFrame(16, *info);
         info->UpdateScreen(16);
     }
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(info->GetState(), GuestBirdInfoScreen::eRunning) << "no reward waiting: play opens";
     EXPECT_FALSE(info->IsPanelBusy());
+    const size_t on = log.find(GuestBirdInfoScreen::kButtonsOnLine);
+    EXPECT_NE(on, std::string::npos) << "a driver waits for the close button to take presses: " << log;
+    EXPECT_EQ(log.rfind(GuestBirdInfoScreen::kButtonsOnLine), on) << "once: " << log;
 
     // Too few tickets of both kinds: the shop, selling guest-bird tickets.
     player.SpendGuestBirdTickets(player.GetGuestBirdTickets());

@@ -365,10 +365,10 @@ TEST(MapStateMachine, ASpecialScreenOpensOnceAndTheStateWaitsForItToClose)
     auto* state = static_cast<MapSpecialScreenState*>(machine.GetState(MapStateMachine::eState_SpecialScreen));
     EXPECT_EQ(state->GetPhase(), MapSpecialScreenState::ePhase_WaitClose);
     hud.SetCurrentScreen(map.Get(), Hud::kMapScreenId);
-    for (int frame = 0; frame < 3; ++frame)
-        machine.Update(16.0f);
+    machine.Update(16.0f);
+    EXPECT_EQ(owner.nextCommands, 1) << "handed back at the first update after the close";
+    machine.Update(16.0f);
     EXPECT_EQ(owner.specials, (std::vector<int32_t>{22})) << "one screen for this idle moment";
-    EXPECT_EQ(owner.nextCommands, 1);
     hud.Reset();
 }
 

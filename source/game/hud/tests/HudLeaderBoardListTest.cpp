@@ -2,7 +2,9 @@
 // manager's cached scores; the player is the only one it knows (no friend list).
 #include "source/game/hud/HudLeaderBoardList.h"
 
+#include "engine/Core/Platform.h"
 #include "engine/Core/SharedPtr.h"
+#include "engine/Graphics/FontRegistry.h"
 #include "source/game/hud/HudLeaderBoardWidget.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/HudSection.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kelvane::Fizzgrove::Tests {
@@ -125,6 +128,106 @@ TEST_F(HudLeaderBoardListTest, MadeOverTheHudsPanelItsRowsStandOnTheBar)
     EXPECT_TRUE(row.x >= low.x && row.x <= high.x && row.y >= low.y && row.y <= high.y)
         << "row at " << row.x << ", " << row.y << "; bar from " << low.x << ", " << low.y << " to " << high.x << ", "
         << high.y;
+}
+
+// A box of a node's own coordinates on the screen.
+Engine::Rect OnScreen(Engine::Node* _node, const Engine::Rect& _box)
+{
+    const Engine::Mtx44& world = _node->GetWorldTransform();
+    const Engine::Vec2 low = world.TransformPoint(Engine::Vec2(_box.minX, _box.minY));
+    const Engine::Vec2 high = world.TransformPoint(Engine::Vec2(_box.maxX, _box.maxY));
+    return Engine::Rect{low.x, low.y, high.x, high.y};
+}
+
+// Where a label's text stands on its parent: centred on its anchor at its drawn size.
+Engine::Rect TextBox(TextLabel* _label)
+{
+    const Engine::Vec2 at = _label->GetAnchor();
+    const Engine::Vec2 half = _label->GetScaledSize() * 0.5f;
+    return Engine::Rect{at.x - half.x, at.y - half.y, at.x + half.x, at.y + half.y};
+}
+
+bool Inside(const Engine::Rect& _inner, const Engine::Rect& _outer)
+{
+    constexpr float kSlack = 0.5f;
+    return _inner.minX >= _outer.minX - kSlack && _inner.minY >= _outer.minY - kSlack
+           && _inner.maxX <= _outer.maxX + kSlack && _inner.maxY <= _outer.maxY + kSlack;
+}
+
+std::string Describe(const Engine::Rect& _box)
+{
+    return "(" + std::to_string(_box.minX) + ", " + std::to_string(_box.minY) + ")-(" + std::to_string(_box.maxX)
+           + ", " + std::to_string(_box.maxY) + ")";
+}
+
+// Through the map HUD on each window shape: its bar on the window's bottom edge, each card on
+// the bar, and on each card the rank in its corner, the name and the score on their own lines.
+TEST_F(HudLeaderBoardListTest, OnEachWindowTheHudsBarAndItsCardsStayInside)
+{
+    Content::Testing::LoadBundlePack("GUI");
+    // The texts are measured in the shipped fonts; the program's other tests measure without them.
+    Content::Testing::LoadBundlePack("fonts_EN");
+    ASSERT_TRUE(Engine::LoadFonts(Engine::GetFontMap(), "fonts_EN.json"));
+    struct Restore {
+        uint32_t screen = Engine::GetScreenSize();
+        ~Restore()
+        {
+            Engine::UnloadFonts(Engine::GetFontMap(), "fonts_EN.json");
+            Engine::SetScreenSize(screen & 0xFFFF, screen >> 16);
+            Hud::DestroyInstance();
+        }
+    } restore;
+    logic.RecordStarsAndScore(*level, 48250, 1);
+    for (const auto& [width, height] : {std::pair{640u, 1040u}, std::pair{640u, 960u}, std::pair{800u, 1040u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Engine::SetScreenSize(width, height);
+        Hud::DestroyInstance();
+        Hud& hud = Hud::GetInstance();
+        hud.SetLeaderboardListMaker(&HudLeaderBoardList::Make);
+        hud.OnLayoutRequested();
+        hud.Update();
+        ASSERT_TRUE(hud.IsLayoutBound());
+        HudSection* section = hud.GetSection(Hud::eSection_Leaderboard);
+        ASSERT_NE(section, nullptr);
+        section->Show();
+        section->Update(1000.0f);
+        section->Update(16.0f);
+        auto* rows = static_cast<HudLeaderBoardList*>(hud.GetLeaderboardList());
+        ASSERT_NE(rows, nullptr);
+        rows->Refresh(0);
+        rows->SetLevel(level);
+        HiveletLeaderBoardManager::GetInstance().GetLevelScores(*level) = {Score(90000, "a"), Score(100, "b")};
+        rows->UpdateRows(level);
+
+        auto* plate = dynamic_cast<Widget*>(section->GetNode()->FindDescendant("background"));
+        ASSERT_NE(plate, nullptr);
+        const Engine::Rect bar = OnScreen(plate, plate->GetContentRect());
+        EXPECT_NEAR(bar.maxY, float(height), 1.0f) << "the bar stands on the window's bottom edge";
+        EXPECT_TRUE(Inside(bar, Engine::Rect{0.0f, 0.0f, float(width), float(height)})) << Describe(bar);
+        size_t shown = 0;
+        for (HudLeaderBoardWidget* row : rows->GetRows()) {
+            if (!row->IsVisible())
+                continue;
+            ++shown;
+            auto* card = static_cast<Widget*>(row->GetFirstChild());
+            const Engine::Rect cardBox = card->GetContentRect();
+            const Engine::Rect onScreen = OnScreen(card, cardBox);
+            EXPECT_TRUE(Inside(onScreen, bar)) << "card " << Describe(onScreen) << " on the bar " << Describe(bar);
+            const Engine::Rect corner{cardBox.minX, cardBox.minY, (cardBox.minX + cardBox.maxX) / 2.0f,
+                                      (cardBox.minY + cardBox.maxY) / 2.0f};
+            auto* rankLabel = static_cast<TextLabel*>(card->FindDescendant("friend_pos"));
+            ASSERT_GT(rankLabel->GetSize().y, 0.0f) << "measured in its font";
+            const Engine::Rect rank = TextBox(rankLabel);
+            EXPECT_TRUE(Inside(rank, corner)) << "rank " << Describe(rank) << " in the corner " << Describe(corner);
+            const Engine::Rect name = TextBox(static_cast<TextLabel*>(card->FindDescendant("friend_name")));
+            const Engine::Rect score = TextBox(static_cast<TextLabel*>(card->FindDescendant("friend_score")));
+            EXPECT_TRUE(Inside(name, cardBox)) << "name " << Describe(name);
+            EXPECT_TRUE(Inside(score, cardBox)) << "score " << Describe(score);
+            EXPECT_LE(name.maxY, score.minY + 0.5f) << "the name's line ends where the score's begins";
+        }
+        EXPECT_EQ(shown, 3u);
+        HiveletLeaderBoardManager::DestroyInstance();
+    }
 }
 
 TEST_F(HudLeaderBoardListTest, ThePlayerStandsWhereTheirBestPutsThem)

@@ -192,10 +192,12 @@ TEST_F(MapHudTest, TheSafeAreaMovesTopSectionsDownAndBottomOnesUpReplacingThePre
     const Engine::Vec2 login = hud.GetSection(Hud::eSection_Login)->GetHiddenPosition();
     hud.ApplySafeArea(44.0f, 10.0f);
     hud.ApplySafeArea(30.0f, 20.0f);
-    EXPECT_FLOAT_EQ(hud.GetSection(Hud::eSection_Top)->GetShownPosition().y, top.y + 30.0f * unit);
-    EXPECT_FLOAT_EQ(hud.GetSection(Hud::eSection_Tabs)->GetShownPosition().y, tabs.y + 30.0f * unit);
-    EXPECT_FLOAT_EQ(hud.GetSection(Hud::eSection_Bottom)->GetShownPosition().y, bottom.y - 20.0f * unit);
-    EXPECT_FLOAT_EQ(hud.GetSection(Hud::eSection_Login)->GetHiddenPosition().y, login.y - 20.0f * unit);
+    // The bottom offset also brings the sections down to the real bottom edge: a sum, not exact in floats.
+    constexpr float kRounding = 0.001f;
+    EXPECT_NEAR(hud.GetSection(Hud::eSection_Top)->GetShownPosition().y, top.y + 30.0f * unit, kRounding);
+    EXPECT_NEAR(hud.GetSection(Hud::eSection_Tabs)->GetShownPosition().y, tabs.y + 30.0f * unit, kRounding);
+    EXPECT_NEAR(hud.GetSection(Hud::eSection_Bottom)->GetShownPosition().y, bottom.y - 20.0f * unit, kRounding);
+    EXPECT_NEAR(hud.GetSection(Hud::eSection_Login)->GetHiddenPosition().y, login.y - 20.0f * unit, kRounding);
     hud.ApplySafeArea(0.0f, 0.0f);
 }
 
