@@ -1,9 +1,10 @@
 // The game as a player runs it: the built game exec'd in a 640 x 1040 window on an X server of
 // the benchmark's own (Xvfb, so GL is Mesa's software renderer and every frame presented is
 // copied to the server), frames paced by the display link at 60 a second. Four cases: level 9
-// with a shot every 72 frames (benchmarks/level_shots.touches); the title left idle; the "No
-// connection" popup over it (benchmarks/title_popup.touches); and the map a new player reaches
-// from the title (benchmarks/title_to_map.touches) left idle. Each case runs the game twice, to a
+// with a shot every 72 frames (benchmarks/level_shots.touches) on the frame clock (the game's
+// clock steps 1/60 s a frame, so runs do not differ by when frames happened to fire); the title
+// left idle; the "No connection" popup over it (benchmarks/title_popup.touches); and the map a
+// new player reaches from the title (benchmarks/title_to_map.touches) left idle. Each case runs the game twice, to a
 // short and to a long frame limit, and takes the difference: what start-up and the first frames
 // cost cancels out. `fps` is frames a second; `cpu_ms` the game's CPU a frame over all its threads
 // (the GL rasteriser's included) and `cpu_ms_s` the same a second, `raster_ms` and `raster_ms_s`
@@ -280,8 +281,10 @@ void Measure(benchmark::State& _state, Screen _screen, std::vector<std::string> 
 
 void BM_WindowBusyLevel(benchmark::State& _state)
 {
-    // The first shot flies at frame 120; by 300 the board is moving.
-    Measure(_state, Screen::Busy, {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS}, 300);
+    // The first shot flies at frame 120; by 300 the board is moving. The game's clock steps one
+    // period a frame, so that every run plays the same frames and two builds draw the same pixels.
+    Measure(_state, Screen::Busy, {"--level", "9", "--seed", "7", "--touches", KELVANE_LEVEL_SHOTS, "--frame-clock"},
+            300);
 }
 
 void BM_WindowTitle(benchmark::State& _state)

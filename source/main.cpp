@@ -166,6 +166,7 @@ int main(int _argc, char** _argv)
     host.SetCaptureLastFrame(!options.screenshotPath.empty());
     host.SetDrawInterval(options.drawEvery);
     host.SetRealTimeFrames(options.realTimeFrames);
+    host.SetFrameClock(options.frameClock);
     host.SetEndLine(options.untilLine, options.untilFrames);
     host.SetLaunchOptions({options.url, std::string()});
 

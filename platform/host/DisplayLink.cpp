@@ -29,14 +29,14 @@ void DisplayLink::Pass(double _now)
     m_nextDue = _now - due >= kFrameSeconds ? _now + kFrameSeconds : due + kFrameSeconds;
 }
 
-void DisplayLink::Fire(double _now)
+void DisplayLink::Fire(double _now, double _timestamp)
 {
     if (m_target == nullptr)
         return;
     Pass(_now);
     ++m_frameCount;
     // The target may stop (or stop and restart) the link from inside its frame.
-    m_target->Tick(DisplayLinkTime{_now, kFrameSeconds});
+    m_target->Tick(DisplayLinkTime{_timestamp, kFrameSeconds});
 }
 
 } // namespace Kelvane::Host

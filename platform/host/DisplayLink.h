@@ -38,8 +38,9 @@ public:
     double SecondsUntilDue(double _now) const;
     // One frame at _now: schedules the next one period after this one's due time, or one
     // period from now when the loop fell behind by a whole frame (a stall costs frames, never
-    // a burst of catch-up frames), then calls the target.
-    void Fire(double _now);
+    // a burst of catch-up frames), then calls the target with _timestamp, the time the frame
+    // shows (_now on the host's real clock; the frame's own on a clock stepped by frames).
+    void Fire(double _now, double _timestamp);
     // A frame at _now that the target sits out (it has nothing new to show): scheduled as Fire
     // schedules, without the call.
     void Pass(double _now);

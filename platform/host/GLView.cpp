@@ -4,11 +4,38 @@
 #include "platform/host/WindowSurface.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace Kelvane::Host {
 
 namespace {
+
+// What merging two copies to the window may add in unchanged pixels. A software GL's copy is one
+// shared-memory put and a round trip to the X server, which costs the server about as much as
+// copying 40 k pixels (on Xvfb, fitted from level 9's runs: 29 us a copy, 0.7 ns a pixel); kept
+// below that.
+constexpr std::int64_t kMergePixels = 32 * 1024;
+
+std::int64_t Area(const ViewRect& _rect)
+{
+    return std::int64_t(_rect.x1 - _rect.x0) * std::int64_t(_rect.y1 - _rect.y0);
+}
+
+ViewRect BoxOf(const ViewRect& _a, const ViewRect& _b)
+{
+    return ViewRect{std::min(_a.x0, _b.x0), std::min(_a.y0, _b.y0), std::max(_a.x1, _b.x1), std::max(_a.y1, _b.y1)};
+}
+
+// The pixels the box round _a and _b holds that neither of them does.
+std::int64_t AddedPixels(const ViewRect& _a, const ViewRect& _b)
+{
+    const ViewRect overlap{std::max(_a.x0, _b.x0), std::max(_a.y0, _b.y0), std::min(_a.x1, _b.x1),
+                           std::min(_a.y1, _b.y1)};
+    const std::int64_t shared = overlap.x1 > overlap.x0 && overlap.y1 > overlap.y0 ? Area(overlap) : 0;
+    return Area(BoxOf(_a, _b)) - (Area(_a) + Area(_b) - shared);
+}
 
 const char* GLText(GLenum _name)
 {
@@ -17,6 +44,29 @@ const char* GLText(GLenum _name)
 }
 
 } // namespace
+
+std::vector<ViewRect> PresentBoxes(std::vector<ViewRect> _regions)
+{
+    // The cheapest pair first: a merged box may then lie near a third region.
+    while (_regions.size() > 1) {
+        std::size_t first = 0, second = 0;
+        std::int64_t cheapest = kMergePixels + 1;
+        for (std::size_t a = 0; a < _regions.size(); ++a) {
+            for (std::size_t b = a + 1; b < _regions.size(); ++b) {
+                if (const std::int64_t added = AddedPixels(_regions[a], _regions[b]); added < cheapest) {
+                    cheapest = added;
+                    first = a;
+                    second = b;
+                }
+            }
+        }
+        if (cheapest > kMergePixels)
+            break;
+        _regions[first] = BoxOf(_regions[first], _regions[second]);
+        _regions.erase(_regions.begin() + std::ptrdiff_t(second));
+    }
+    return _regions;
+}
 
 std::unique_ptr<GLView> GLView::Create(const ViewConfig& _config, std::string& _error)
 {
@@ -66,19 +116,22 @@ void GLView::PresentRegions(const std::vector<ViewRect>& _regions)
         m_captureRequested = false;
         m_captured = true;
     }
-    std::uint64_t pixels = 0;
+    std::vector<ViewRect> inside;
     for (const ViewRect& region : _regions) {
         const int x0 = std::clamp(region.x0, 0, width);
         const int y0 = std::clamp(region.y0, 0, height);
         const int x1 = std::clamp(region.x1, x0, width);
         const int y1 = std::clamp(region.y1, y0, height);
-        if (whole || x1 == x0 || y1 == y0)
-            continue;
-        pixels += std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0);
-        if (x1 - x0 == width && y1 - y0 == height)
+        if (!whole && x1 != x0 && y1 != y0)
+            inside.push_back(ViewRect{x0, y0, x1, y1});
+    }
+    std::uint64_t pixels = 0;
+    for (const ViewRect& box : PresentBoxes(std::move(inside))) {
+        pixels += std::uint64_t(Area(box));
+        if (box.x1 - box.x0 == width && box.y1 - box.y0 == height)
             m_surface->SwapBuffers();
         else
-            m_surface->SwapRegion(x0, y0, x1 - x0, y1 - y0);
+            m_surface->SwapRegion(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
     }
     if (whole) {
         pixels = std::uint64_t(width) * std::uint64_t(height);

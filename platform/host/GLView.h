@@ -24,6 +24,12 @@ struct ViewRect {
     int y1 = 0;
 };
 
+// The rectangles a frame's changed _regions (inside the view, none empty) are copied to the
+// window in: regions near enough that copying the unchanged pixels between them costs the
+// display server less than one more copy request are merged into their box. Every pixel of
+// _regions lies in one of them.
+std::vector<ViewRect> PresentBoxes(std::vector<ViewRect> _regions);
+
 struct ViewConfig
 {
     bool headless = false;

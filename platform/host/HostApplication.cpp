@@ -113,8 +113,8 @@ double HostApplication::SecondsToWait() const
         return m_posted.empty() ? -1.0 : 0.0;
     const double now = Now();
     const double due = m_displayLink.SecondsUntilDue(now);
-    const bool sittingOut
-        = !m_woken && m_stillFrame && m_posted.empty() && m_touchScript.IsFinished() && !m_view->IsCaptureRequested();
+    const bool sittingOut = !m_frameClock && !m_woken && m_stillFrame && m_posted.empty() && m_touchScript.IsFinished()
+        && !m_view->IsCaptureRequested();
     if (!sittingOut)
         return due;
     double wait
@@ -259,7 +259,7 @@ double HostApplication::Now() const
 
 double HostApplication::ElapsedMs() const
 {
-    if (m_view->IsHeadless())
+    if (m_view->IsHeadless() || m_frameClock)
         return static_cast<double>(m_frameNumber) * 1000.0 / DisplayLink::kFramesPerSecond;
     return m_frameNumber == 0 ? 0.0 : (Now() - m_firstFrameTime) * 1000.0;
 }
@@ -305,9 +305,10 @@ bool HostApplication::HearLogLines()
 void HostApplication::FireFrame()
 {
     const double now = Now();
+    const double shown = m_frameClock ? static_cast<double>(m_frameNumber) / DisplayLink::kFramesPerSecond : now;
     if (m_frameNumber == 0)
         m_firstFrameTime = now;
-    else if (!m_view->IsHeadless() && m_stillFrame)
+    else if (!m_view->IsHeadless() && !m_frameClock && m_stillFrame)
         CountPeriodsSlept(now);
     m_hostFrameTime = now;
     if (HearLogLines())
@@ -337,7 +338,7 @@ void HostApplication::FireFrame()
     if (AppRunsFrame(woken || lastFrame, now)) {
         const std::uint64_t presents = m_view->GetPresentCount();
         m_appFrameTime = now;
-        m_displayLink.Fire(now);
+        m_displayLink.Fire(now, shown);
         m_unchangedFrames = m_view->GetPresentCount() == presents ? m_unchangedFrames + 1 : 0;
         m_stillFrame = m_unchangedFrames >= kUnchangedFramesBeforeStill;
     } else {
@@ -359,7 +360,7 @@ void HostApplication::CountPeriodsSlept(double _now)
 
 bool HostApplication::AppRunsFrame(bool _woken, double _now) const
 {
-    return m_view->IsHeadless() || _woken || !m_stillFrame || m_view->IsCaptureRequested()
+    return m_view->IsHeadless() || m_frameClock || _woken || !m_stillFrame || m_view->IsCaptureRequested()
         || _now + DisplayLink::kFrameSeconds + kWakeSlackSeconds >= m_appFrameTime + m_longestAppStep;
 }
 

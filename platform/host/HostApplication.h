@@ -71,6 +71,11 @@ public:
     // the real clock: a server's answers then arrive after as many frames as in a window, and a
     // script timed by frames meets them where it did when recorded; what follows runs at full speed.
     void SetRealTimeFrames(std::uint64_t _frames) { m_realTimeFrames = _frames; }
+    // In a window, the app's clock steps one period a frame as it does offscreen, and every frame
+    // runs (a still screen sits none out), while frames keep the display's pace: two runs of one
+    // touch script then play the same frames whatever the machine's load, as a benchmark that
+    // compares two builds needs. A player's window keeps the real clock.
+    void SetFrameClock(bool _on) { m_frameClock = _on; }
     // Whether the frame being run is to be drawn (asked after its update).
     bool DrawsFrame() const;
     // Replays these touches into the view before the frames they are due at.
@@ -132,8 +137,8 @@ private:
     void PumpEvents(double _timeoutSeconds);
     // Seconds since the run started: real time in a window, one period a frame offscreen.
     double Now() const;
-    // Milliseconds from the first frame to now (0 before it): offscreen exactly the frame about to
-    // fire times the period, so whole milliseconds land on their frame.
+    // Milliseconds from the first frame to now (0 before it): offscreen and on the frame clock
+    // exactly the frame about to fire times the period, so whole milliseconds land on their frame.
     double ElapsedMs() const;
     void HandleTouch(const HostEvent& _event);
     void FireFrame();
@@ -171,6 +176,7 @@ private:
     std::uint64_t m_frameNumber = 0;
     std::uint64_t m_drawInterval = 1;
     std::uint64_t m_realTimeFrames = 0;
+    bool m_frameClock = false;
     bool m_captureLastFrame = false;
     bool m_lastFrame = false;
     bool m_active = false;

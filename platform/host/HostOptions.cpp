@@ -57,6 +57,10 @@ bool ParseHostOptions(int _argc, const char* const* _argv, HostOptions& _options
             _options.headless = true;
             continue;
         }
+        if (option == "--frame-clock") {
+            _options.frameClock = true;
+            continue;
+        }
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--touches"
                                 || option == "--size" || option == "--url" || option == "--level" || option == "--seed"
                                 || option == "--record" || option == "--screen" || option == "--draw-every"
@@ -160,6 +164,8 @@ const char* HostUsage()
            "  --draw-every N     offscreen, draw only one frame in N, the last and the captured\n"
            "  --real-time N      offscreen, the first N frames keep to the clock (60 a second), so a\n"
            "                     server answers in the frames it would on screen\n"
+           "  --frame-clock      in a window, the game's clock steps 1/60 s a frame and no frame is\n"
+           "                     sat out, so runs of one script play the same frames (benchmarks)\n"
            "  --until TEXT       end the run with the frame after the game logs a line holding TEXT\n"
            "                     (--frames, if it comes first, still ends it)\n"
            "  --after N          with --until, end the run with the Nth frame after the line instead\n"

@@ -16,6 +16,7 @@ struct HostOptions
     std::uint64_t frames = 0;    // --frames N: stop after N frames; 0 = not given
     std::uint64_t drawEvery = 1; // --draw-every N: offscreen, draw one frame in N (and the last)
     std::uint64_t realTimeFrames = 0; // --real-time N: offscreen, the first N frames keep the clock's pace
+    bool frameClock = false; // --frame-clock: in a window, the game's clock steps one period a frame
     std::string untilLine;       // --until TEXT: the run ends the frame after a logged line holds TEXT
     std::uint64_t untilFrames = 1; // --after N: with --until, the Nth frame after the line ends it
     std::string screenshotPath;  // --screenshot file.png: the last frame as PNG

@@ -26,15 +26,16 @@ TEST(DisplayLink, PacesFramesOnePeriodApart)
     EXPECT_FALSE(link.IsRunning());
     link.Start(log);
     EXPECT_EQ(link.SecondsUntilDue(5.0), 0.0) << "the first frame is due at once";
-    link.Fire(5.0);
+    link.Fire(5.0, 5.0);
     EXPECT_NEAR(link.SecondsUntilDue(5.0), kPeriod, 1e-12);
     EXPECT_NEAR(link.SecondsUntilDue(5.01), kPeriod - 0.01, 1e-12);
 
     // A frame served a little late keeps the beat: the next is due one period after the last was.
-    link.Fire(5.0 + kPeriod + 0.004);
+    // Its target sees the time it was given to show, here a clock stepped by frames.
+    link.Fire(5.0 + kPeriod + 0.004, 5.0 + kPeriod);
     EXPECT_NEAR(link.SecondsUntilDue(5.0 + kPeriod + 0.004), kPeriod - 0.004, 1e-12);
     EXPECT_EQ(link.GetFrameCount(), 2u);
-    EXPECT_EQ(log.stamps, (std::vector<double>{5.0, 5.0 + kPeriod + 0.004}));
+    EXPECT_EQ(log.stamps, (std::vector<double>{5.0, 5.0 + kPeriod}));
 }
 
 TEST(DisplayLink, AStallCostsFramesInsteadOfABurst)
@@ -42,8 +43,8 @@ TEST(DisplayLink, AStallCostsFramesInsteadOfABurst)
     DisplayLink link;
     TickLog log;
     link.Start(log);
-    link.Fire(0.0);
-    link.Fire(0.5); // a half-second stall
+    link.Fire(0.0, 0.0);
+    link.Fire(0.5, 0.5); // a half-second stall
     EXPECT_NEAR(link.SecondsUntilDue(0.5), kPeriod, 1e-12);
     EXPECT_GT(link.SecondsUntilDue(0.5 + 0.001), 0.0);
 }
@@ -66,12 +67,12 @@ TEST(DisplayLink, StopsAndRestartsFromInsideAFrame)
     DisplayLink link;
     Restarter target(link);
     link.Start(target);
-    link.Fire(1.0);
+    link.Fire(1.0, 1.0);
     EXPECT_TRUE(link.IsRunning());
     EXPECT_EQ(link.SecondsUntilDue(1.0), 0.0) << "a restart's first frame is due at once";
-    link.Fire(1.0);
+    link.Fire(1.0, 1.0);
     EXPECT_FALSE(link.IsRunning());
-    link.Fire(2.0);
+    link.Fire(2.0, 2.0);
     EXPECT_EQ(target.ticks, 2);
 }
 

@@ -422,10 +422,11 @@ public:
     void DidBecomeActive() override { m_host.GetDisplayLink().Start(*this); }
     void WillResignActive() override { m_host.GetDisplayLink().Stop(); }
     void WillTerminate() override {}
-    void Tick(const DisplayLinkTime& /*_time*/) override
+    void Tick(const DisplayLinkTime& _time) override
     {
         // The frame in progress, counted from 0.
         ran.push_back(m_host.GetFrameNumber() - 1);
+        stamps.push_back(_time.timestamp);
         if (onFrame)
             onFrame(ran.back());
         if (!redraw) {
@@ -441,6 +442,7 @@ public:
 
     bool redraw = true;
     std::vector<std::uint64_t> ran;
+    std::vector<double> stamps;
     std::function<void()> onStill; // once, in the first frame that presents nothing
     std::function<void(std::uint64_t)> onFrame; // before each frame draws, with its number
 
@@ -509,6 +511,32 @@ TEST(HostApplicationWindow, AFewFramesPresentingNothingDoNotHoldAnAnimationUp)
     std::vector<std::uint64_t> everyFrame(kMovesAgain + 3);
     std::iota(everyFrame.begin(), everyFrame.end(), 0u);
     EXPECT_EQ(delegate.ran, everyFrame) << "a frame was sat out while the animation stood still";
+}
+
+// On the frame clock a window's app sees each frame at its number of periods, runs every frame of
+// a still screen, and the frames still keep the display's pace.
+TEST(HostApplicationWindow, OnTheFrameClockEveryFrameRunsAtItsOwnTime)
+{
+    testsupport::XvfbDisplay display("320x240x24");
+    ASSERT_TRUE(display.started()) << display.error();
+    HostApplication host;
+    std::string error;
+    ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Frame clock"}, error)) << error;
+    // Closing the window would unload the driver and its once-a-process tables.
+    testsupport::keepGLDriversLoaded();
+    StillDelegate delegate(host);
+    host.SetFrameClock(true);
+    constexpr std::uint64_t kFrames = 13;
+    host.SetFrameLimit(kFrames);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.Run(delegate), 0);
+    // Frame 12 is due 200 ms after the first.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    ASSERT_EQ(delegate.ran.size(), kFrames) << "a still screen sat frames out";
+    for (std::uint64_t frame = 0; frame < kFrames; ++frame) {
+        EXPECT_EQ(delegate.ran[frame], frame);
+        EXPECT_EQ(delegate.stamps[frame], static_cast<double>(frame) / DisplayLink::kFramesPerSecond);
+    }
 }
 
 // Quits the run on the first touch it is handed.

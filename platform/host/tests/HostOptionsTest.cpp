@@ -38,6 +38,9 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(options.levels, 3);
     EXPECT_EQ(options.untilLine, "Title: Play is shown");
     EXPECT_EQ(options.untilFrames, 45u);
+    HostOptions clocked;
+    ASSERT_TRUE(Parse({"--frame-clock"}, clocked, error)) << error;
+    EXPECT_TRUE(clocked.frameClock);
 
     HostOptions defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -45,6 +48,7 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(defaults.frames, 0u);
     EXPECT_EQ(defaults.drawEvery, 1u);
     EXPECT_EQ(defaults.realTimeFrames, 0u);
+    EXPECT_FALSE(defaults.frameClock) << "a player's window keeps the real clock";
     EXPECT_EQ(defaults.untilFrames, 1u) << "the frame after the line";
     EXPECT_TRUE(defaults.screenshotPath.empty());
     EXPECT_FALSE(defaults.seed.has_value());

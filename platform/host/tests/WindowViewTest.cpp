@@ -107,5 +107,42 @@ TEST(WindowView, PresentsOnlyTheRegionsGiven)
     EXPECT_EQ(grab.at(kWindowWidth - 1, kWindowHeight - 1), kShownRed);
 }
 
+// Regions near each other are copied to the window as their box, far ones each alone (the
+// merge allows 32 k unchanged pixels), and a merged box takes in what then lies near it.
+TEST(WindowView, PresentsNearRegionsAsOneBox)
+{
+    struct Case {
+        const char* what;
+        std::vector<ViewRect> regions;
+        std::vector<ViewRect> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {}},
+        {"one", {{4, 2, 20, 10}}, {{4, 2, 20, 10}}},
+        {"side by side", {{0, 0, 10, 10}, {15, 0, 25, 10}}, {{0, 0, 25, 10}}},
+        {"overlapping", {{0, 0, 100, 100}, {50, 50, 150, 150}}, {{0, 0, 150, 150}}},
+        {"opposite corners", {{0, 0, 10, 10}, {630, 1030, 640, 1040}}, {{0, 0, 10, 10}, {630, 1030, 640, 1040}}},
+        {"a crossing bar and column",
+         {{0, 500, 640, 520}, {300, 0, 320, 1040}},
+         {{0, 500, 640, 520}, {300, 0, 320, 1040}}},
+        {"a pair and a far one",
+         {{0, 0, 10, 10}, {600, 1000, 640, 1040}, {20, 0, 30, 10}},
+         {{0, 0, 30, 10}, {600, 1000, 640, 1040}}},
+        // The first two alone would add 43.9 k pixels; the third, between them, brings both in.
+        {"a chain", {{0, 0, 10, 10}, {200, 200, 210, 210}, {100, 100, 110, 110}}, {{0, 0, 210, 210}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<ViewRect> boxes = PresentBoxes(c.regions);
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].x0, c.boxes[i].x0);
+            EXPECT_EQ(boxes[i].y0, c.boxes[i].y0);
+            EXPECT_EQ(boxes[i].x1, c.boxes[i].x1);
+            EXPECT_EQ(boxes[i].y1, c.boxes[i].y1);
+        }
+    }
+}
+
 } // namespace
 } // namespace Kelvane::Host
