@@ -218,8 +218,8 @@ void HeldFrame::AddItem(size_t _offset, PixelRect _box, uint64_t _scissor)
     if (_scissor != 0)
         _box = _box.Within(ScissorRect(_scissor));
     const auto size = uint32_t(m_bytes.size() - _offset);
-    m_items.push_back({uint32_t(_offset), size, Hash(m_bytes.data() + _offset, size), _box,
-                       uint32_t(m_commands.size() - 1)});
+    m_items.push_back(
+        {uint32_t(_offset), size, Hash(m_bytes.data() + _offset, size), _box, uint32_t(m_commands.size() - 1)});
 }
 
 PixelRect HeldFrame::Bounds(const Vec2* _positions, uint32_t _count) const

@@ -1,4 +1,5 @@
 #include "engine/Audio/AudioClip.h"
+
 #include "engine/Audio/OpenAlDevice.h"
 #include "engine/Audio/WaveData.h"
 #include "engine/Audio/tests/ClipFixture.h"

@@ -611,6 +611,14 @@ TEST_F(RendererPixelTest, HeldFramesRedrawOnlyWhereTheirDrawsChanged)
     }
 }
 
+// The renderer holds each frame's draws for one case, to present only what changed.
+struct HoldingFrames {
+    HoldingFrames() { Platform::SetHoldsFrames(true); }
+    ~HoldingFrames() { Platform::SetHoldsFrames(false); }
+    HoldingFrames(const HoldingFrames&) = delete;
+    HoldingFrames& operator=(const HoldingFrames&) = delete;
+};
+
 // What a held frame presents: a clear quad that covers the view draws nothing, so it never
 // counts as changed, though its blend follows the pictures before it; damage over most of the
 // view is presented as the box round it, not the whole view.
@@ -618,10 +626,7 @@ TEST_F(RendererPixelTest, HeldFramesPresentNoMoreThanTheBoxOfWhatChanged)
 {
     Host::GLView* view = Testing::GetHeadlessView();
     ASSERT_TRUE(view->KeepsFrame());
-    struct Release {
-        ~Release() { Platform::SetHoldsFrames(false); }
-    } release;
-    Platform::SetHoldsFrames(true);
+    const HoldingFrames holding;
     Texture picture;
     const uint8_t white[4] = {255, 255, 255, 255};
     picture.UploadRGBA(1, 1, white);
@@ -682,10 +687,7 @@ TEST_F(RendererPixelTest, HeldFramesPresentNothingThatAnOpaquePartOfAPictureHide
 {
     Host::GLView* view = Testing::GetHeadlessView();
     ASSERT_TRUE(view->KeepsFrame());
-    struct Release {
-        ~Release() { Platform::SetHoldsFrames(false); }
-    } release;
-    Platform::SetHoldsFrames(true);
+    const HoldingFrames holding;
     // 16 x 16 texels: the left twelve columns opaque white, the rest transparent.
     std::vector<uint8_t> texels(16 * 16 * 4, 0);
     for (size_t y = 0; y < 16; ++y)

@@ -1,10 +1,8 @@
 #include "platform/audio/AudioKit.h"
-
 #include "platform/audio/tests/WaveOutput.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
-
 #include <gtest/gtest.h>
 
 using namespace Kelvane::AudioKit;

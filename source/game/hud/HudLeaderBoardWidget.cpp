@@ -2,12 +2,12 @@
 
 #include "engine/Core/Log.h"
 #include "engine/Drawers/TextureDrawerImage.h"
+#include "source/game/hud/SignInPopup.h"
 #include "source/gui/Button.h"
 #include "source/gui/TextLabel.h"
 #include "source/maphud/Hud.h"
 #include "source/network/Leaderboards/LeaderboardScreenImage.h"
 #include "source/network/Leaderboards/PlaceholderImage.h"
-#include "source/game/hud/SignInPopup.h"
 #include "source/state/ConnectionManager.h"
 
 #include <algorithm>

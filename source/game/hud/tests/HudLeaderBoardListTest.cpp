@@ -151,13 +151,13 @@ bool Inside(const Engine::Rect& _inner, const Engine::Rect& _outer)
 {
     constexpr float kSlack = 0.5f;
     return _inner.minX >= _outer.minX - kSlack && _inner.minY >= _outer.minY - kSlack
-           && _inner.maxX <= _outer.maxX + kSlack && _inner.maxY <= _outer.maxY + kSlack;
+        && _inner.maxX <= _outer.maxX + kSlack && _inner.maxY <= _outer.maxY + kSlack;
 }
 
 std::string Describe(const Engine::Rect& _box)
 {
-    return "(" + std::to_string(_box.minX) + ", " + std::to_string(_box.minY) + ")-(" + std::to_string(_box.maxX)
-           + ", " + std::to_string(_box.maxY) + ")";
+    return "(" + std::to_string(_box.minX) + ", " + std::to_string(_box.minY) + ")-(" + std::to_string(_box.maxX) + ", "
+        + std::to_string(_box.maxY) + ")";
 }
 
 // Through the map HUD on each window shape: its bar on the window's bottom edge, each card on
