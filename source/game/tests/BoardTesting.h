@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Application/Application.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/game/base/BoardGeometry.h"
 #include "source/game/BubbleLogic.h"
@@ -219,9 +219,8 @@ public:
 std::string ToString(Cell _cell);
 
 // The running application for tests that need its components (the event services).
-struct WindowlessApplication : Engine::Application {
-    WindowlessApplication() : Application("test") {}
-    Engine::Window* CreateWindow() override { return nullptr; }
+struct WindowlessApplication : Engine::Testing::WindowlessApplication {
+    WindowlessApplication() : Engine::Testing::WindowlessApplication("test") {}
 };
 
 // One board of 13 columns on the level's physics layer and actor pool, with
