@@ -7,7 +7,6 @@
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/tests/RecordingProfile.h"
-
 #include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>

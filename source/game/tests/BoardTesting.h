@@ -1,16 +1,16 @@
 #pragma once
 #include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/IO/tests/TempFolders.h"
-#include "source/game/base/BoardGeometry.h"
 #include "source/game/BubbleLogic.h"
 #include "source/game/BubblePopInfo.h"
-#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/IPuzzleBoardCB.h"
 #include "source/game/IPuzzleBoardModelCB.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/game/PackHitEvent.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/PackBubblePool.h"
-#include "source/game/MapDescriptionLevelDetails.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/GameSimulationLayer.h"
 
 #include <cstdint>
 #include <filesystem>
