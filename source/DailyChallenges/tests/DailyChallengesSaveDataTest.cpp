@@ -1,13 +1,12 @@
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
 
-#include "engine/Application/Application.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/Core/Time.h"
 #include "source/Questbook/Evaluator.h"
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/CollectionRewardTier.h"
 #include "source/SpecialEvent/LocalEventService.h"
 #include "source/SpecialEvent/tests/RecordingProfile.h"
-
 #include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +22,6 @@ using Testing::Parse;
 using Testing::Text;
 
 using Questbook::QuestbookObject;
-
-struct TestApplication : Engine::Application {
-    TestApplication() : Application("daily challenges test") {}
-    Engine::Window* CreateWindow() override { return nullptr; }
-};
 
 // An application whose evaluator reads the daily statistics "Daily_<id>" of one
 // record, as the game's registered statistics do.
@@ -58,7 +52,7 @@ struct DailyChallenges : ::testing::Test {
         return quests.back().get();
     }
 
-    TestApplication application;
+    Engine::Testing::WindowlessApplication application{"daily challenges test"};
     DailyChallengesSaveData record;
     std::vector<std::unique_ptr<QuestbookObject>> quests;
 };

@@ -1,16 +1,16 @@
 #pragma once
-#include "engine/Application/Application.h"
+#include "engine/Application/tests/WindowlessApplication.h"
 #include "engine/IO/tests/TempFolders.h"
-#include "source/game/base/BoardGeometry.h"
 #include "source/game/BubbleLogic.h"
 #include "source/game/BubblePopInfo.h"
-#include "source/game/base/GameSimulationLayer.h"
 #include "source/game/IPuzzleBoardCB.h"
 #include "source/game/IPuzzleBoardModelCB.h"
+#include "source/game/MapDescriptionLevelDetails.h"
 #include "source/game/PackHitEvent.h"
 #include "source/game/PuzzleBoardModel.h"
 #include "source/game/actors/PackBubblePool.h"
-#include "source/game/MapDescriptionLevelDetails.h"
+#include "source/game/base/BoardGeometry.h"
+#include "source/game/base/GameSimulationLayer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -219,9 +219,8 @@ public:
 std::string ToString(Cell _cell);
 
 // The running application for tests that need its components (the event services).
-struct WindowlessApplication : Engine::Application {
-    WindowlessApplication() : Application("test") {}
-    Engine::Window* CreateWindow() override { return nullptr; }
+struct WindowlessApplication : Engine::Testing::WindowlessApplication {
+    WindowlessApplication() : Engine::Testing::WindowlessApplication("test") {}
 };
 
 // One board of 13 columns on the level's physics layer and actor pool, with
