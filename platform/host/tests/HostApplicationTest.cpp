@@ -412,6 +412,17 @@ TEST_F(HostApplicationTest, OffscreenTheRealTimeFramesFireNoSoonerThanTheirTime)
     EXPECT_EQ(host.GetFrameNumber(), 13u);
 }
 
+// Opens a 32 x 32 window on the test's display. The GL driver stays loaded once the window is
+// made: closing it would unload the driver with its once-a-process tables.
+::testing::AssertionResult OpenSmallWindow(HostApplication& _host, const char* _title)
+{
+    std::string error;
+    if (!_host.Open(ViewConfig{.width = 32, .height = 32, .title = _title}, error))
+        return ::testing::AssertionFailure() << error;
+    testsupport::keepGLDriversLoaded();
+    return ::testing::AssertionSuccess();
+}
+
 // A window's app that presents only when something asked it to redraw, writing down the frames
 // it ran.
 class StillDelegate : public IAppDelegate, public IDisplayLinkTarget {
@@ -457,10 +468,7 @@ TEST(HostApplicationWindow, AStillScreenSitsOutFramesUntilATimerOrATouchWakesIt)
     testsupport::XvfbDisplay display("320x240x24");
     ASSERT_TRUE(display.started()) << display.error();
     HostApplication host;
-    std::string error;
-    ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Still"}, error)) << error;
-    // Closing the window would unload the driver and its once-a-process tables.
-    testsupport::keepGLDriversLoaded();
+    ASSERT_TRUE(OpenSmallWindow(host, "Still"));
     StillDelegate delegate(host);
     constexpr std::uint64_t kFrames = 90;
     constexpr std::uint64_t kTouchFrame = 70;
@@ -496,10 +504,7 @@ TEST(HostApplicationWindow, AFewFramesPresentingNothingDoNotHoldAnAnimationUp)
     testsupport::XvfbDisplay display("320x240x24");
     ASSERT_TRUE(display.started()) << display.error();
     HostApplication host;
-    std::string error;
-    ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Turning"}, error)) << error;
-    // Closing the window would unload the driver and its once-a-process tables.
-    testsupport::keepGLDriversLoaded();
+    ASSERT_TRUE(OpenSmallWindow(host, "Turning"));
     StillDelegate delegate(host);
     // Presents in frames 0 to 9 but for a run that stands still one frame short of stillness.
     constexpr std::uint64_t kStandsFrom = 3;
@@ -520,10 +525,7 @@ TEST(HostApplicationWindow, OnTheFrameClockEveryFrameRunsAtItsOwnTime)
     testsupport::XvfbDisplay display("320x240x24");
     ASSERT_TRUE(display.started()) << display.error();
     HostApplication host;
-    std::string error;
-    ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Frame clock"}, error)) << error;
-    // Closing the window would unload the driver and its once-a-process tables.
-    testsupport::keepGLDriversLoaded();
+    ASSERT_TRUE(OpenSmallWindow(host, "Frame clock"));
     StillDelegate delegate(host);
     host.SetFrameClock(true);
     constexpr std::uint64_t kFrames = 13;
@@ -559,10 +561,7 @@ TEST(HostApplicationWindow, AStillScreenSleepsUntilATimerPostedWorkOrInputWakesI
     for (const Waker waker : {Waker::Timer, Waker::Post, Waker::Input}) {
         SCOPED_TRACE(static_cast<int>(waker));
         HostApplication host;
-        std::string error;
-        ASSERT_TRUE(host.Open(ViewConfig{.width = 32, .height = 32, .title = "Asleep"}, error)) << error;
-        // Closing the window would unload the driver and its once-a-process tables.
-        testsupport::keepGLDriversLoaded();
+        ASSERT_TRUE(OpenSmallWindow(host, "Asleep"));
         StillDelegate delegate(host);
         QuitOnTouch listener(host);
         host.GetView().SetTouchListener(&listener);
