@@ -468,7 +468,7 @@ TEST_F(GameEndStatesTest, AVideoOfferWithNoVideoToShowSaysSoAndAWatchedOneContin
     manager.AddProvider(&provider);
     Crosslane_Legacy::Hivelet::AdStateEvent ready{3, AdHelper::GetPlacementName(AdHelper::ePlayOnOfferVideo).CStr()};
     service->m_AdStateChanged.Emit(ready);
-    Game& game = Play();
+    Play();
     ASSERT_TRUE(ToTheContinueOffer());
     auto* offer = dynamic_cast<ContinueGameScreenBase*>(Hud::GetInstance().GetTopScreen());
     ASSERT_NE(offer, nullptr);
@@ -699,7 +699,7 @@ TEST_F(GameEndStatesTest, ATowerFloorsVideoContinueResumesFreeOnlyWhenItsOwnAdve
     tower->SetState(EventProperties::kStateActive);
     EventService::Find()->AddEvent(tower.Get());
 
-    Game& game = Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
+    Start(LoadDetails("level_0001", 1), kChallengeTowerMapId);
     PlayIntro();
     ASSERT_TRUE(ToTheContinueOffer());
     auto* screen = dynamic_cast<ChallengeTowerContinueScreen*>(Hud::GetInstance().GetTopScreen());

@@ -47,7 +47,7 @@ protected:
         m_properties.eventName = "berries";
         m_properties.eventType = "Collection_Mini";
         m_properties.goalCount = 40;
-        m_properties.rewardTiers = {{10, 5, 0}, {20, 10, 0}, {40, 50, 0}};
+        m_properties.rewardTiers = {{10, 5, 0, {}}, {20, 10, 0, {}}, {40, 50, 0, {}}};
         m_context = EventContext{m_scene.Get(), static_cast<Dialog*>(m_scene->FindWidget("event_panel")),
                                  &m_properties};
     }

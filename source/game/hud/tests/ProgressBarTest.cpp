@@ -118,7 +118,7 @@ TEST_F(ProgressBarTest, AStillBarNeverMovesButSnapsToItsTarget)
 TEST_F(ProgressBarTest, PegsBobInAWaveHalfASecondApartAndRepeat)
 {
     SharedPtr<TieredProgressBar> bar(new TieredProgressBar(MakeFill(kScoreMeterFill, 400.0f, 20.0f), nullptr));
-    const RewardTier tiers[] = {{10, 5, 0}, {20, 10, 0}, {40, 50, 0}};
+    const RewardTier tiers[] = {{10, 5, 0, {}}, {20, 10, 0, {}}, {40, 50, 0, {}}};
     for (const RewardTier& tier : tiers)
         bar->AddPeg(MakePeg("peg"), tier, false, 40);
     const auto& pegs = bar->GetMilestones();
@@ -164,7 +164,7 @@ TEST_F(ProgressBarTest, PegsStandAlongTheBarByGoalAndShowTheirTick)
     };
     for (const Case& c : cases) {
         SharedPtr<TieredProgressBar> bar(new TieredProgressBar(MakeFill(kScoreMeterFill, 400.0f, 20.0f), nullptr));
-        bar->AddPeg(MakePeg("peg"), RewardTier{c.goal, 7, 0}, c.goal == c.maximum, c.maximum);
+        bar->AddPeg(MakePeg("peg"), RewardTier{c.goal, 7, 0, {}}, c.goal == c.maximum, c.maximum);
         Button* peg = bar->GetMilestones()[0].peg;
         EXPECT_EQ(peg->GetTransform()->GetPosition().x, c.x) << c.goal << " of " << c.maximum;
         EXPECT_EQ(peg->GetTransform()->GetPosition().y, -20.0f) << "above the bar";

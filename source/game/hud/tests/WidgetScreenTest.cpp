@@ -159,7 +159,7 @@ TEST_F(WidgetScreenTest, AHeadlessFrameShowsEachWidgetWhereItStands)
     tieredFill->SetRect(CentredRect(400.0f, 20.0f));
     auto* tiered = new TieredProgressBar(tieredFill, nullptr);
     tiered->SetPosition(Vec2(240.0f, 160.0f));
-    for (const RewardTier& tier : {RewardTier{10, 5, 0}, RewardTier{20, 10, 0}, RewardTier{40, 50, 0}})
+    for (const RewardTier& tier : {RewardTier{10, 5, 0, {}}, RewardTier{20, 10, 0, {}}, RewardTier{40, 50, 0, {}}})
         tiered->AddPeg(MakeDiscPeg(), tier, false, 40);
     screen->AddChild(tiered);
 
