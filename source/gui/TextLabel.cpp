@@ -10,6 +10,7 @@
 #include "source/gui/LayoutScale.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Kelvane::Fizzgrove {
 
@@ -191,8 +192,10 @@ void TextLabel::SetScale(float _scale) { SetScale(Vec3(_scale, _scale, _scale));
 
 void TextLabel::FitWidth(float _width)
 {
-    const float natural = m_textSize.x;
-    SetScale(natural > _width && _width > 0.0f ? _width / natural : 1.0f);
+    if (_width > 0.0f)
+        FitInside(Vec2(_width, std::numeric_limits<float>::max()));
+    else
+        SetScale(1.0f);
 }
 
 void TextLabel::FitInside(const Vec2& _box)
