@@ -113,7 +113,7 @@ double HostApplication::SecondsToWait() const
         return m_posted.empty() ? -1.0 : 0.0;
     const double now = Now();
     const double due = m_displayLink.SecondsUntilDue(now);
-    const bool sittingOut = !m_frameClock && !m_woken && m_stillFrame && m_posted.empty() && m_touchScript.IsFinished()
+    const bool sittingOut = !m_frameClock && !m_woken && IsStill() && m_posted.empty() && m_touchScript.IsFinished()
         && !m_view->IsCaptureRequested();
     if (!sittingOut)
         return due;
@@ -308,7 +308,7 @@ void HostApplication::FireFrame()
     const double shown = m_frameClock ? static_cast<double>(m_frameNumber) / DisplayLink::kFramesPerSecond : now;
     if (m_frameNumber == 0)
         m_firstFrameTime = now;
-    else if (!m_view->IsHeadless() && !m_frameClock && m_stillFrame)
+    else if (!m_view->IsHeadless() && !m_frameClock && IsStill())
         CountPeriodsSlept(now);
     m_hostFrameTime = now;
     if (HearLogLines())
@@ -340,7 +340,6 @@ void HostApplication::FireFrame()
         m_appFrameTime = now;
         m_displayLink.Fire(now, shown);
         m_unchangedFrames = m_view->GetPresentCount() == presents ? m_unchangedFrames + 1 : 0;
-        m_stillFrame = m_unchangedFrames >= kUnchangedFramesBeforeStill;
     } else {
         m_displayLink.Pass(now);
     }
@@ -360,7 +359,7 @@ void HostApplication::CountPeriodsSlept(double _now)
 
 bool HostApplication::AppRunsFrame(bool _woken, double _now) const
 {
-    return m_view->IsHeadless() || m_frameClock || _woken || !m_stillFrame || m_view->IsCaptureRequested()
+    return m_view->IsHeadless() || m_frameClock || _woken || !IsStill() || m_view->IsCaptureRequested()
         || _now + DisplayLink::kFrameSeconds + kWakeSlackSeconds >= m_appFrameTime + m_longestAppStep;
 }
 

@@ -149,6 +149,8 @@ private:
     // and nothing (an event, a touch, posted work, a timer, a capture) reached it since, unless
     // waiting one more period would step its clock further than its longest step.
     bool AppRunsFrame(bool _woken, double _now) const;
+    // Enough frames in a row presented nothing to sit frames out.
+    bool IsStill() const { return m_unchangedFrames >= kUnchangedFramesBeforeStill; }
     // In a window, the seconds to wait for events before the next pass: until the next frame is
     // due, or while the app is still until its clock's longest step, a run-loop timer or a
     // touch script's next frame needs it; negative waits for an event.
@@ -183,10 +185,9 @@ private:
     bool m_quitRequested = false;
     bool m_contextLost = false; // reported once until it is bound again
     // In a window: an event reached the app since its last frame, how many of its frames in a row
-    // presented nothing, whether that is enough to sit frames out, and when it ran.
+    // presented nothing, and when it ran.
     bool m_woken = true;
     std::uint32_t m_unchangedFrames = 0;
-    bool m_stillFrame = false;
     double m_appFrameTime = 0.0;
     double m_hostFrameTime = 0.0;
     double m_longestAppStep = 0.1;
