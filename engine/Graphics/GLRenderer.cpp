@@ -22,7 +22,7 @@
 // Sections, in order:
 //   helpers      the staging array and the streamed buffers (StreamVertices, StreamIndices)
 //                what a draw changes (BlendScalesByAlpha, Invisible, Culled, MapsTexelsToPixels)
-//                the texture and blend state of a draw (SelectTexture)
+//                the texture and blend state of a draw (SelectBlend, SelectTexture)
 //                held frames: holding draws, drawing them again where they changed, in the view
 //                or in a target of their own copied to it (HoldQuadRun, Replay, PresentHeldFrame)
 //                the shader program and the projection
@@ -362,14 +362,12 @@ void UseShaderProgram()
     }
 }
 
-// The texture and blend state of a call; false when its texture is not uploaded yet.
-// _opaqueColours: every vertex colour the draw uses has full alpha; _nearest: every quad lays
-// its texels one to one on pixels.
-bool SelectTexture(const DrawCall& _call, bool _opaqueColours, bool _nearest)
+// The blending a call draws with, which is all of its state that the draws after it find:
+// false (and nothing set) when its texture is not uploaded yet. _opaqueColours: every vertex
+// colour the draw uses has full alpha.
+bool SelectBlend(const DrawCall& _call, bool _opaqueColours)
 {
-    UseShaderProgram();
     StateCache& cache = s_renderer.cache;
-    const ShaderProgram& shader = s_renderer.shader;
     if (!IsTextured(_call)) {
         // Shapes draw with the blending the last textured call chose, on even where that
         // call's opaque picture needed none; before any texture has drawn, ordinary alpha.
@@ -378,17 +376,32 @@ bool SelectTexture(const DrawCall& _call, bool _opaqueColours, bool _nearest)
             if (cache.GetBlendFunc().source == 0 && cache.GetBlendFunc().destination == 0)
                 cache.SetBlendFunc({GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
         }
-        cache.SetSamplerUnit(shader.texture, 0);
-        cache.BindTexture(s_renderer.whiteTexture);
         return true;
     }
-    const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
-    if (texture == nullptr)
+    if (_call.material->GetTexture()->GetPlatformTexture() == nullptr)
         return false;
     cache.SetBlendFunc(TexturedBlend(_call));
     // An opaque picture in opaque colours covers what is under it whatever the function.
     cache.SetBlend(!DrawsUnblended(_call, _opaqueColours));
+    return true;
+}
+
+// The texture and blend state of a call; false when its texture is not uploaded yet.
+// _opaqueColours: every vertex colour the draw uses has full alpha; _nearest: every quad lays
+// its texels one to one on pixels.
+bool SelectTexture(const DrawCall& _call, bool _opaqueColours, bool _nearest)
+{
+    UseShaderProgram();
+    StateCache& cache = s_renderer.cache;
+    const ShaderProgram& shader = s_renderer.shader;
+    if (!SelectBlend(_call, _opaqueColours))
+        return false;
     cache.SetSamplerUnit(shader.texture, 0);
+    if (!IsTextured(_call)) {
+        cache.BindTexture(s_renderer.whiteTexture);
+        return true;
+    }
+    const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
     cache.BindTexture(texture->name);
     SetNearest(*texture, _nearest);
     const float rowScale = GetTextureRowScale(texture->name);
@@ -453,18 +466,24 @@ PixelRect InnerPixels(const DrawCall& _call, uint32_t _first, int32_t _width, in
     return {low(x0), low(y0), high(x1, _width), high(y1, _height)};
 }
 
-// Whether the quad from vertex _first shows only opaque texels in opaque colours, not added: drawn
-// blended or not, it hides what is under it.
-bool QuadHidesWhatIsUnder(const DrawCall& _call, uint32_t _first)
+// The picture whose opaque texels let a run's quads hide what is under them: null for shapes,
+// additive pictures and pictures not uploaded. A run's calls share one material.
+const TextureImplOpenGL* HidingTexture(const DrawCall& _first)
 {
-    if (!IsTextured(_call) || _call.material->GetMode() == Material::kModeAdditive)
-        return false;
+    if (!IsTextured(_first) || _first.material->GetMode() == Material::kModeAdditive)
+        return nullptr;
+    return _first.material->GetTexture()->GetPlatformTexture();
+}
+
+// Whether the quad from vertex _first shows only opaque texels of _texture in opaque colours:
+// drawn blended or not, it hides what is under it.
+bool QuadHidesWhatIsUnder(const DrawCall& _call, uint32_t _first, const TextureImplOpenGL& _texture)
+{
     for (uint32_t corner = 0; corner < 4 && _call.colours != nullptr; ++corner)
         if (_call.colours[_first + corner].a != 255)
             return false;
-    const TextureImplOpenGL* texture = _call.material->GetTexture()->GetPlatformTexture();
     float u0, v0, u1, v1;
-    return texture != nullptr && BoxOf(_call.uvs + _first, 4, u0, v0, u1, v1) && texture->OpaqueWithin(u0, v0, u1, v1);
+    return BoxOf(_call.uvs + _first, 4, u0, v0, u1, v1) && _texture.OpaqueWithin(u0, v0, u1, v1);
 }
 
 // Holds a run of quad calls until the frame is presented, with the largest rectangle that one of
@@ -473,6 +492,7 @@ void HoldQuadRun(DrawCall* const* _calls, uint32_t _count)
 {
     const DrawCall& first = *_calls[0];
     const bool scalesByAlpha = BlendScalesByAlpha(first, s_renderer.heldBlend);
+    const TextureImplOpenGL* hiding = HidingTexture(first);
     bool shows = false;
     PixelRect covers{0, 0, 0, 0};
     uint32_t quads = 0;
@@ -482,9 +502,11 @@ void HoldQuadRun(DrawCall* const* _calls, uint32_t _count)
             if (Invisible(call, q * 4, 4, scalesByAlpha))
                 continue;
             shows = true;
+            if (hiding == nullptr)
+                continue;
             const PixelRect inner = InnerPixels(call, q * 4, s_renderer.view->GetWidth(), s_renderer.view->GetHeight());
             if (!inner.IsEmpty() && (covers.IsEmpty() || inner.Area() > covers.Area())
-                && QuadHidesWhatIsUnder(call, q * 4))
+                && QuadHidesWhatIsUnder(call, q * 4, *hiding))
                 covers = inner;
         }
     }
@@ -1037,10 +1059,10 @@ uint32_t DrawQuadRun(DrawCall* const* _calls, uint32_t _count)
         }
     }
     if (written == 0) {
-        // The state is still chosen, so that what draws after it finds the blending it would
-        // find in the whole frame.
+        // The blending is still chosen, so that what draws after it finds the blending it would
+        // find in the whole frame; binding its texture would only cost the driver.
         if (culledShowing)
-            SelectTexture(first, false, false);
+            SelectBlend(first, false);
         return taken;
     }
     // Only unblended draws take the nearest texel: the blended ones (the board's bubbles) drawn
@@ -1083,7 +1105,7 @@ void DrawIndexedTriangles(DrawCall& _call)
         return;
     }
     if (Culled(_call, 0, count)) {
-        SelectTexture(_call, false, false);
+        SelectBlend(_call, false);
         return;
     }
     GLVertex* out = StagingVertices();

@@ -680,6 +680,36 @@ TEST_F(RendererPixelTest, HeldFramesPresentNoMoreThanTheBoxOfWhatChanged)
     EXPECT_EQ(ReadPixel(30, 10), Colour::White());
 }
 
+// A pass over a moved shape leaves out the pictures outside it, yet the shape blends as the
+// picture before it chose, as in a whole frame: here premultiplied, where the frame before
+// ended on straight alpha.
+TEST_F(RendererPixelTest, HeldFramesDrawShapesWithTheBlendOfAPictureLeftOutOfThePass)
+{
+    ASSERT_TRUE(Testing::GetHeadlessView()->KeepsFrame());
+    const HoldingFrames holding;
+    Texture picture;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    picture.UploadRGBA(1, 1, white);
+    const auto frame = [&](float _x) {
+        Platform::BeginFrame();
+        Platform::Clear(true, false);
+        AddQuads(picture.GetMaterial(Material::kModePremultiplied), {{0, 0, 4, 4, Colour::White()}});
+        AddQuads(m_materials.Get(1),
+                 {{_x, 20, _x + 8, 28, Colour(uint8_t(255), uint8_t(0), uint8_t(0), uint8_t(128))}});
+        AddQuads(picture.GetMaterial(1), {{60, 0, 64, 4, Colour::White()}});
+        m_queue.Flush();
+        DrawCall::ResetScratch();
+        Platform::Present();
+    };
+    frame(10);
+    const Colour whole = ReadPixel(14, 24);
+    EXPECT_EQ(whole, kRed) << "half red added in full under premultiplied blending";
+    frame(40);
+    EXPECT_EQ(Platform::GetDrawStats().draws, 1u) << "only the shape is drawn again";
+    EXPECT_EQ(ReadPixel(44, 24), whole);
+    EXPECT_EQ(ReadPixel(14, 24), kBlack);
+}
+
 // A picture with transparent texels still hides what is under the part drawn from its opaque
 // ones: a square moving there is no damage, until it leaves that part or the picture's texels
 // or colour there let it show.
