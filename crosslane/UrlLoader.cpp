@@ -82,7 +82,8 @@ private:
     std::unordered_map<const net::UrlDataTask*, std::shared_ptr<ConnectionHandler>> m_handlers;
 };
 
-UrlLoader::UrlLoader() : m_delegate(std::make_shared<SessionDelegate>()) {}
+UrlLoader::UrlLoader() : m_delegate(std::make_shared<SessionDelegate>())
+{}
 
 UrlLoader::~UrlLoader()
 {

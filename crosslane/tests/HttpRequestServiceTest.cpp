@@ -1,4 +1,5 @@
 #include "crosslane/HttpRequestService.h"
+
 #include "crosslane/IHttpRequest.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "testsupport/LoopbackServer.h"

@@ -294,8 +294,7 @@ bool AssetRegistry::ReadPackColumn(Row& _row, const std::string& _text)
             return true;
         Problem(_row.where, "font " + _row.id + " names its fonts file (fonts_<language>), not \"" + _text + "\"");
         return false;
-    default:
-        break;
+    default: break;
     }
     const size_t slash = _text.find('/');
     if (slash != std::string::npos) {

@@ -3,11 +3,12 @@
 #include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/lang/Text.h"
 
+#include <strings.h>
+
 #include <array>
 #include <ctime>
 #include <memory>
 #include <mutex>
-#include <strings.h>
 
 namespace net {
 
