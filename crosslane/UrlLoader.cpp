@@ -82,19 +82,21 @@ private:
     std::unordered_map<const net::UrlDataTask*, std::shared_ptr<ConnectionHandler>> m_handlers;
 };
 
-UrlLoader::UrlLoader()
-    : m_delegate(std::make_shared<SessionDelegate>())
-    , m_session(new net::UrlSession(0.0, m_delegate))
-{
-}
+UrlLoader::UrlLoader() : m_delegate(std::make_shared<SessionDelegate>())
+{}
 
 UrlLoader::~UrlLoader()
 {
-    m_session->invalidateAndCancel();
+    if (m_session)
+        m_session->invalidateAndCancel();
 }
 
 void UrlLoader::start(net::UrlRequest _request, std::shared_ptr<ConnectionHandler> _handler)
 {
+    // Made at the first request: making it sets up libcurl and its TLS library, which a player
+    // who never goes online would carry for nothing.
+    if (!m_session)
+        m_session.reset(new net::UrlSession(0.0, m_delegate));
     lang::Ptr<net::UrlDataTask> task = m_session->dataTask(std::move(_request));
     // Known before it can report anything.
     m_delegate->add(task.get(), std::move(_handler));

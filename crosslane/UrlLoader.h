@@ -12,9 +12,10 @@ namespace Kelvane::Crosslane_Legacy {
 
 class ConnectionHandler;
 
-// The URL loading under the kit's HTTP requests: one URL session, whose thread
-// runs every transfer and reports each to the connection handler it was
-// started with. Destroying the loader cancels the transfers still running.
+// The URL loading under the kit's HTTP requests: one URL session, made at the
+// first start, whose thread runs every transfer and reports each to the
+// connection handler it was started with. Start is called on one thread only.
+// Destroying the loader cancels the transfers still running.
 class UrlLoader {
 public:
     UrlLoader();

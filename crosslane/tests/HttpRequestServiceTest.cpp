@@ -1,4 +1,5 @@
 #include "crosslane/HttpRequestService.h"
+
 #include "crosslane/IHttpRequest.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "testsupport/LoopbackServer.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -371,6 +373,36 @@ TEST_F(HttpRequestServiceTest, RequestWithoutDelegateFreesItsPlace)
     ASSERT_TRUE(FramesUntil(service, [&] { return !m_deliveries.m_entries.empty(); }));
     EXPECT_EQ(m_deliveries.m_entries.size(), 1u);
     EXPECT_EQ(m_deliveries.m_entries[0].handle, second);
+}
+
+// The transfer threads running in this process.
+int SessionThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "UrlSession")
+            ++count;
+    }
+    return count;
+}
+
+// A player who never sends a request never pays for the transfer thread and the TLS set-up.
+TEST_F(HttpRequestServiceTest, MakesItsSessionAtTheFirstRequestItStarts)
+{
+    const int before = SessionThreads();
+    {
+        HttpRequestService service(20);
+        service.Send(At("ftp://example.com/refused"), m_deliveries.Delegate());
+        ASSERT_TRUE(FramesUntil(service, [&] { return m_deliveries.m_entries.size() == 1; }));
+        EXPECT_EQ(SessionThreads(), before);
+        service.Send(Get("/plain"), m_deliveries.Delegate());
+        ASSERT_TRUE(FramesUntil(service, [&] { return m_deliveries.m_entries.size() == 2; }));
+        EXPECT_EQ(m_deliveries.m_entries[1].statusCode, 200);
+        EXPECT_EQ(SessionThreads(), before + 1);
+    }
+    EXPECT_EQ(SessionThreads(), before);
 }
 
 TEST_F(HttpRequestServiceTest, ShutdownDropsRunningRequestsWithoutCallingBack)

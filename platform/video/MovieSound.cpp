@@ -1,5 +1,7 @@
 #include "platform/video/MovieSound.h"
 
+#include "platform/audio/AudioKit.h"
+
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -45,7 +47,9 @@ std::unique_ptr<MovieSound> MovieSound::Open()
         std::fprintf(stderr, "movie sound is off: no audio output\n");
         return nullptr;
     }
-    native->context = alcCreateContext(native->device, nullptr);
+    // As the game's own sound: no effect sends or output limiter, which cost the mixer and
+    // the voices' memory for nothing a movie's stereo track needs.
+    native->context = AudioKit::CreateContext(native->device);
     if (native->context == nullptr) {
         alcCloseDevice(native->device);
         return nullptr;

@@ -294,12 +294,21 @@ bool AssetRegistry::ReadPackColumn(Row& _row, const std::string& _text)
             return true;
         Problem(_row.where, "font " + _row.id + " names its fonts file (fonts_<language>), not \"" + _text + "\"");
         return false;
-    default:
-        if (FindPack(_row) != nullptr)
-            return true;
-        Problem(_row.where, _row.id + " is in pack \"" + _text + "\", which packs.tsv does not list");
-        return false;
+    default: break;
     }
+    const size_t slash = _text.find('/');
+    if (slash != std::string::npos) {
+        _row.pack = _text.substr(0, slash);
+        _row.page = _text.substr(slash + 1);
+        if (!IsPlainName(_row.page)) {
+            Problem(_row.where, "page \"" + _row.page + "\" of " + _row.id + " is not a plain name");
+            return false;
+        }
+    }
+    if (FindPack(_row) != nullptr)
+        return true;
+    Problem(_row.where, _row.id + " is in pack \"" + _row.pack + "\", which packs.tsv does not list");
+    return false;
 }
 
 bool AssetRegistry::ReadSize(Row& _row, const std::string& _text)

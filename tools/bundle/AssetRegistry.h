@@ -17,7 +17,8 @@ namespace Kelvane::Tools {
 //
 // Columns are tab-separated; '#' starts a comment line. Ids are 0x and eight hex digits,
 // skeletons are named by their path under spine_assets/. Pack is a resource pack number
-// of packs.tsv (fonts: their fonts file, skeletons: -). Size is the picture in layout
+// of packs.tsv (fonts: their fonts file, skeletons: -), for regions and timelines optionally
+// followed by "/<page>": their pictures go on the pack's atlas page of that name. Size is the picture in layout
 // pixels (fonts: the pixel size). Template: region disc, panel, background, shine or a bubble
 // colour; timeline and skeleton templates are files of assets/templates/; fonts name
 // their character set. Layers: the named layers the code fills (skeletons: their skins).
@@ -42,6 +43,10 @@ public:
         uint32_t numericId = 0; // every kind but skeletons and pictures
         Kind kind = Kind::Region;
         std::string pack;
+        // Regions and timelines: the named atlas page of the pack their pictures are kept on
+        // apart from the rest, so that a screen drawing only those uploads only that page;
+        // empty for the pack's shared pages.
+        std::string page;
         uint32_t width = 0; // fonts: the pixel size
         uint32_t height = 0;
         std::string templateName;

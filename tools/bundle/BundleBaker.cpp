@@ -240,7 +240,7 @@ std::string BundleBaker::PackKey(const AssetRegistry::Pack& _pack) const
         if (m_registry.FindPack(row) != &_pack)
             continue;
         key += row.id + " " + AssetRegistry::KindName(row.kind) + " " + std::to_string(row.width) + "x"
-            + std::to_string(row.height) + " " + row.templateName + " " + std::to_string(row.slice);
+            + std::to_string(row.height) + " " + row.templateName + " " + std::to_string(row.slice) + " " + row.page;
         for (const std::string& layer : row.layers)
             key += " " + layer;
         const auto source = m_sources.find(row.id);
@@ -388,8 +388,19 @@ bool BundleBaker::WriteScaledPack(const std::string& _path, const std::string& _
         pack.AddBlob(texture, kTextureTag, MakeTexturePayload(image));
         pack.AddBlob(picture.id, kRegionTag, MakeRegionPayload(region));
     }
-    // One atlas while they fit, else the list halved until every part fits.
-    std::vector<std::vector<const Picture*>> parts{atlased};
+    // One atlas a page while they fit, else a page's list halved until every part fits. The
+    // shared page comes first, the named ones in the order the rows name them.
+    std::vector<std::vector<const Picture*>> parts(1);
+    std::vector<std::string> pages(1);
+    for (const Picture* picture : atlased) {
+        const auto page = std::find(pages.begin(), pages.end(), picture->row->page);
+        if (page == pages.end()) {
+            pages.push_back(picture->row->page);
+            parts.push_back({picture});
+        } else {
+            parts[size_t(page - pages.begin())].push_back(picture);
+        }
+    }
     for (size_t index = 0; index < parts.size();) {
         if (parts[index].empty()) {
             parts.erase(parts.begin() + std::ptrdiff_t(index));

@@ -1,12 +1,14 @@
 #include "tarnel/modules/net/CookieStorage.h"
 
+#include "tarnel/modules/lang/Log.h"
 #include "tarnel/modules/lang/Text.h"
+
+#include <strings.h>
 
 #include <array>
 #include <ctime>
 #include <memory>
 #include <mutex>
-#include <strings.h>
 
 namespace net {
 
@@ -61,6 +63,15 @@ bool domainMatches(const std::string& _host, std::string _domain, bool _subdomai
            strcasecmp(_host.c_str() + _host.size() - _domain.size(), _domain.c_str()) == 0;
 }
 
+// libcurl's global set-up must not run beside its other calls: the store is made once, before
+// any session or transfer, so it is done here.
+CURLSH* makeShare()
+{
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        TARNEL_LOG("CookieStorage", lang::log::Error, "libcurl could not be set up");
+    return curl_share_init();
+}
+
 bool pathMatches(const std::string& _path, const std::string& _cookiePath)
 {
     if (_path.compare(0, _cookiePath.size(), _cookiePath) != 0)
@@ -76,7 +87,7 @@ CookieStorage& CookieStorage::shared()
     return storage;
 }
 
-CookieStorage::CookieStorage() : m_share(curl_share_init())
+CookieStorage::CookieStorage() : m_share(makeShare())
 {
     curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, lockShare);
     curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlockShare);

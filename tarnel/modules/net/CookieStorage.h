@@ -7,7 +7,7 @@
 namespace net {
 
 // The process's shared cookie store: every transfer attached to it sends the
-// cookies it holds and stores the ones it receives.
+// cookies it holds and stores the ones it receives. Its first use sets libcurl up.
 class CookieStorage {
 public:
     static CookieStorage& shared();

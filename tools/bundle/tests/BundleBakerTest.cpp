@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace Kelvane::Tools;
 
@@ -56,6 +58,27 @@ protected:
     {
         std::ifstream in(m_folder / "bundle" / _path, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // The blobs of a pack file by asset id.
+    std::map<uint32_t, std::string> Blobs(const std::string& _path) const
+    {
+        const std::string bytes = Read(_path);
+        const auto u32 = [&](size_t _at) {
+            uint32_t value = 0;
+            std::memcpy(&value, bytes.data() + _at, 4);
+            return value;
+        };
+        std::map<uint32_t, std::string> blobs;
+        if (bytes.size() < 16)
+            return blobs;
+        const size_t count = size_t(uint8_t(bytes[10])) | size_t(uint8_t(bytes[11])) << 8;
+        size_t at = 16 + count * 8;
+        for (size_t i = 0; i < count && at <= bytes.size(); ++i) {
+            const uint32_t size = u32(16 + i * 8 + 4);
+            blobs[u32(16 + i * 8)] = bytes.substr(at, size);
+            at += (size + 3) / 4 * 4;
+        }
+        return blobs;
     }
     std::filesystem::file_time_type Written(const std::string& _path) const
     {
@@ -120,6 +143,37 @@ TEST_F(BundleBakerFiles, BadContentFailsNamingTheRowOrPack)
         const std::vector<std::string> problems = Build(bad.rows);
         ASSERT_EQ(problems.size(), 1u) << bad.problem;
         EXPECT_NE(problems[0].find(bad.problem), std::string::npos) << problems[0];
+    }
+}
+
+// Rows naming a page keep their pictures on an atlas of their own, so that a screen drawing
+// only those uploads only that page; the others share the pack's first atlas.
+TEST_F(BundleBakerFiles, RowsNamingAPageGetAnAtlasOfTheirOwn)
+{
+    const std::string rows = "0xAD77E6E5\tregion\t15\t58x58\taqua\t-\tshared\n"
+                             "0xD9886A23\tregion\t15/front\t58x58\tblue\t-\tfront\n"
+                             "0x559AE67A\tregion\t15\t58x58\tgreen\t-\tshared\n"
+                             "0x34886FC2\ttimeline\t15/front\t58x58\tonce\t-\tfront\n"
+                             "0x11111111\tregion\t16\t8x8\tdisc\t-\tfiller\n";
+    for (const std::string& problem : Build(rows)) {
+        ADD_FAILURE() << problem;
+    }
+    const uint32_t shared = Fnv1a("atlas 0 of Level");
+    const uint32_t front = Fnv1a("atlas 1 of Level");
+    for (const char* scale : {"x2", "x4"}) {
+        const std::map<uint32_t, std::string> blobs = Blobs(std::string("locale/EN/Level_") + scale + ".pack");
+        ASSERT_TRUE(blobs.count(shared) && blobs.count(front)) << scale;
+        const auto atlasOf = [&](uint32_t _region) {
+            const auto found = blobs.find(_region);
+            uint32_t texture = 0;
+            if (found != blobs.end() && found->second.size() >= 12)
+                std::memcpy(&texture, found->second.data() + 8, 4);
+            return texture;
+        };
+        EXPECT_EQ(atlasOf(0xAD77E6E5), shared) << scale;
+        EXPECT_EQ(atlasOf(0x559AE67A), shared) << scale;
+        EXPECT_EQ(atlasOf(0xD9886A23), front) << scale;
+        EXPECT_EQ(atlasOf(BundleBaker::PictureIdOf(0x34886FC2)), front) << scale;
     }
 }
 
