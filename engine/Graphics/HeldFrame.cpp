@@ -10,13 +10,11 @@ namespace Kelvane::Engine::Platform {
 
 namespace {
 
-// Rectangles of damage at most this near each other are drawn as one: each rectangle costs a
-// pass over the frame's draws, and a few pixels more cost less than another pass.
-constexpr int32_t kJoinDistance = 16;
+// A pass over a rectangle of damage replays the frame's draws that reach it, which costs about
+// as much as drawing this many pixels more: two rectangles whose box adds fewer are drawn as one.
+constexpr int64_t kPassPixels = 1024;
 // At most this many rectangles a frame; more are joined where joining adds the fewest pixels.
-constexpr size_t kMaxRects = 8;
-// Damage over this share of the screen is drawn as one pass over the box round it.
-constexpr double kWholeShare = 0.6;
+constexpr size_t kMaxRects = 16;
 // How far ahead the comparison looks for a draw that moved in the order (a particle added or
 // a quad removed before it).
 constexpr uint32_t kLookAhead = 64;
@@ -54,18 +52,42 @@ PixelRect Union(const PixelRect& _a, const PixelRect& _b)
     return {std::min(_a.x0, _b.x0), std::min(_a.y0, _b.y0), std::max(_a.x1, _b.x1), std::max(_a.y1, _b.y1)};
 }
 
-bool Near(const PixelRect& _a, const PixelRect& _b)
+bool Contains(const PixelRect& _outer, const PixelRect& _inner)
 {
-    const PixelRect grown{_a.x0 - kJoinDistance, _a.y0 - kJoinDistance, _a.x1 + kJoinDistance, _a.y1 + kJoinDistance};
-    return grown.Overlaps(_b);
+    return _outer.x0 <= _inner.x0 && _outer.y0 <= _inner.y0 && _outer.x1 >= _inner.x1 && _outer.y1 >= _inner.y1;
 }
 
-void AddDamage(std::vector<PixelRect>& _rects, PixelRect _rect)
+// The pixels the box round _a and _b holds that neither of them does.
+int64_t AddedPixels(const PixelRect& _a, const PixelRect& _b)
+{
+    return Union(_a, _b).Area() - _a.Area() - _b.Area() + _a.Within(_b).Area();
+}
+
+// Joins into _rects[_at] every other rectangle that shares pixels with it.
+void JoinOverlapping(std::vector<PixelRect>& _rects, size_t _at)
+{
+    for (size_t k = 0; k < _rects.size();) {
+        if (k != _at && _rects[k].Overlaps(_rects[_at])) {
+            _rects[_at] = Union(_rects[_at], _rects[k]);
+            _rects.erase(_rects.begin() + std::ptrdiff_t(k));
+            if (k < _at)
+                --_at;
+            k = 0;
+        } else {
+            ++k;
+        }
+    }
+}
+
+// Adds _rect to the damage. Unless passes may share pixels (_mayOverlap), no two rectangles do.
+void AddDamage(std::vector<PixelRect>& _rects, PixelRect _rect, bool _mayOverlap)
 {
     if (_rect.IsEmpty())
         return;
     for (size_t k = 0; k < _rects.size();) {
-        if (Near(_rects[k], _rect)) {
+        if (Contains(_rects[k], _rect))
+            return;
+        if (AddedPixels(_rects[k], _rect) <= kPassPixels || (!_mayOverlap && _rects[k].Overlaps(_rect))) {
             _rect = Union(_rect, _rects[k]);
             _rects.erase(_rects.begin() + std::ptrdiff_t(k));
             k = 0;
@@ -79,7 +101,7 @@ void AddDamage(std::vector<PixelRect>& _rects, PixelRect _rect)
         int64_t bestGrowth = -1;
         for (size_t a = 0; a < _rects.size(); ++a) {
             for (size_t b = a + 1; b < _rects.size(); ++b) {
-                const int64_t growth = Union(_rects[a], _rects[b]).Area() - _rects[a].Area() - _rects[b].Area();
+                const int64_t growth = AddedPixels(_rects[a], _rects[b]);
                 if (bestGrowth < 0 || growth < bestGrowth) {
                     bestGrowth = growth;
                     bestA = a;
@@ -89,6 +111,8 @@ void AddDamage(std::vector<PixelRect>& _rects, PixelRect _rect)
         }
         _rects[bestA] = Union(_rects[bestA], _rects[bestB]);
         _rects.erase(_rects.begin() + std::ptrdiff_t(bestB));
+        if (!_mayOverlap)
+            JoinOverlapping(_rects, bestA);
     }
 }
 
@@ -278,6 +302,14 @@ bool HeldFrame::SameItem(const Item& _mine, const HeldFrame& _other, const Item&
            && std::memcmp(m_bytes.data() + _mine.offset, _other.m_bytes.data() + _theirs.offset, _mine.size) == 0;
 }
 
+bool HeldFrame::ClearsWholeView() const
+{
+    for (const Command& command : m_commands)
+        if (command.kind == Kind::Clear && command.scissor == 0)
+            return true;
+    return false;
+}
+
 std::vector<uint32_t> HeldFrame::CoveringCommands() const
 {
     std::vector<uint32_t> covering;
@@ -311,13 +343,17 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
     // over all of it.
     const std::vector<uint32_t> oldCovering = _before.CoveringCommands();
     const std::vector<uint32_t> nowCovering = CoveringCommands();
+    // Where this frame clears the whole view, a pass draws each pixel of its rectangle anew, so
+    // two passes may share pixels; else a pass draws over what the view shows, and a pixel drawn
+    // by two would be blended twice.
+    const bool mayOverlap = ClearsWholeView();
     const auto addOld = [&](size_t _index) {
         if (!_before.Hidden(old[_index], oldCovering))
-            AddDamage(rects, old[_index].box);
+            AddDamage(rects, old[_index].box, mayOverlap);
     };
     const auto addNow = [&](size_t _index) {
         if (!Hidden(now[_index], nowCovering))
-            AddDamage(rects, now[_index].box);
+            AddDamage(rects, now[_index].box, mayOverlap);
     };
     size_t i = 0, j = 0;
     // Items kept in both frames in the same order need no drawing: every pixel outside the
@@ -352,15 +388,6 @@ std::vector<PixelRect> HeldFrame::DamageSince(const HeldFrame& _before) const
         addOld(i);
     for (; j < now.size(); ++j)
         addNow(j);
-    int64_t area = 0;
-    for (const PixelRect& rect : rects)
-        area += rect.Area();
-    if (double(area) > kWholeShare * double(screen.Area())) {
-        PixelRect box = rects.front();
-        for (const PixelRect& rect : rects)
-            box = Union(box, rect);
-        return {box};
-    }
     return rects;
 }
 

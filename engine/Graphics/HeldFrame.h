@@ -88,7 +88,8 @@ public:
     // Where this frame differs from _before, as at most a few rectangles covering every item
     // either has and the other lacks at its place in the order, but for one that a later
     // command of its own frame covers with opaque pixels (a button under a panel): its pixels
-    // cannot show. One box round them all where they cover most of the screen.
+    // cannot show. Items are joined into one rectangle where its box adds fewer pixels than
+    // another pass costs; rectangles share pixels only where the frame clears the whole view.
     std::vector<PixelRect> DamageSince(const HeldFrame& _before) const;
 
 private:
@@ -115,6 +116,8 @@ private:
     // Whether a command after _item's covers all its pixels.
     bool Hidden(const Item& _item, const std::vector<uint32_t>& _covering) const;
     std::vector<uint32_t> CoveringCommands() const;
+    // Whether a clear of no scissor draws every pixel anew.
+    bool ClearsWholeView() const;
 
     int32_t m_width = 0;
     int32_t m_height = 0;

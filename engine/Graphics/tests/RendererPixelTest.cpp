@@ -1,6 +1,7 @@
 #include "engine/Graphics/DrawCall.h"
 #include "engine/Graphics/DrawCallQueue.h"
 #include "engine/Graphics/GLRenderer.h"
+#include "engine/Graphics/HeldFrame.h"
 #include "engine/Graphics/Material.h"
 #include "engine/Graphics/Texture.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
@@ -659,24 +660,24 @@ TEST_F(RendererPixelTest, HeldFramesPresentNoMoreThanTheBoxOfWhatChanged)
     EXPECT_EQ(ReadPixel(60, 44), kBlue);
 
     // Under an opaque picture over all the view, nothing before it is drawn again where a
-    // square moved: the pass over its old place draws the picture, over its new one the
-    // picture and the square.
-    const auto covered = [&](float _x) {
+    // square moved across the view: the pass over its old place draws the picture, over its new
+    // one the picture and the square.
+    const auto covered = [&](float _x, float _y) {
         Platform::BeginFrame();
         Platform::Clear(true, false);
         AddQuads(m_materials.Get(1), {{0, 0, 64, 48, kRed}});
         AddQuads(picture.GetMaterial(1), {{0, 0, 64, 48, Colour::White()}});
-        AddQuads(m_materials.Get(1), {{_x, 20, _x + 8, 28, kGreen}});
+        AddQuads(m_materials.Get(1), {{_x, _y, _x + 8, _y + 8, kGreen}});
         m_queue.Flush();
         DrawCall::ResetScratch();
         Platform::Present();
     };
-    covered(4);
-    covered(4);
-    covered(40);
+    covered(4, 4);
+    covered(4, 4);
+    covered(52, 36);
     EXPECT_EQ(Platform::GetDrawStats().draws, 3u);
-    EXPECT_EQ(ReadPixel(44, 24), kGreen);
-    EXPECT_EQ(ReadPixel(8, 24), Colour::White());
+    EXPECT_EQ(ReadPixel(56, 40), kGreen);
+    EXPECT_EQ(ReadPixel(8, 8), Colour::White());
     EXPECT_EQ(ReadPixel(30, 10), Colour::White());
 }
 
@@ -769,6 +770,78 @@ TEST_F(RendererPixelTest, HeldFramesPresentNothingThatAnOpaquePartOfAPictureHide
     EXPECT_GT(presented(20, shifted), 0u);
     EXPECT_EQ(ReadPixel(22, 24), kRed);
     EXPECT_EQ(ReadPixel(40, 24), Colour::White());
+}
+
+// Changes are joined into one rectangle only where its box adds fewer pixels than another pass
+// costs, so a small change far from a large one keeps its own; rectangles share pixels only
+// under a clear of the whole view, where each pass draws its pixels anew. Every changed pixel
+// lies in a rectangle.
+TEST_F(RendererPixelTest, DamageJoinsChangesOnlyWhereOneBoxCostsLessThanAnotherPass)
+{
+    constexpr int32_t kWidth = 640;
+    constexpr int32_t kHeight = 480;
+    using Quads = std::vector<Rect>;
+    const auto hold = [&](Platform::HeldFrame& _frame, bool _clears, const Quads& _quads) {
+        _frame.Reset(kWidth, kHeight);
+        if (_clears)
+            _frame.AddClear(kBlack, 0);
+        for (const Rect& quad : _quads) {
+            DrawCall* call = AddQuads(m_materials.Get(1), {quad});
+            _frame.AddCalls(Platform::HeldFrame::Kind::Quads, &call, 1, Platform::HeldState{}, 0, true);
+        }
+    };
+    const auto inAny = [](const std::vector<Platform::PixelRect>& _rects, int32_t _x, int32_t _y) {
+        return std::any_of(_rects.begin(), _rects.end(), [&](const Platform::PixelRect& _r) {
+            return _x >= _r.x0 && _x < _r.x1 && _y >= _r.y0 && _y < _r.y1;
+        });
+    };
+    Quads grid;
+    for (int k = 0; k < 30; ++k)
+        grid.push_back({float(20 + (k % 6) * 100), float(20 + (k / 6) * 90), float(30 + (k % 6) * 100),
+                        float(30 + (k / 6) * 90), kRed});
+    Quads greenGrid = grid;
+    for (Rect& quad : greenGrid)
+        quad.colour = kGreen;
+    struct Case {
+        const char* what;
+        bool clears;
+        Quads before, after;
+        size_t fewestRects, mostRects;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {"two squares moved far apart", true, {{10, 10, 30, 30, kRed}, {400, 300, 420, 320, kRed}},
+         {{12, 10, 32, 30, kRed}, {402, 300, 422, 320, kRed}}, 2, 2, false},
+        {"two squares a few pixels apart", true, {{10, 10, 50, 50, kRed}, {54, 10, 94, 50, kRed}},
+         {{10, 10, 50, 50, kGreen}, {54, 10, 94, 50, kGreen}}, 1, 1, false},
+        {"a large change and a small one far from it", true, {{0, 0, 640, 300, kRed}, {600, 440, 610, 450, kRed}},
+         {{0, 0, 640, 300, kGreen}, {600, 440, 610, 450, kGreen}}, 2, 2, false},
+        {"a cross under a clear of the whole view", true, {{0, 200, 640, 210, kRed}, {300, 0, 310, 480, kRed}},
+         {{0, 200, 640, 210, kGreen}, {300, 0, 310, 480, kGreen}}, 2, 2, true},
+        {"a cross over the last frame", false, {{0, 200, 640, 210, kRed}, {300, 0, 310, 480, kRed}},
+         {{0, 200, 640, 210, kGreen}, {300, 0, 310, 480, kGreen}}, 1, 1, false},
+        {"thirty changes far apart", true, grid, greenGrid, 2, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Platform::HeldFrame before, after;
+        hold(before, c.clears, c.before);
+        hold(after, c.clears, c.after);
+        const std::vector<Platform::PixelRect> damage = after.DamageSince(before);
+        EXPECT_GE(damage.size(), c.fewestRects);
+        EXPECT_LE(damage.size(), c.mostRects);
+        bool overlap = false;
+        for (size_t a = 0; a < damage.size(); ++a)
+            for (size_t b = a + 1; b < damage.size(); ++b)
+                overlap = overlap || damage[a].Overlaps(damage[b]);
+        EXPECT_EQ(overlap, c.overlap);
+        for (const Quads* quads : {&c.before, &c.after})
+            for (const Rect& quad : *quads)
+                for (auto y = int32_t(quad.y0); y < int32_t(quad.y1); ++y)
+                    for (auto x = int32_t(quad.x0); x < int32_t(quad.x1); ++x)
+                        ASSERT_TRUE(inAny(damage, x, y)) << x << ", " << y;
+        DrawCall::ResetScratch();
+    }
 }
 
 // A start-up screen may flush before the first frame begins: the uniforms that draw sets must
