@@ -796,9 +796,10 @@ TEST_F(RendererPixelTest, DamageJoinsChangesOnlyWhereOneBoxCostsLessThanAnotherP
         });
     };
     Quads grid;
-    for (int k = 0; k < 30; ++k)
-        grid.push_back({float(20 + (k % 6) * 100), float(20 + (k / 6) * 90), float(30 + (k % 6) * 100),
-                        float(30 + (k / 6) * 90), kRed});
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 6; ++column)
+            grid.push_back(
+                {float(20 + column * 100), float(20 + row * 90), float(30 + column * 100), float(30 + row * 90), kRed});
     Quads greenGrid = grid;
     for (Rect& quad : greenGrid)
         quad.colour = kGreen;
@@ -810,16 +811,41 @@ TEST_F(RendererPixelTest, DamageJoinsChangesOnlyWhereOneBoxCostsLessThanAnotherP
         bool overlap;
     };
     const Case cases[] = {
-        {"two squares moved far apart", true, {{10, 10, 30, 30, kRed}, {400, 300, 420, 320, kRed}},
-         {{12, 10, 32, 30, kRed}, {402, 300, 422, 320, kRed}}, 2, 2, false},
-        {"two squares a few pixels apart", true, {{10, 10, 50, 50, kRed}, {54, 10, 94, 50, kRed}},
-         {{10, 10, 50, 50, kGreen}, {54, 10, 94, 50, kGreen}}, 1, 1, false},
-        {"a large change and a small one far from it", true, {{0, 0, 640, 300, kRed}, {600, 440, 610, 450, kRed}},
-         {{0, 0, 640, 300, kGreen}, {600, 440, 610, 450, kGreen}}, 2, 2, false},
-        {"a cross under a clear of the whole view", true, {{0, 200, 640, 210, kRed}, {300, 0, 310, 480, kRed}},
-         {{0, 200, 640, 210, kGreen}, {300, 0, 310, 480, kGreen}}, 2, 2, true},
-        {"a cross over the last frame", false, {{0, 200, 640, 210, kRed}, {300, 0, 310, 480, kRed}},
-         {{0, 200, 640, 210, kGreen}, {300, 0, 310, 480, kGreen}}, 1, 1, false},
+        {"two squares moved far apart",
+         true,
+         {{10, 10, 30, 30, kRed}, {400, 300, 420, 320, kRed}},
+         {{12, 10, 32, 30, kRed}, {402, 300, 422, 320, kRed}},
+         2,
+         2,
+         false},
+        {"two squares a few pixels apart",
+         true,
+         {{10, 10, 50, 50, kRed}, {54, 10, 94, 50, kRed}},
+         {{10, 10, 50, 50, kGreen}, {54, 10, 94, 50, kGreen}},
+         1,
+         1,
+         false},
+        {"a large change and a small one far from it",
+         true,
+         {{0, 0, 640, 300, kRed}, {600, 440, 610, 450, kRed}},
+         {{0, 0, 640, 300, kGreen}, {600, 440, 610, 450, kGreen}},
+         2,
+         2,
+         false},
+        {"a cross under a clear of the whole view",
+         true,
+         {{0, 200, 640, 210, kRed}, {300, 0, 310, 480, kRed}},
+         {{0, 200, 640, 210, kGreen}, {300, 0, 310, 480, kGreen}},
+         2,
+         2,
+         true},
+        {"a cross over the last frame",
+         false,
+         {{0, 200, 640, 210, kRed}, {300, 0, 310, 480, kRed}},
+         {{0, 200, 640, 210, kGreen}, {300, 0, 310, 480, kGreen}},
+         1,
+         1,
+         false},
         {"thirty changes far apart", true, grid, greenGrid, 2, 16, false},
     };
     for (const Case& c : cases) {
