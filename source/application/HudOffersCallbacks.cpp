@@ -4,7 +4,6 @@
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
-#include "engine/Core/Platform.h"
 #include "source/SamsungOffer/SamsungOffer.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -111,8 +110,7 @@ void HudOffersCallbacks::DressCrossPromoButton(Button& _button)
 bool HudOffersCallbacks::IsDeviceOfferAvailable()
 {
     const SamsungOffer* offer = SamsungOffer::Find();
-    return offer != nullptr
-           && offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), ProgressLogic::GetInstance().GetPlayer());
+    return offer != nullptr && offer->IsOfferAvailable(ProgressLogic::GetInstance().GetPlayer());
 }
 
 bool HudOffersCallbacks::IsOnline()
