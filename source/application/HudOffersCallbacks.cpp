@@ -76,11 +76,12 @@ bool HudOffersCallbacks::IsNewsAvailable()
 
 bool HudOffersCallbacks::IsCrossPromoAvailable()
 {
-    const Json::Value& promo = RemoteObject("cross_promotion");
-    if (!promo.isObject() || !promo["map_button_active"].isBool() || !promo["map_button_active"].asBool())
-        return false;
+    // The HUD asks every frame: the settings are read only once the sheets are in.
     const CrossPromoTextureManager* sheets = CrossPromoTextureManager::Find();
     if (sheets == nullptr || sheets->GetState() != CrossPromoTextureManager::eState_Loaded)
+        return false;
+    const Json::Value& promo = RemoteObject("cross_promotion");
+    if (!promo.isObject() || !promo["map_button_active"].isBool() || !promo["map_button_active"].asBool())
         return false;
     const auto* adverts = Engine::Adverts::AdManager::GetInstance();
     return int64_t(LevelReached()) >= RemoteInt(promo, "minLevelShown") && adverts != nullptr
