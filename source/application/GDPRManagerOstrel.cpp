@@ -73,8 +73,11 @@ bool GDPRManagerOstrel::OpenPrivacyPage()
 
 void GDPRManagerOstrel::Start()
 {
+    // Asked every frame: the application is looked up only once there is something to start.
+    if (m_state != kIdle || !HiveletPlatformCpp::GetIdentity())
+        return;
     FGApplication* application = FGApplication::GetInstance();
-    if (m_state != kIdle || application == nullptr || !HiveletPlatformCpp::GetIdentity())
+    if (application == nullptr)
         return;
     const std::shared_ptr<SessionService>& session = application->GetSession();
     if (!session)

@@ -4,7 +4,6 @@
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
-#include "engine/Core/Platform.h"
 #include "source/SamsungOffer/SamsungOffer.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -77,11 +76,12 @@ bool HudOffersCallbacks::IsNewsAvailable()
 
 bool HudOffersCallbacks::IsCrossPromoAvailable()
 {
-    const Json::Value& promo = RemoteObject("cross_promotion");
-    if (!promo.isObject() || !promo["map_button_active"].isBool() || !promo["map_button_active"].asBool())
-        return false;
+    // The HUD asks every frame: the settings are read only once the sheets are in.
     const CrossPromoTextureManager* sheets = CrossPromoTextureManager::Find();
     if (sheets == nullptr || sheets->GetState() != CrossPromoTextureManager::eState_Loaded)
+        return false;
+    const Json::Value& promo = RemoteObject("cross_promotion");
+    if (!promo.isObject() || !promo["map_button_active"].isBool() || !promo["map_button_active"].asBool())
         return false;
     const auto* adverts = Engine::Adverts::AdManager::GetInstance();
     return int64_t(LevelReached()) >= RemoteInt(promo, "minLevelShown") && adverts != nullptr
@@ -111,8 +111,7 @@ void HudOffersCallbacks::DressCrossPromoButton(Button& _button)
 bool HudOffersCallbacks::IsDeviceOfferAvailable()
 {
     const SamsungOffer* offer = SamsungOffer::Find();
-    return offer != nullptr
-           && offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), ProgressLogic::GetInstance().GetPlayer());
+    return offer != nullptr && offer->IsOfferAvailable(ProgressLogic::GetInstance().GetPlayer());
 }
 
 bool HudOffersCallbacks::IsOnline()

@@ -277,7 +277,8 @@ bool TutorialLogic::CheckNews(int32_t& _code)
     const bool afterLoss
         = !hud.IsStartupFlagSet() && !hud.IsNewsPending() && m_host->GetLastLevelResult() == kLevelLost;
     const bool pageShown = m_host->TakeSignInPageShown();
-    if (!afterLoss && (player->GetWorldProgress().GetLevelReached(kMainMapId) < NewsMinLevel() || !pageShown))
+    // The remote setting is read last: the idle map checks every frame.
+    if (!afterLoss && (!pageShown || player->GetWorldProgress().GetLevelReached(kMainMapId) < NewsMinLevel()))
         return false;
     if (m_skipNews || !IsNewsAdvertReady()) {
         m_skipNews = false;

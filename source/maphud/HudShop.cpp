@@ -199,8 +199,8 @@ void Hud::RefreshLives()
 
 void Hud::UpdateCoinIcon(uint32_t _frameTime)
 {
-    Engine::Node* icon = m_goldButton != nullptr ? m_goldButton->FindDescendant("icon") : nullptr;
     if (m_coinPulseMs > 0) {
+        Engine::Node* icon = m_goldButton != nullptr ? m_goldButton->FindDescendant("icon") : nullptr;
         m_coinPulseMs = _frameTime < m_coinPulseMs ? m_coinPulseMs - _frameTime : 0;
         // Up and back down within the pulse's time.
         const float t = 1.0f - float(m_coinPulseMs) / float(kCoinPulseMs);

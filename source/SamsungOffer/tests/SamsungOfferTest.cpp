@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 namespace {
@@ -68,6 +70,18 @@ TEST_F(LandingOffer, StartsOffAndFollowsModeDevicesAndWindow)
     }
     EXPECT_EQ(offer->GetStartTime(), kStart);
     EXPECT_EQ(offer->GetEndTime(), kEnd);
+}
+
+TEST_F(LandingOffer, ThisDevicesModelAndTheClockDecideNow)
+{
+    Read(R"({"targetDevices": ["iPad2,5"], "enabledMode": 2, "startTime": 0, "endTime": 4000000000})");
+    for (const auto& [model, available] : {std::pair{"iPad2,5", true}, std::pair{"iPad2,6", false}}) {
+        ::setenv("KELVANE_DEVICE_MODEL", model, 1);
+        EXPECT_EQ(offer->IsOfferAvailable(nullptr), available) << model;
+    }
+    ::unsetenv("KELVANE_DEVICE_MODEL");
+    Read(R"({"targetDevices": [], "enabledMode": 1, "startTime": 0, "endTime": 1})");
+    EXPECT_FALSE(offer->IsOfferAvailable(nullptr)) << "the window has passed";
 }
 
 TEST_F(LandingOffer, TheProfileOrElseTheDeviceSaysWhetherItWasTaken)

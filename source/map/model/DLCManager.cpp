@@ -464,10 +464,16 @@ void DLCManager::MountEnabledPacks()
 {
     if (m_archiveManager == nullptr)
         return;
-    // A refused mount moves the pack out of the list.
-    const std::vector<DLCAssetInfo*> installed = List(ePackState_Installed);
+    const auto due
+        = [this](const DLCAssetInfo* _pack) { return _pack->m_enabled && !m_archiveManager->IsMounted(*_pack); };
+    // Asked every frame: the list is copied only when a pack is due, since a refused mount
+    // moves the pack out of it.
+    const std::vector<DLCAssetInfo*>& listed = List(ePackState_Installed);
+    if (std::none_of(listed.begin(), listed.end(), due))
+        return;
+    const std::vector<DLCAssetInfo*> installed = listed;
     for (DLCAssetInfo* pack : installed) {
-        if (pack->m_enabled && !m_archiveManager->IsMounted(*pack))
+        if (due(pack))
             m_archiveManager->Mount(*pack, kEnabledGroup);
     }
 }

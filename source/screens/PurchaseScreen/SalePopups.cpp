@@ -30,13 +30,15 @@ int32_t CheckSalePopup()
 {
     const SalesManager* sales = SalesManager::Find();
     TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
-    if (sales == nullptr || player == nullptr || !Hud::GetInstance().CanOpenShop())
+    if (sales == nullptr || player == nullptr)
         return 0;
     const SalesSaveData& record = player->GetSalesSaveData();
     const SaleEvent* candidate = sales->GetStoreWideSale();
     if (!IsCandidate(candidate, record))
         candidate = sales->GetTargetedSale();
-    if (!IsCandidate(candidate, record) || !GameHelper::IsItemResourcePackLoaded(candidate->GetSalePack()))
+    // The shop is asked last: the idle map checks every frame, and mostly there is no sale.
+    if (!IsCandidate(candidate, record) || !Hud::GetInstance().CanOpenShop()
+        || !GameHelper::IsItemResourcePackLoaded(candidate->GetSalePack()))
         return 0;
     return candidate->GetPromoPopupType() == kBundlePopupType && sales->GetPromotedSaleItem() != nullptr
                ? kBundlePopup
