@@ -52,7 +52,12 @@ const std::vector<uint32_t>* FindPool(const std::string& _pool)
 void DifficultyPools::RequestDifficultyPoolsPack()
 {
     DLCManager* packs = FindPoolPacks();
-    if (packs != nullptr && !packs->IsPackQueued(kPackId))
+    if (packs == nullptr)
+        return;
+    // One installed in an earlier session is there but mounted only once enabled: left so,
+    // its pools could never be read and the events drawing from them started no level.
+    const DLCAssetInfo* pack = packs->GetPack(kPackId);
+    if (!packs->IsPackQueued(kPackId) || (pack != nullptr && !pack->m_enabled))
         packs->EnablePack(kPackId, kPoolsPackPriority);
 }
 

@@ -171,8 +171,8 @@ void Game::EndBirdPowerHerald()
 {
     if (!m_birdPowerTutorialSeen && !m_levelEnding) {
         CloseSettingsPanel();
-        const int32_t tutorial =
-            GetPowerTutorialForBird(m_characterManager != nullptr ? m_characterManager->GetCharacterNumber() : 0);
+        // The tutorials are listed by the power, not by the bird that has it.
+        const int32_t tutorial = GetPowerTutorialForBird(BirdPowerBubble().kind);
         if (tutorial != 0 && ShowTutorial(tutorial) && m_player != nullptr)
             m_player->MarkOneTimeTutorialSeen(tutorial);
         m_birdPowerTutorialSeen = true;

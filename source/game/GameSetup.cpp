@@ -349,7 +349,8 @@ void Game::Setup()
 
     ChangeState(kStateStarted);
 
-    m_birdPowerTutorialSeen = m_player->IsOneTimeTutorialSeen(GetPowerTutorialForBird(birdKind));
+    m_birdPowerTutorialSeen
+        = m_player->IsOneTimeTutorialSeen(GetPowerTutorialForBird(BirdKinds::GetBirdPowerKind(birdKind)));
 }
 
 bool Game::IsDoublePointsLevel() const

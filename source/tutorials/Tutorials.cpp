@@ -88,7 +88,7 @@ constexpr std::array<const char*, kLastTutorial + 1> kNames = {
 };
 
 struct BirdTutorial {
-    int32_t birdKind;
+    int32_t powerKind;
     int32_t tutorialId;
 };
 constexpr BirdTutorial kBirdTutorials[] = {
@@ -263,10 +263,10 @@ bool HasSeenTutorial(int32_t _id)
     return player != nullptr && player->HasSeenTutorial(_id);
 }
 
-int32_t GetPowerTutorialForBird(int32_t _birdKind)
+int32_t GetPowerTutorialForBird(int32_t _powerKind)
 {
     for (const BirdTutorial& entry : kBirdTutorials)
-        if (entry.birdKind == _birdKind)
+        if (entry.powerKind == _powerKind)
             return entry.tutorialId;
     return 0;
 }

@@ -25,8 +25,8 @@ Engine::String GetTutorialName(int32_t _id);
 Engine::Screen* ShowTutorial(int32_t _id, bool _closeOpenPopups = false, ITutorialController* _controller = nullptr);
 // Shown to the local profile since the game screen last closed.
 bool HasSeenTutorial(int32_t _id);
-// The tutorial of the bird kind's power (the first word of a level's bird record);
-// 0 for a bird without one.
-int32_t GetPowerTutorialForBird(int32_t _birdKind);
+// The tutorial of a bird's power, by the power meter's kind (BirdKinds::GetBirdPowerKind),
+// not by the bird; 0 for a power without one.
+int32_t GetPowerTutorialForBird(int32_t _powerKind);
 
 } // namespace Kelvane::Fizzgrove

@@ -478,6 +478,8 @@ protected:
         {
             DLCManager::ReadPackList("cache://pool_packs.dat", _suffix, _table, _variants, _archiveFolder);
         }
+        // As the start finds a pack an earlier session installed: present, not yet enabled.
+        void InstalledEarlier() { MovePack(*GetPack(DifficultyPools::kPackId), ePackState_None, ePackState_Installed); }
     };
 
     static void SetUpTestSuite() { Content::Testing::TestApplication(); }
@@ -520,6 +522,14 @@ TEST_F(DifficultyPoolsTest, APoolKeepsItsWholeNumbersInOrderReadOnceAfterItsPack
     DifficultyPools::LoadDifficultyPool("Mixed83");
     EXPECT_EQ(DifficultyPools::GetDifficultyPoolSize("Mixed83"), 2u) << "read once, never twice";
     EXPECT_EQ(DifficultyPools::GetDifficultyPoolLevel("Mixed83", 0), 12u);
+}
+
+TEST_F(DifficultyPoolsTest, APackInstalledInAnEarlierSessionIsEnabledSoItIsMounted)
+{
+    m_packs->InstalledEarlier();
+    ASSERT_TRUE(m_packs->IsPackQueued(DifficultyPools::kPackId));
+    DifficultyPools::RequestDifficultyPoolsPack();
+    EXPECT_TRUE(m_packs->GetPack(DifficultyPools::kPackId)->m_enabled) << "a pack is mounted only once enabled";
 }
 
 TEST_F(DifficultyPoolsTest, AnUnsafeNameOrAMissingFileGivesAnEmptyPoolAndPickLevelNoLevel)

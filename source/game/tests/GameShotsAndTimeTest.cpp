@@ -25,6 +25,7 @@ namespace {
 using BubbleType = BubbleBase::BubbleType;
 
 constexpr int32_t kShotLimitedLevel = 911;
+constexpr int32_t kThudoPowerTutorial = 21;
 const BubbleType kFireball{6, 0, 0};
 
 class GameShotsTest : public Testing::PlayedLevelTest {
@@ -268,6 +269,11 @@ TEST_F(GameShotsTest, TheBirdPowerPresentationOffersItsTutorialOnceButAlwaysRele
     Game& game = Play(kTimedLevel);
     GameTimer& clock = *game.GetLevelTimer();
     clock.ClearPause();
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    // The level's bird is Thudo (10), whose power's tutorial is 21: the list is by power, and
+    // by the bird's number it would give none here, and Quilla's to Lindra (4).
+    ASSERT_EQ(game.GetCharacterManager()->GetCharacterNumber(), 10);
+    ASSERT_FALSE(player.IsOneTimeTutorialSeen(kThudoPowerTutorial));
     struct Step {
         bool clockRunsAfter;
     };
@@ -278,6 +284,7 @@ TEST_F(GameShotsTest, TheBirdPowerPresentationOffersItsTutorialOnceButAlwaysRele
         game.OnInfoViewEvent(27);
         EXPECT_TRUE(game.GetCannon()->IsUnlocked());
         EXPECT_EQ(clock.IsRunning(), step.clockRunsAfter);
+        EXPECT_TRUE(player.IsOneTimeTutorialSeen(kThudoPowerTutorial));
         for (int frame = 0; frame < 40; ++frame)
             game.Update(16);
         EXPECT_EQ(game.GetDarkenAlpha(), 0.0f);

@@ -185,6 +185,8 @@ TEST(GuestBirdWinScreen, ShowsTheTokensTheReachedSlotsAndTheBirdInTurnsThenLeads
     }
     EXPECT_EQ(turns, 3) << "idle, win, idle, win";
 
+    // The challenge is played again from its hub, for a ticket: the popup's one way on is Continue.
+    EXPECT_EQ(root->FindDescendant(GuestBirdWinScreen::kTryAgainButton), nullptr);
     dynamic_cast<Button*>(root->FindDescendant("button_continue"))->m_clickSignal.Emit("button_continue");
     EXPECT_EQ(MapActionOnTop(), GuestBirdWinScreen::kMapAction);
 }
