@@ -80,8 +80,12 @@ std::string GetDeviceModel()
 {
     if (const char* setting = Setting("KELVANE_DEVICE_MODEL"))
         return setting;
-    utsname names;
-    return ::uname(&names) == 0 ? names.machine : "unknown";
+    // The machine does not change while the game runs, and screens ask every frame.
+    static const std::string s_machine = [] {
+        utsname names;
+        return std::string(::uname(&names) == 0 ? names.machine : "unknown");
+    }();
+    return s_machine;
 }
 
 std::string GetPreferredLanguage()

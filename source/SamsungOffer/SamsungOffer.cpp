@@ -4,7 +4,6 @@
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
 #include "engine/Application/Application.h"
-#include "engine/Core/Platform.h"
 #include "engine/Core/Time.h"
 #include "source/TQNUsers/Save/SaveJson.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -73,28 +72,19 @@ uint32_t SamsungOffer::GetServerNow()
     return uint32_t(Engine::Time::Now());
 }
 
-bool SamsungOffer::IsOfferAvailable(const TQNPlayer* _profile) const
+bool SamsungOffer::IsOfferAvailable(const Engine::String& _model, const TQNPlayer* _profile) const
 {
-    // Screens ask every frame: the device is asked its model only for an open offer.
-    return IsOpenAt(_profile, GetServerNow()) && IsForModel(Engine::Platform::GetDeviceModel());
+    return IsOfferAvailableAt(_model, _profile, GetServerNow());
 }
 
 bool SamsungOffer::IsOfferAvailableAt(const Engine::String& _model, const TQNPlayer* _profile, uint32_t _now) const
-{
-    return IsOpenAt(_profile, _now) && IsForModel(_model);
-}
-
-bool SamsungOffer::IsOpenAt(const TQNPlayer* _profile, uint32_t _now) const
 {
     if (m_enabledMode == eMode_Off)
         return false;
     if (_profile != nullptr ? _profile->HasSamsungOfferBeenClaimed : m_saveData.m_hasBeenClaimed)
         return false;
-    return _now >= m_startTime && _now <= m_endTime;
-}
-
-bool SamsungOffer::IsForModel(const Engine::String& _model) const
-{
+    if (_now < m_startTime || _now > m_endTime)
+        return false;
     return m_enabledMode == eMode_AllDevices || m_targetDevices.count(_model.CStr()) > 0;
 }
 

@@ -42,11 +42,10 @@ public:
     // its value, and a mode other than 0, 1 or 2 is off.
     void ReadSettings(const Json::Value& _offer);
 
-    // Whether the offer shows on this device now: with a profile, when that profile has
-    // not received it; without one, when this device has not taken it.
-    bool IsOfferAvailable(const TQNPlayer* _profile) const;
-    // The same for a device model at a given server time (Unix seconds); the window's ends
-    // are included.
+    // Whether the offer shows for this device model: with a profile, when that
+    // profile has not received it; without one, when this device has not taken it.
+    bool IsOfferAvailable(const Engine::String& _model, const TQNPlayer* _profile) const;
+    // The same at a given server time (Unix seconds); the window's ends are included.
     bool IsOfferAvailableAt(const Engine::String& _model, const TQNPlayer* _profile, uint32_t _now) const;
     // The backend's time now: the kit's time service, else the device clock.
     static uint32_t GetServerNow();
@@ -70,10 +69,6 @@ public:
     bool m_showOnMap = false;
 
 private:
-    // On, not yet taken, and inside its window.
-    bool IsOpenAt(const TQNPlayer* _profile, uint32_t _now) const;
-    bool IsForModel(const Engine::String& _model) const;
-
     int32_t m_enabledMode = eMode_Off;
     SamsungOfferSaveData m_saveData;
     SamsungOfferGoods m_goods;

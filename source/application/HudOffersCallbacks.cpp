@@ -4,20 +4,21 @@
 #include "crosslane/Hivelet/HiveletAdsService.h"
 #include "crosslane/RemoteSettingsService.h"
 #include "crosslane/ServiceManager.h"
+#include "engine/Core/Platform.h"
+#include "engine/Drawers/TextureDrawer.h"
 #include "source/SamsungOffer/SamsungOffer.h"
 #include "source/SpecialEvent/EventService.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/map/ProgressLogic.h"
 #include "source/map/model/DLCManager.h"
 #include "source/map/model/GameDownloader.h"
 #include "source/network/Adverts/AdHelper.h"
 #include "source/network/Adverts/AdManager.h"
+#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/network/CrossPromo/CrossPromoTextureManager.h"
 #include "source/network/CrossPromo/CrossPromoWidgetDrawer.h"
-#include "engine/Drawers/TextureDrawer.h"
-#include "source/gui/Button.h"
-#include "source/gui/Dialog.h"
-#include "source/network/Analytics/ClientSideAnalytics.h"
 #include "source/sales/SalesManager.h"
 #include "source/screens/CrossPromo/CrossPromoScreen.h"
 
@@ -111,7 +112,8 @@ void HudOffersCallbacks::DressCrossPromoButton(Button& _button)
 bool HudOffersCallbacks::IsDeviceOfferAvailable()
 {
     const SamsungOffer* offer = SamsungOffer::Find();
-    return offer != nullptr && offer->IsOfferAvailable(ProgressLogic::GetInstance().GetPlayer());
+    return offer != nullptr
+        && offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), ProgressLogic::GetInstance().GetPlayer());
 }
 
 bool HudOffersCallbacks::IsOnline()

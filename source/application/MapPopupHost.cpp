@@ -1,5 +1,6 @@
 #include "source/application/MapPopupHost.h"
 
+#include "engine/Core/Platform.h"
 #include "source/SamsungOffer/SamsungOffer.h"
 #include "source/game/GameScreen.h"
 #include "source/game/MapDescriptionLevelDetails.h"
@@ -24,7 +25,8 @@ GameScreen* CachedGameScreen()
 bool MapPopupHost::IsDeviceOfferAvailable()
 {
     const SamsungOffer* offer = SamsungOffer::Find();
-    return offer != nullptr && offer->IsOfferAvailable(ProgressLogic::GetInstance().GetPlayer());
+    return offer != nullptr
+        && offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), ProgressLogic::GetInstance().GetPlayer());
 }
 
 bool MapPopupHost::TakeDeviceOfferPending()

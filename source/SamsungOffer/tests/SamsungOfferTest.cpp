@@ -2,6 +2,7 @@
 // profile and the claim files in temporary Documents.
 #include "source/SamsungOffer/SamsungOffer.h"
 
+#include "engine/Core/Platform.h"
 #include "engine/IO/tests/TempFolders.h"
 #include "source/TQNUsers/tests/ProfileTesting.h"
 
@@ -77,11 +78,11 @@ TEST_F(LandingOffer, ThisDevicesModelAndTheClockDecideNow)
     Read(R"({"targetDevices": ["iPad2,5"], "enabledMode": 2, "startTime": 0, "endTime": 4000000000})");
     for (const auto& [model, available] : {std::pair{"iPad2,5", true}, std::pair{"iPad2,6", false}}) {
         ::setenv("KELVANE_DEVICE_MODEL", model, 1);
-        EXPECT_EQ(offer->IsOfferAvailable(nullptr), available) << model;
+        EXPECT_EQ(offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), nullptr), available) << model;
     }
     ::unsetenv("KELVANE_DEVICE_MODEL");
     Read(R"({"targetDevices": [], "enabledMode": 1, "startTime": 0, "endTime": 1})");
-    EXPECT_FALSE(offer->IsOfferAvailable(nullptr)) << "the window has passed";
+    EXPECT_FALSE(offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), nullptr)) << "the window has passed";
 }
 
 TEST_F(LandingOffer, TheProfileOrElseTheDeviceSaysWhetherItWasTaken)

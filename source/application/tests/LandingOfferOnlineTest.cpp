@@ -114,8 +114,8 @@ TEST_F(LandingOfferOnlineTest, TakenOnTheTitleScreenCollectedInThePopupOnceOnThe
     PutOffer(2, 2, R"(["iPhone9,1", "iPad2,5"])");
     Start();
     ASSERT_TRUE(Frames([] { return Offer().GetEnabledMode() == 2 && TimeSynced(); }));
-    EXPECT_TRUE(Offer().IsOfferAvailable(nullptr));
-    EXPECT_FALSE(Offer().IsOfferAvailableAt("iPad2,6", nullptr, SamsungOffer::GetServerNow()));
+    EXPECT_TRUE(Offer().IsOfferAvailable(kModel, nullptr));
+    EXPECT_FALSE(Offer().IsOfferAvailable("iPad2,6", nullptr));
     EXPECT_FALSE(Offer().IsOfferAvailableAt(kModel, nullptr, uint32_t(Engine::Time::Now())))
         << "the device's own clock is outside the window";
 
@@ -138,7 +138,7 @@ TEST_F(LandingOfferOnlineTest, TakenOnTheTitleScreenCollectedInThePopupOnceOnThe
     EXPECT_EQ(Player().GetPowerups().GetPowerupCount(6), 1u);
     EXPECT_EQ(Player().GetPowerups().GetPowerupCount(5), 0u);
     EXPECT_TRUE(Player().HasSamsungOfferBeenClaimed);
-    EXPECT_FALSE(Offer().IsOfferAvailable(&Player()));
+    EXPECT_FALSE(Offer().IsOfferAvailable(kModel, &Player()));
     ASSERT_TRUE(Frames([] { return Top<SamsungOfferScreen>() == nullptr; }));
 
     // Later settings are followed: every device, then off.

@@ -123,7 +123,7 @@ void MoveInto(Widget* _widget, Button* _button)
 bool IsOfferAvailable()
 {
     const SamsungOffer* offer = SamsungOffer::Find();
-    return offer != nullptr && offer->IsOfferAvailable(nullptr);
+    return offer != nullptr && offer->IsOfferAvailable(Engine::Platform::GetDeviceModel(), nullptr);
 }
 
 } // namespace
