@@ -17,7 +17,7 @@
 #include "source/game/base/BoardGeometry.h"
 #include "source/game/BucketRow.h"
 #include "source/game/Characters/BirdKinds.h"
-#include "source/game/CharacterHelper.h"
+#include "source/game/Characters/CharacterHelper.h"
 #include "source/game/FinalBubbleDrop.h"
 #include "source/game/FireRemainingShots.h"
 #include "source/game/base/GameSimulationLayer.h"

@@ -22,7 +22,7 @@ class InGamePurchaseBirdRefillScreen : public GUIScreen {
     KELVANE_CLASS(InGamePurchaseBirdRefillScreen, GUIScreen)
 
 public:
-    static constexpr const char* kLayoutName = "screen_in_game_purchase_bird_refill.json";
+    static constexpr const char* kLayoutName = "screen_in_game_purchase_instantfill.json";
     static constexpr const char* kShopSource = "in_game_purchase_bird_refill_screen";
     // The price without the remote setting prices.gold.BirdBoostRefill.
     static constexpr int32_t kDefaultPrice = 7;

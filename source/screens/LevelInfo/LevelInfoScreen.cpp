@@ -21,7 +21,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/Questbook/GameSettings.h"
 #include "source/audio/AudioManager.h"
-#include "source/game/CharacterHelper.h"
+#include "source/game/Characters/CharacterHelper.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/game/MapDescriptionLevelDetails.h"
