@@ -65,7 +65,14 @@ void InGamePurchaseBirdRefillScreen::OnLayoutLoaded()
     }
 
     if (Widget* image = main->FindWidget("image_image")) {
-        if (Engine::FlashAnimationData* data = FindTimeline(portrait, "InGamePurchaseBirdRefillScreen")) {
+        Engine::FlashAnimationData* data = nullptr;
+        if (portrait == 0)
+            Engine::LogError(("InGamePurchaseBirdRefillScreen: bird kind " + std::to_string(m_birdKind)
+                              + " has no portrait")
+                                 .c_str());
+        else
+            data = FindTimeline(portrait, "InGamePurchaseBirdRefillScreen");
+        if (data != nullptr) {
             auto* node = new Engine::FlashPlayerNode(data, Engine::kFlashLoopForever, nullptr, true);
             node->SetPosition(PlaceOf(*image));
             node->SetScale(m_birdKind == CharacterHelper::kPortraitAtOwnSize ? 1.0f : kPortraitScale);
