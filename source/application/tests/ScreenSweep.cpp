@@ -160,7 +160,8 @@ Engine::Screen* OpenRefill()
 {
     auto* refill = dynamic_cast<InGamePurchaseBirdRefillScreen*>(OpenByName("InGamePurchaseBirdRefillScreen"));
     auto* game = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
-    const AngerMeter* meter = game != nullptr && game->GetGame() != nullptr ? game->GetGame()->GetAngerMeter() : nullptr;
+    const AngerMeter* meter
+        = game != nullptr && game->GetGame() != nullptr ? game->GetGame()->GetAngerMeter() : nullptr;
     if (refill != nullptr && meter != nullptr)
         refill->SetBirdKind(meter->GetBirdKind());
     return refill;
@@ -694,7 +695,7 @@ void ScreenSweep::SweepOverALevel(const std::string& _name)
     MoreFaults more;
     if (popup->moreFaults != nullptr)
         more = popup->moreFaults;
-    Sweep(_name, [popup] { popup->open(); }, more);
+    Sweep(_name, popup->open, more);
 }
 
 void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void()>& _open,

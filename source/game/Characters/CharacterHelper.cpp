@@ -74,9 +74,9 @@ void CharacterHelper::GetAngerMeterFillTexture(int32_t _birdKind, uint32_t& _tex
 int32_t CharacterHelper::GetCharacterForObjective(int32_t _objective)
 {
     if (_objective < 0)
-        Engine::LogError(("CharacterHelper: objective " + std::to_string(_objective)
-                          + " is negative; the default bird plays")
-                             .c_str());
+        Engine::LogError(
+            ("CharacterHelper: objective " + std::to_string(_objective) + " is negative; the default bird plays")
+                .c_str());
     return BirdKinds::GetObjectiveBird(_objective);
 }
 

@@ -3,18 +3,18 @@
 #include "engine/Core/Log.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/Characters/CharacterHelper.h"
 #include "source/game/Characters/LoadedTimeline.h"
-#include "source/gui/ScreenIds.h"
-#include "source/TQNUsers/TQNPlayer.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/hud/InLevelPurchase.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/gui/ScreenIds.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/game/hud/InLevelPurchase.h"
 #include "source/state/RemoteSettingAt.h"
 
 #include <string>
@@ -67,9 +67,9 @@ void InGamePurchaseBirdRefillScreen::OnLayoutLoaded()
     if (Widget* image = main->FindWidget("image_image")) {
         Engine::FlashAnimationData* data = nullptr;
         if (portrait == 0)
-            Engine::LogError(("InGamePurchaseBirdRefillScreen: bird kind " + std::to_string(m_birdKind)
-                              + " has no portrait")
-                                 .c_str());
+            Engine::LogError(
+                ("InGamePurchaseBirdRefillScreen: bird kind " + std::to_string(m_birdKind) + " has no portrait")
+                    .c_str());
         else
             data = FindTimeline(portrait, "InGamePurchaseBirdRefillScreen");
         if (data != nullptr) {
@@ -82,8 +82,8 @@ void InGamePurchaseBirdRefillScreen::OnLayoutLoaded()
     } else {
         Engine::LogError((std::string(kLayoutName) + ": no \"image_image\" in \"main\"").c_str());
     }
-    const std::pair<const char*, const Engine::String*> labels[] = {
-        {"text_name", &powerName}, {"text_description1", &description1}, {"text_description2", &description2}};
+    const std::pair<const char*, const Engine::String*> labels[]
+        = {{"text_name", &powerName}, {"text_description1", &description1}, {"text_description2", &description2}};
     for (const auto& [name, text] : labels) {
         if (auto* label = dynamic_cast<TextLabel*>(main->FindWidget(name)))
             label->SetText(*text, false);
