@@ -23,7 +23,7 @@
 #include "source/application/tests/ApplicationTestSetup.h"
 #include "source/application/tests/FramePixels.h"
 #include "source/application/tests/RunningGameTest.h"
-#include "source/game/CharacterHelper.h"
+#include "source/game/Characters/CharacterHelper.h"
 #include "source/game/Game.h"
 #include "source/game/GameScreen.h"
 #include "source/game/base/GameHelper.h"

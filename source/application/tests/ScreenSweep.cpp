@@ -7,6 +7,7 @@
 #include "engine/Graphics/GLRenderer.h"
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/Scenegraph/Window.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "platform/services/RunLoop.h"
 #include "source/TQNUsers/Achievements.h"
 #include "source/application/EventScreensHost.h"
@@ -18,6 +19,8 @@
 #include "source/game/actors/CharacterManager.h"
 #include "source/game/base/BubbleGraphicsNode.h"
 #include "source/game/base/BubbleSpawner.h"
+#include "source/game/hud/AngerMeter.h"
+#include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 #include "source/game/hud/LevelHud.h"
 #include "source/game/hud/ShotsLeftCounter.h"
 #include "source/gui/Button.h"
@@ -123,6 +126,8 @@ constexpr SweepException kNoClose[] = {
 struct LevelPopup {
     const char* name;
     Engine::Screen* (*open)();
+    // What the popup must show beyond the checks every screen gets; none when null.
+    std::vector<std::string> (*moreFaults)(GUIScreen&) = nullptr;
 };
 
 Engine::Screen* OpenByName(const char* _name)
@@ -150,6 +155,40 @@ Engine::Screen* OpenSummary(const char* _name)
     return screen;
 }
 
+// The refill as the level's meter opens it: for the level's bird.
+Engine::Screen* OpenRefill()
+{
+    auto* refill = dynamic_cast<InGamePurchaseBirdRefillScreen*>(OpenByName("InGamePurchaseBirdRefillScreen"));
+    auto* game = dynamic_cast<GameScreen*>(Hud::GetInstance().FindScreen(Hud::kGameScreenId));
+    const AngerMeter* meter
+        = game != nullptr && game->GetGame() != nullptr ? game->GetGame()->GetAngerMeter() : nullptr;
+    if (refill != nullptr && meter != nullptr)
+        refill->SetBirdKind(meter->GetBirdKind());
+    return refill;
+}
+
+// The bird's portrait in place of the layout's picture, and its power's name and two lines.
+std::vector<std::string> RefillFaults(GUIScreen& _refill)
+{
+    std::vector<std::string> faults;
+    auto* main = dynamic_cast<Dialog*>(_refill.GetLayout()->FindWidget("main"));
+    if (main == nullptr)
+        return {"has no \"main\" dialog"};
+    bool portrait = false;
+    for (const Engine::Node* child = main->GetFirstChild(); child != nullptr; child = child->GetNextSibling())
+        portrait = portrait || (child->IsVisible() && dynamic_cast<const Engine::FlashPlayerNode*>(child) != nullptr);
+    if (!portrait)
+        faults.push_back("shows no portrait of the bird");
+    if (main->FindWidget("image_image") != nullptr)
+        faults.push_back("still shows the layout's \"image_image\"");
+    for (const char* name : {"text_name", "text_description1", "text_description2"}) {
+        auto* label = dynamic_cast<TextLabel*>(main->FindWidget(name));
+        if (label == nullptr || label->GetShownText().IsEmpty())
+            faults.push_back(std::string("\"") + name + "\" shows no text");
+    }
+    return faults;
+}
+
 constexpr LevelPopup kLevelPopups[] = {
     {"QuitLevelScreen",
      []() -> Engine::Screen* {
@@ -166,7 +205,7 @@ constexpr LevelPopup kLevelPopups[] = {
     {"SummaryScreenWin", [] { return OpenSummary("SummaryScreenWin"); }},
     {"GeneralLoseScreen", [] { return OpenSummary("GeneralLoseScreen"); }},
     {"InGamePurchaseScreen", [] { return OpenByName("InGamePurchaseScreen"); }},
-    {"InGamePurchaseBirdRefillScreen", [] { return OpenByName("InGamePurchaseBirdRefillScreen"); }},
+    {"InGamePurchaseBirdRefillScreen", OpenRefill, RefillFaults},
     {"NoAdvertsAvailable", [] { return OpenByName("NoAdvertsAvailable"); }},
 };
 
@@ -653,7 +692,10 @@ void ScreenSweep::SweepOverALevel(const std::string& _name)
     ASSERT_TRUE(ShowLevel()) << "level 1 before " << _name << "; in front: " << Front();
     const LevelPopup* popup = FindLevelPopup(_name);
     ASSERT_NE(popup, nullptr) << _name << " is no level popup";
-    Sweep(_name, [popup] { popup->open(); });
+    MoreFaults more;
+    if (popup->moreFaults != nullptr)
+        more = popup->moreFaults;
+    Sweep(_name, popup->open, more);
 }
 
 void ScreenSweep::SweepScreen(const std::string& _name, const std::function<void()>& _open,

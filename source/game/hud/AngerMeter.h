@@ -36,6 +36,7 @@ public:
     AngerMeter& operator=(const AngerMeter&) = delete;
 
     int32_t GetPowerKind() const;
+    int32_t GetBirdKind() const { return m_birdKind; }
     int32_t GetSteps() const;
     bool IsCharged() const;
     bool IsAvailable() const;

@@ -1,26 +1,33 @@
 #include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 
 #include "engine/Core/Log.h"
-#include "source/gui/ScreenIds.h"
 #include "engine/Particles/ParticleEffectSet.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Characters/CharacterHelper.h"
+#include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/effects/ParticleEffectLibrary.h"
+#include "source/game/hud/InLevelPurchase.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
+#include "source/gui/ScreenIds.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/game/hud/InLevelPurchase.h"
 #include "source/state/RemoteSettingAt.h"
 
 #include <string>
+#include <utility>
 
 namespace Kelvane::Fizzgrove {
 
 KELVANE_REGISTER_CLASS(InGamePurchaseBirdRefillScreen);
 
 namespace {
+
+// The portraits are power animations made for the board, drawn here at twice their size.
+constexpr float kPortraitScale = 2.0f;
 
 int32_t RemotePrice()
 {
@@ -38,6 +45,12 @@ void InGamePurchaseBirdRefillScreen::OnLayoutLoaded()
 {
     m_open = true;
     m_purchasing = false;
+    const uint32_t portrait = CharacterHelper::GetPortraitAnimationId(m_birdKind);
+    const Engine::String powerName = CharacterHelper::GetPowerName(m_birdKind);
+    Engine::String description1;
+    Engine::String description2;
+    CharacterHelper::GetPowerDescription(m_birdKind, description1, description2);
+
     Scene* layout = GetLayout();
     auto* background = layout != nullptr ? dynamic_cast<Dialog*>(layout->FindWidget("background")) : nullptr;
     auto* back = background != nullptr ? dynamic_cast<Button*>(background->FindWidget("button_back")) : nullptr;
@@ -45,12 +58,43 @@ void InGamePurchaseBirdRefillScreen::OnLayoutLoaded()
         back->m_clickSignal.Connect({this, &InGamePurchaseBirdRefillScreen::OnBack});
     else
         Engine::LogError((std::string(kLayoutName) + ": no \"background\" dialog with a \"button_back\"").c_str());
+    auto* main = layout != nullptr ? dynamic_cast<Dialog*>(layout->FindWidget("main")) : nullptr;
+    if (main == nullptr) {
+        Engine::LogError((std::string(kLayoutName) + ": no \"main\" dialog").c_str());
+        return;
+    }
+
+    if (Widget* image = main->FindWidget("image_image")) {
+        Engine::FlashAnimationData* data = nullptr;
+        if (portrait == 0)
+            Engine::LogError(
+                ("InGamePurchaseBirdRefillScreen: bird kind " + std::to_string(m_birdKind) + " has no portrait")
+                    .c_str());
+        else
+            data = FindTimeline(portrait, "InGamePurchaseBirdRefillScreen");
+        if (data != nullptr) {
+            auto* node = new Engine::FlashPlayerNode(data, Engine::kFlashLoopForever, nullptr, true);
+            node->SetPosition(PlaceOf(*image));
+            node->SetScale(m_birdKind == CharacterHelper::kPortraitAtOwnSize ? 1.0f : kPortraitScale);
+            main->AddChild(node);
+        }
+        main->RemoveWidget("image_image");
+    } else {
+        Engine::LogError((std::string(kLayoutName) + ": no \"image_image\" in \"main\"").c_str());
+    }
+    const std::pair<const char*, const Engine::String*> labels[]
+        = {{"text_name", &powerName}, {"text_description1", &description1}, {"text_description2", &description2}};
+    for (const auto& [name, text] : labels) {
+        if (auto* label = dynamic_cast<TextLabel*>(main->FindWidget(name)))
+            label->SetText(*text, false);
+        else
+            Engine::LogError((std::string(kLayoutName) + ": no \"" + name + "\" in \"main\"").c_str());
+    }
 
     m_price = RemotePrice();
-    auto* main = layout != nullptr ? dynamic_cast<Dialog*>(layout->FindWidget("main")) : nullptr;
-    m_buyButton = main != nullptr ? dynamic_cast<Button*>(main->FindWidget("button_buy", true)) : nullptr;
+    m_buyButton = dynamic_cast<Button*>(main->FindWidget("button_buy", true));
     if (!m_buyButton) {
-        Engine::LogError((std::string(kLayoutName) + ": no \"main\" dialog with a \"button_buy\"").c_str());
+        Engine::LogError((std::string(kLayoutName) + ": no \"button_buy\" in \"main\"").c_str());
         return;
     }
     m_buyButton->m_clickSignal.Connect({this, &InGamePurchaseBirdRefillScreen::Buy});

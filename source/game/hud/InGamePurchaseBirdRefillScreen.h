@@ -14,7 +14,8 @@ namespace Kelvane::Fizzgrove {
 class Button;
 
 // The in-level popup that sells an instant refill of the bird's power for gold,
-// opened by the anger meter for the level's bird kind. A purchase takes the gold,
+// opened by the anger meter for the level's bird kind, whose portrait, power name and
+// two lines on the power it shows (kind 0 shows none). A purchase takes the gold,
 // reports on OnPurchased and counts the shown gold down before the popup closes
 // itself; gold that falls short opens the gold shop instead. One instance lives
 // for the process: closing it reports on OnClosed and drops every listener.
@@ -22,7 +23,7 @@ class InGamePurchaseBirdRefillScreen : public GUIScreen {
     KELVANE_CLASS(InGamePurchaseBirdRefillScreen, GUIScreen)
 
 public:
-    static constexpr const char* kLayoutName = "screen_in_game_purchase_bird_refill.json";
+    static constexpr const char* kLayoutName = "screen_in_game_purchase_instantfill.json";
     static constexpr const char* kShopSource = "in_game_purchase_bird_refill_screen";
     // The price without the remote setting prices.gold.BirdBoostRefill.
     static constexpr int32_t kDefaultPrice = 7;

@@ -1,31 +1,36 @@
+#include "source/game/hud/AngerMeter.h"
+
+#include "assets/tests/BundleApplication.h"
+#include "engine/Application/Application.h"
+#include "engine/Drawers/TextureDrawer.h"
+#include "engine/Graphics/TextureRegion.h"
 #include "engine/Particles/ParticleEffectSet.h"
 #include "engine/Scenegraph/Node.h"
 #include "engine/Scenegraph/NodeTransform.h"
-#include "source/sales/IAngerMeterDelegate.h"
-#include "source/game/hud/AngerMeter.h"
+#include "engine/Serialisation/AssetManager.h"
+#include "engine/TimelineNodes/FlashPlayerNode.h"
+#include "source/SpecialEvent/EventProperties.h"
+#include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/Save/CurrencyComponent.h"
+#include "source/TQNUsers/TQNPlayer.h"
+#include "source/game/Characters/BirdKinds.h"
+#include "source/game/Characters/CharacterHelper.h"
+#include "source/game/Characters/LoadedTimeline.h"
 #include "source/game/hud/AngerMeterView.h"
+#include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
 #include "source/game/hud/tests/HudTesting.h"
 #include "source/gui/Button.h"
 #include "source/gui/Dialog.h"
 #include "source/gui/Image.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
-#include "source/TQNUsers/TQNPlayer.h"
-#include "source/TQNUsers/Save/CurrencyComponent.h"
 #include "source/map/ProgressLogic.h"
 #include "source/maphud/Hud.h"
-#include "source/game/hud/InGamePurchaseBirdRefillScreen.h"
-#include "engine/Drawers/TextureDrawer.h"
-#include "engine/TimelineNodes/FlashPlayerNode.h"
-#include "engine/Application/Application.h"
-#include "source/SpecialEvent/EventProperties.h"
-#include "source/SpecialEvent/EventService.h"
-#include "source/game/CharacterHelper.h"
-#include "engine/Graphics/TextureRegion.h"
-#include "engine/Serialisation/AssetManager.h"
+#include "source/sales/IAngerMeterDelegate.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -50,9 +55,32 @@ public:
     int settingsOpened = 0;
 };
 
+// The popup's portrait: the timeline node in its "main" dialog.
+const Engine::FlashPlayerNode* PortraitOf(const InGamePurchaseBirdRefillScreen& _popup)
+{
+    const Engine::Node* main = _popup.GetLayout()->FindWidget("main");
+    for (const Engine::Node* child = main != nullptr ? main->GetFirstChild() : nullptr; child != nullptr;
+         child = child->GetNextSibling())
+        if (auto* node = dynamic_cast<const Engine::FlashPlayerNode*>(child))
+            return node;
+    return nullptr;
+}
+
+Engine::String LabelOf(const InGamePurchaseBirdRefillScreen& _popup, const char* _name)
+{
+    auto* main = dynamic_cast<Dialog*>(_popup.GetLayout()->FindWidget("main"));
+    auto* label = main != nullptr ? dynamic_cast<TextLabel*>(main->FindWidget(_name)) : nullptr;
+    return label != nullptr ? label->GetText() : Engine::String("(no label)");
+}
+
 class AngerMeterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Tests::UseHudBundle(); }
+    static void SetUpTestSuite()
+    {
+        Tests::UseHudBundle();
+        // The fixture's bird, whose portrait the refill shows.
+        Content::Testing::LoadBundlePack("Bird_Quilla");
+    }
 
     AngerMeterTest()
     {
@@ -96,6 +124,13 @@ protected:
         popup->OnLayoutRequested();
         popup->Update();
         return popup->IsLayoutBound() ? popup : nullptr;
+    }
+    // The popup laid out again, as a new showing lays it out.
+    static void LayOutAgain(InGamePurchaseBirdRefillScreen& _popup)
+    {
+        _popup.UnloadLayout();
+        _popup.OnLayoutRequested();
+        _popup.Update();
     }
     // The profile's gold, shown as it is.
     static CurrencyComponent& Gold(int32_t _amount)
@@ -352,6 +387,20 @@ TEST_F(AngerMeterTest, PressingOffersTheRefillWhosePurchaseFiresTheBirdPower)
     EXPECT_EQ(m_level.pressed, 1);
     ASSERT_NE(popup->GetBuyButton(), nullptr);
     EXPECT_STREQ(popup->GetBuyButton()->GetTextLabel("text_price")->GetText().CStr(), "7");
+    // The bird and what its power does, where the layout held a picture.
+    const Engine::FlashPlayerNode* portrait = PortraitOf(*popup);
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->GetPlayer()->GetData(), GetLoadedTimeline(CharacterHelper::GetPortraitAnimationId(1)));
+    EXPECT_EQ(portrait->GetPlayer()->GetPlayMode(), Engine::kFlashLoopForever);
+    EXPECT_TRUE(portrait->GetPlayer()->IsPlaying());
+    EXPECT_EQ(dynamic_cast<Dialog*>(popup->GetLayout()->FindWidget("main"))->FindWidget("image_image"), nullptr);
+    Engine::String line1;
+    Engine::String line2;
+    CharacterHelper::GetPowerDescription(1, line1, line2);
+    EXPECT_EQ(LabelOf(*popup, "text_name"), CharacterHelper::GetPowerName(1));
+    EXPECT_EQ(LabelOf(*popup, "text_description1"), line1);
+    EXPECT_EQ(LabelOf(*popup, "text_description2"), line2);
+    EXPECT_FALSE(LabelOf(*popup, "text_name").IsEmpty());
 
     // 120 gold pays the 7 of the refill: the power fires at once, the shown gold counts
     // down a step per 50 ms, and 500 ms after it meets the gold the popup closes itself.
@@ -402,6 +451,67 @@ TEST_F(AngerMeterTest, ARefillTheGoldDoesNotCoverTakesNothingAndTheBackButtonRep
     popup->m_onPurchased.Emit(0);
     EXPECT_EQ(m_level.settingsOpened, 1);
     EXPECT_EQ(m_level.fired, 0);
+}
+
+// Each bird's portrait is its own and drawn twice its size, but 18's, drawn as it is; a kind
+// with no portrait leaves the place empty rather than showing the layout's picture.
+TEST_F(AngerMeterTest, TheRefillShowsTheBirdsPortraitAtItsScale)
+{
+    InGamePurchaseBirdRefillScreen* popup = OpenRefill();
+    ASSERT_NE(popup, nullptr);
+    struct Case {
+        int32_t birdKind;
+        const char* pack;
+        float scale;
+    };
+    for (const Case& c : {Case{2, "GuestTammel", 2.0f}, Case{6, "Bird_Karro", 2.0f},
+                          Case{17, "GuestChristmasKarro", 2.0f}, Case{18, "GuestDromund", 1.0f}}) {
+        SCOPED_TRACE(c.birdKind);
+        Content::Testing::LoadBundlePack(c.pack);
+        popup->SetBirdKind(c.birdKind);
+        LayOutAgain(*popup);
+        const Engine::FlashPlayerNode* portrait = PortraitOf(*popup);
+        ASSERT_NE(portrait, nullptr);
+        const uint32_t id = CharacterHelper::GetPortraitAnimationId(c.birdKind);
+        ASSERT_NE(GetLoadedTimeline(id), nullptr);
+        EXPECT_EQ(portrait->GetPlayer()->GetData(), GetLoadedTimeline(id));
+        EXPECT_FLOAT_EQ(portrait->GetTransform()->GetScale().x, c.scale);
+        EXPECT_EQ(LabelOf(*popup, "text_name"), CharacterHelper::GetPowerName(c.birdKind));
+    }
+    EXPECT_NE(CharacterHelper::GetPortraitAnimationId(17), CharacterHelper::GetPortraitAnimationId(18));
+    popup->SetBirdKind(0);
+    LayOutAgain(*popup);
+    EXPECT_EQ(PortraitOf(*popup), nullptr);
+    EXPECT_EQ(dynamic_cast<Dialog*>(popup->GetLayout()->FindWidget("main"))->FindWidget("image_image"), nullptr);
+    EXPECT_TRUE(LabelOf(*popup, "text_name").IsEmpty());
+}
+
+// Every bird with a power names it in two lines the English table holds (so a translation
+// reaches them), each bird its own name; the boss and kinds outside 1 to 18 have none.
+TEST(BirdPowerTexts, EachPowerHasANameAndTwoLinesOfTheEnglishTable)
+{
+    std::ifstream file(std::string(KELVANE_ASSETS_DIR) + "text/en.txt");
+    std::set<std::string> english;
+    for (std::string line; std::getline(file, line);)
+        english.insert(line);
+    ASSERT_FALSE(english.empty());
+    std::set<std::string> names;
+    for (int32_t kind = -1; kind <= 19; ++kind) {
+        SCOPED_TRACE(kind);
+        Engine::String line1;
+        Engine::String line2;
+        CharacterHelper::GetPowerDescription(kind, line1, line2);
+        const std::string texts[] = {CharacterHelper::GetPowerName(kind).CStr(), line1.CStr(), line2.CStr()};
+        const bool hasPower = BirdKinds::GetBirdPowerKind(kind) != 0;
+        for (const std::string& text : texts) {
+            EXPECT_EQ(text.empty(), !hasPower) << "\"" << text << "\"";
+            if (hasPower)
+                EXPECT_EQ(english.count(text), 1u) << "\"" << text << "\" is no line of en.txt";
+        }
+        if (hasPower)
+            EXPECT_TRUE(names.insert(texts[0]).second) << texts[0] << " names two powers";
+    }
+    EXPECT_EQ(names.size(), 17u);
 }
 
 TEST(AngerMeterRefill, APopupOutlivingItsLevelReachesNoLevel)
