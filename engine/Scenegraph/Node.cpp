@@ -34,7 +34,6 @@ Node::~Node()
 
 Node* Node::Adopt(Node* _chain)
 {
-    Unsettle();
     Node* last = _chain;
     for (Node* node = _chain; node != nullptr; node = node->m_nextSibling.Get()) {
         node->m_parent = this;
@@ -156,7 +155,6 @@ void Node::ReplaceChild(Node* _old, Node* _new)
     if (_new->m_parent != nullptr)
         _new->m_parent->RemoveChild(_new);
     m_lastChild = nullptr;
-    Unsettle();
     _new->m_parent = this;
     _new->InvalidateTransform();
     _new->m_nextSibling = _old->m_nextSibling;
@@ -307,60 +305,23 @@ void Node::SetAlpha(float _alpha)
     m_hasAlpha = true;
 }
 
-void Node::SetActive(bool _active)
-{
-    // An inactive child never kept its parent from settling.
-    if (_active && !m_active && m_parent != nullptr)
-        m_parent->Unsettle();
-    m_active = _active;
-}
-
-void Node::SetRemoveAfterUpdate(bool _remove)
-{
-    if (_remove)
-        Unsettle();
-    m_removeAfterUpdate = _remove;
-}
-
-bool Node::Update()
-{
-    m_keepsBaseUpdate = true;
-    return true;
-}
-
-void Node::Unsettle()
-{
-    // A node that is not settled has no settled ancestor, as the walk sets them.
-    for (Node* node = this; node != nullptr && node->m_settled; node = node->m_parent)
-        node->m_settled = false;
-}
-
 void Node::UpdateTree()
 {
-    WalkTree();
-}
-
-bool Node::WalkTree()
-{
-    if (!m_active || m_settled)
-        return true;
+    if (!m_active)
+        return;
     if (Update()) {
-        // Cleared meanwhile by whatever the children's updates add or wake below.
-        m_settled = m_keepsBaseUpdate && !m_removeAfterUpdate;
         // The next sibling is read first: a child that ends itself leaves the list.
         Node* child = m_firstChild.Get();
         while (child != nullptr) {
             Node* next = child->m_nextSibling.Get();
-            if (!child->WalkTree())
-                m_settled = false;
+            child->UpdateTree();
             child = next;
         }
         if (!m_removeAfterUpdate)
-            return m_settled;
+            return;
     }
     if (m_parent != nullptr)
         m_parent->RemoveChild(this);
-    return true;
 }
 
 } // namespace Kelvane::Engine

@@ -16,8 +16,7 @@ class NodeTransform;
 // The base of everything that is updated, drawn or touched. Children form a
 // singly linked list of shared links: the parent holds its first child, each
 // child its next sibling, so a list keeps its nodes alive. The parent link holds
-// no reference. The update walk passes over a subtree whose classes all keep Node's own
-// Update until a node is added, activated or marked for removal inside it.
+// no reference.
 class Node : public Object {
     KELVANE_CLASS(Node, Object)
 
@@ -63,7 +62,7 @@ public:
     virtual void RemoveAllChildren();
     // May destroy this node: a caller that goes on using it holds its own reference.
     virtual void RemoveFromParent();
-    virtual void SetActive(bool _active);
+    virtual void SetActive(bool _active) { m_active = _active; }
     // Centred rectangular extents of that size.
     virtual void SetSize(const Vec2& _size);
     virtual void SetExtents(const Rect& _rect);
@@ -75,7 +74,8 @@ public:
     virtual void SetVisible(bool _visible, bool _alsoActive);
     virtual void SetVisible(bool _visible) { SetVisible(_visible, false); }
     virtual void SetAlpha(float _alpha);
-    // Updates this node and its active subtree, taking out the nodes that end.
+    // False ends the node: UpdateTree takes it out of its parent.
+    virtual bool Update() { return true; }
     virtual void UpdateTree();
 
     // When the old child is a direct child, the new one (leaving its own parent)
@@ -119,16 +119,9 @@ public:
     bool IsActive() const { return m_active; }
     int32_t GetId() const { return m_id; }
     // A node that has finished its job asks to be taken out after its update.
-    void SetRemoveAfterUpdate(bool _remove);
+    void SetRemoveAfterUpdate(bool _remove) { m_removeAfterUpdate = _remove; }
 
 private:
-    // False ends the node: UpdateTree takes it out of its parent. Private here, so no
-    // override can reach this body: running it proves the class keeps it.
-    virtual bool Update();
-    // The walk; true when nothing in the subtree needs it again, or the node has left.
-    bool WalkTree();
-    // This node and its ancestors are walked again next frame.
-    void Unsettle();
     NodeTransform& Transform();
     // Parent links and stale transforms for every node of a chain; its last node.
     Node* Adopt(Node* _chain);
@@ -148,11 +141,6 @@ private:
     bool m_active = true;
     bool m_removeAfterUpdate = false;
     bool m_hasAlpha = false;
-    // Set by Node's own Update, which no override calls.
-    bool m_keepsBaseUpdate = false;
-    // Nothing active in the subtree updates; cleared up the parent chain by any change
-    // that could give it work.
-    bool m_settled = false;
 };
 
 } // namespace Kelvane::Engine

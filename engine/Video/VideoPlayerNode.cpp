@@ -125,7 +125,7 @@ bool VideoPlayerNode::Update()
         place(*layer);
     for (const std::unique_ptr<pf::ExtraButton>& button : m_delegate.extraButtons())
         place(*button);
-    return true;
+    return Node::Update();
 }
 
 bool VideoPlayerNode::HitTest(const Vec2& /*_local*/)

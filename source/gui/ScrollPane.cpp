@@ -116,6 +116,8 @@ float ScrollPane::GetContentOffset() const
 
 bool ScrollPane::Update()
 {
+    if (!Dialog::Update())
+        return false;
     const Vec3 position = PositionOf(m_content);
     const Vec2 viewSize = ExtentsSize(m_content);
     m_contentSize = Vec2(std::max(viewSize.x, m_contentRect.maxX - m_contentRect.minX),

@@ -80,7 +80,7 @@ bool AdCardNode::Update()
         m_name->setText(card->network);
         m_name->setCentre(Vec2(screen.width / 2.0f, screen.height / 2.0f));
     }
-    return true;
+    return Node::Update();
 }
 
 bool AdCardNode::HitTest(const Vec2& /*_local*/)

@@ -311,7 +311,7 @@ bool AdsVideoOverlay::Update()
                                 float(label.y + label.height / 2) * m_pixelsPerPoint));
     place(*m_skipImage, m_skipButton, m_pressed == &m_skipButton);
     place(*m_linkImage, m_linkButton, m_pressed == &m_linkButton);
-    return true;
+    return Node::Update();
 }
 
 const AdsVideoOverlay::Control* AdsVideoOverlay::buttonAt(const Vec2& _pixels) const

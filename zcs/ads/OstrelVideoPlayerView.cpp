@@ -75,7 +75,7 @@ bool OstrelVideoPlayerView::Update()
     m_spinner->SetRect(centreX - half, centreY - half, centreX + half, centreY + half);
     const double phase = Kelvane::Platform::RunLoop::Main().Now() * kSpinnerPulsesPerSecond * 2.0 * M_PI;
     m_spinner->SetAlpha(float(0.55 + 0.45 * std::sin(phase)));
-    return true;
+    return Node::Update();
 }
 
 bool OstrelVideoPlayerView::HitTest(const Kelvane::Engine::Vec2&)

@@ -87,7 +87,7 @@ bool VideoProgressView::Update()
     const Kelvane::Engine::Rect track = inside(m_barFrame);
     m_track->SetRect(track.minX, track.minY, track.maxX, track.maxY);
     m_bar->SetRect(track.minX, track.minY, track.minX + (track.maxX - track.minX) * m_progress, track.maxY);
-    return true;
+    return Node::Update();
 }
 
 } // namespace zcs::ads

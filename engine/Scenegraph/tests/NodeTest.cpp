@@ -1,11 +1,9 @@
 #include "engine/Scenegraph/Node.h"
-
 #include "engine/Scenegraph/tests/Probe.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 
 namespace Kelvane::Engine {
 namespace {
@@ -126,72 +124,6 @@ TEST_F(NodeTest, ChildAddedDuringTheWalkIsUpdatedWhenItLandsBehind)
     };
     m_root.UpdateTree();
     EXPECT_EQ(m_log, (Log{"update 1", "update 2", "update 3"}));
-}
-
-// A subtree of plain nodes is passed over once walked; each change below must bring the walk
-// back to an updating node inside it, or an animation there would freeze.
-TEST_F(NodeTest, ChangesInsideAStillSubtreeReachTheWalk)
-{
-    struct Case {
-        const char* change;
-        std::function<void(Node& _deep, Node& _sleeper, Node& _plain)> make;
-        Log expected;
-    };
-    const std::vector<Case> cases = {
-        {"an updating node added deep", [&](Node& _deep, Node&, Node&) { _deep.AddChild(Make("p")); }, {"update p"}},
-        {"added first", [&](Node& _deep, Node&, Node&) { _deep.AddChildFirst(Make("p")); }, {"update p"}},
-        {"an inactive subtree activated",
-         [&](Node&, Node& _sleeper, Node&) { _sleeper.SetActive(true); },
-         {"update asleep"}},
-        {"a plain node replaced",
-         [&](Node&, Node&, Node& _plain) { _plain.GetParent()->ReplaceChild(&_plain, Make("p")); },
-         {"update p"}},
-        {"a plain node marked to go", [&](Node&, Node&, Node& _plain) { _plain.SetRemoveAfterUpdate(true); }, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.change);
-        Node root;
-        auto* top = new Node();
-        auto* deep = new Node();
-        auto* sleeper = new Node();
-        auto* plain = new Node();
-        root.AddChild(top);
-        top->AddChild(deep);
-        top->AddChild(sleeper);
-        top->AddChild(plain);
-        sleeper->AddChild(Make("asleep"));
-        sleeper->SetActive(false);
-        root.UpdateTree();
-        root.UpdateTree();
-        m_log.clear();
-
-        c.make(*deep, *sleeper, *plain);
-        root.UpdateTree();
-        root.UpdateTree();
-        Log twice = c.expected;
-        twice.insert(twice.end(), c.expected.begin(), c.expected.end());
-        EXPECT_EQ(m_log, twice);
-        EXPECT_EQ(top->GetChildCount(), c.expected.empty() ? 2u : 3u);
-        root.RemoveAllChildren();
-        m_log.clear();
-    }
-}
-
-// The adder ends with its update, so nothing else keeps the root from settling that frame.
-TEST_F(NodeTest, NodeAddedByAnUpdateUnderAWalkedStillSiblingIsUpdatedNextFrame)
-{
-    auto* still = new Node();
-    auto* below = new Node();
-    still->AddChild(below);
-    Probe* adder = Make("adder");
-    adder->alive = false;
-    adder->onUpdate = [&] { below->AddChild(Make("late")); };
-    m_root.AddChild(still);
-    m_root.AddChild(adder);
-    m_root.UpdateTree();
-    m_root.UpdateTree();
-    m_root.UpdateTree();
-    EXPECT_EQ(m_log, (Log{"update adder", "~adder", "update late", "update late"}));
 }
 
 TEST_F(NodeTest, RenderMultipliesAlphaAndRestoresIt)

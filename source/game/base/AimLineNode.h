@@ -58,6 +58,8 @@ public:
     // Reflections before the rest of the line is cut to 150 pixels.
     int32_t GetBounceBudget() const;
 
+    // The node's own per-frame update is a different call from the one below.
+    using Node::Update;
     // Lays the dots along the path (pixels) for a frame of _dtMs; in the
     // target mode also finds and marks the landing cell. _strength in [0, 1]
     // speeds the dots' scroll.
@@ -77,9 +79,6 @@ public:
     static Engine::Colour MarkerColour(int32_t _colour);
 
 private:
-    // The frame's update has nothing to do: the path's Update above is called by the
-    // launcher's view. Declared so that one does not hide it.
-    bool Update() override { return true; }
     void SetLongMode(int32_t _mode, bool _on);
     void UpdateTarget(const BubbleBase::BubbleType& _bubble, std::vector<AimSegment>& _path,
                       const Engine::Vec2& _boardPoint, bool _lastRayHit, const Engine::Vec2& _innerHit);

@@ -208,7 +208,7 @@ void ChapterWidget::MoveBy(float _dy)
 bool ChapterWidget::Update()
 {
     m_mover->Update(uint32_t(Engine::GetFrameDelta()));
-    return true;
+    return Button::Update();
 }
 
 void ChapterWidget::OnQuestWidgetClaimed(QuestWidget* _widget)
