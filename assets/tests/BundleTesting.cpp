@@ -125,8 +125,8 @@ void CheckPages(const AssetRegistry& _registry, const ScaleAssets& _assets, uint
         if (pack == nullptr || (row.kind != AssetRegistry::Kind::Region && row.kind != AssetRegistry::Kind::Timeline))
             continue;
         const uint32_t picture = row.kind == AssetRegistry::Kind::Timeline
-                                     ? Tools::BundleBaker::PictureIdOf(row.numericId)
-                                     : row.numericId;
+            ? Tools::BundleBaker::PictureIdOf(row.numericId)
+            : row.numericId;
         const LoadedAsset* asset = _assets.Find(picture);
         if (asset == nullptr || !IsInstanceOf<TextureRegion>(asset->object))
             continue; // reported by the row's own check
