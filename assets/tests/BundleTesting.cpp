@@ -110,6 +110,47 @@ void CheckFonts(const AssetRegistry& _registry, const ScaleAssets& _assets, std:
     }
 }
 
+// A pack's named page is one atlas of its own, so that a screen drawing only that page's pictures
+// binds and uploads that one texture: findings for a page spread over several atlases (its
+// pictures outgrew one) and for an atlas holding pictures of two pages. Pictures too large for
+// an atlas have a texture each and are left out.
+void CheckPages(const AssetRegistry& _registry, const ScaleAssets& _assets, uint8_t _scale,
+                std::vector<std::string>& _findings)
+{
+    std::map<uint32_t, std::set<std::string>> pagesOfTexture;
+    std::map<uint32_t, int> picturesOfTexture;
+    std::map<std::pair<std::string, std::string>, std::set<uint32_t>> texturesOfPage;
+    for (const AssetRegistry::Row& row : _registry.GetRows()) {
+        const AssetRegistry::Pack* pack = _registry.FindPack(row);
+        if (pack == nullptr || (row.kind != AssetRegistry::Kind::Region && row.kind != AssetRegistry::Kind::Timeline))
+            continue;
+        const uint32_t picture = row.kind == AssetRegistry::Kind::Timeline
+            ? Tools::BundleBaker::PictureIdOf(row.numericId)
+            : row.numericId;
+        const LoadedAsset* asset = _assets.Find(picture);
+        if (asset == nullptr || !IsInstanceOf<TextureRegion>(asset->object))
+            continue; // reported by the row's own check
+        const uint32_t texture = static_cast<const TextureRegion*>(asset->object)->m_textureId;
+        pagesOfTexture[texture].insert(row.page);
+        ++picturesOfTexture[texture];
+        texturesOfPage[{pack->name, row.page}].insert(texture);
+    }
+    const std::string scale = " at scale " + std::to_string(_scale);
+    for (const auto& [page, textures] : texturesOfPage) {
+        int atlases = 0;
+        for (const uint32_t texture : textures)
+            atlases += picturesOfTexture[texture] > 1 ? 1 : 0;
+        if (!page.second.empty() && atlases > 1)
+            _findings.push_back("page \"" + page.second + "\" of " + page.first + scale + " lies on "
+                                + std::to_string(atlases) + " atlases");
+    }
+    for (const auto& [texture, pages] : pagesOfTexture) {
+        if (pages.size() > 1)
+            _findings.push_back("atlas 0x" + Tools::HexId(texture) + scale + " holds pictures of "
+                                + std::to_string(pages.size()) + " pages");
+    }
+}
+
 Engine::Testing::TempFolders& ScratchFolders()
 {
     static Engine::Testing::TempFolders s_folders;
@@ -191,6 +232,7 @@ std::vector<std::string> ResolveRegistry(const AssetRegistry& _registry, uint8_t
                                + std::to_string(_scale) + " expected; it " + problem);
     }
     CheckFonts(_registry, assets, findings);
+    CheckPages(_registry, assets, _scale, findings);
     return findings;
 }
 

@@ -25,8 +25,9 @@ const Tools::AssetRegistry& GameRegistry();
 
 // Loads, through one asset manager with the texture and timeline factories, every pack
 // the rows name at the scale, and checks that each region, timeline and font row
-// resolves with its kind in its own pack and that no id is in two packs. One finding
-// per problem, naming the row by its id and user.
+// resolves with its kind in its own pack, that no id is in two packs and that each named
+// page of a pack is one atlas holding no other page's pictures. One finding per problem,
+// naming the row by its id and user, or the page.
 std::vector<std::string> ResolveRegistry(const Tools::AssetRegistry& _registry, uint8_t _scale);
 
 // The registry rows of the pictures the drawers under _root can show, shown or hidden (a
