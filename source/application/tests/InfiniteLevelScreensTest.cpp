@@ -36,6 +36,7 @@
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewScreen.h"
 #include "source/screens/InfiniteLevel/RewardListScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
 #include "source/state/AppToggles.h"
 #include "tools/content/ImageFiles.h"
@@ -44,6 +45,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -384,6 +386,52 @@ TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAnd
     EXPECT_NE(dynamic_cast<InfiniteLevelInfoScreen*>(hud.GetTopScreen()), nullptr) << "the mode's screen again";
     EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets);
     GetAppToggles().brindle = toggle;
+}
+
+// A level of the map played and left keeps its game on the level screen behind the map: the
+// hub's Play starts the run all the same, not a restart of that level where no one sees it.
+TEST_F(InfiniteLevelScreensTest, PlayStartsTheRunAfterALevelOfTheMapWasPlayedAndLeft)
+{
+    Engine::Testing::TempFolders::Put(m_folders.Documents() / "world/map_infinite/levels/level_0001.itx",
+                                      R"({"version": 1, "gameObjective": 0, "isInfiniteLevel": true, "numShots": 30,
+                                          "puzzleHeight": 8, "background": 1, "bronzeScore": 100, "silverScore": 200,
+                                          "goldScore": 100000, "packColours": ["blue", "green", "aqua"],
+                                          "packColourPool": ["blue", "green", "aqua"],
+                                          "bubbles": ["2,3,1,2,3,1,2,3,1,2,3", "3,1,2,3,1,2,3,1,2,3,0"]})");
+    Start("none");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    Hud& hud = Hud::GetInstance();
+    const auto frames = [this](const std::function<bool()>& _done) {
+        for (int frame = 0; frame < 1200 && !_done(); ++frame)
+            m_app->Update(16.0f);
+        return _done();
+    };
+    const auto mapInFront = [&hud] {
+        return Engine::IsInstanceOf<MapScreen>(Engine::Window::s_instance->GetTopFullScreen()) && hud.CanShowScreen();
+    };
+    ASSERT_NE(hud.ShowScreenByClassName("MapScreen"), nullptr);
+    ASSERT_TRUE(frames(mapInFront));
+    auto* played = dynamic_cast<GameScreen*>(hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(1, 1)));
+    ASSERT_NE(played, nullptr);
+    ASSERT_TRUE(frames([&] { return played->GetGame() != nullptr && hud.IsGameScreenSettled(); }));
+    ASSERT_NE(hud.ShowScreenByClassName("MapScreen"), nullptr);
+    ASSERT_TRUE(frames(mapInFront));
+    ASSERT_NE(played->GetGame(), nullptr) << "the level left keeps its game";
+
+    player.AddInfiniteLevelTickets(1, "test");
+    const int32_t tickets = player.GetInfiniteLevelTickets();
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->OnPlayPressed();
+    const auto runInFront = [&] {
+        return hud.IsGameScreenSettled() && played->GetGame() != nullptr
+               && played->GetLevel()->GetMapId() == InfiniteLevelInfoScreen::kEndlessMap;
+    };
+    ASSERT_TRUE(frames(runInFront)) << "the run, in front of the map";
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets - 1);
+    played->SetQuitRequested(true);
+    played->GetGame()->ChangeState(Game::kStateEnded);
+    EXPECT_TRUE(frames([&hud] { return hud.GetCurrentScreenId() != Hud::kGameScreenId && hud.CanShowScreen(); }));
 }
 
 TEST_F(InfiniteLevelScreensTest, TheHubSeedsTheDaysRunGivesItsSavedBackgroundAndComesBackAfterTheRewardsList)

@@ -114,8 +114,11 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
     LoadShotSounds();
     if (m_play != nullptr)
         m_play->SetTouchEnabled(false);
+    // Only a run under the hub starts again: a level left earlier keeps its game on the
+    // cached screen behind the map, and restarting that would start nothing in front.
     auto* level = dynamic_cast<GameScreen*>(hud.FindCachedScreen("GameScreen"));
-    if (level != nullptr && level->GetGame() != nullptr) {
+    Engine::Window* window = Engine::Window::s_instance;
+    if (level != nullptr && level->GetGame() != nullptr && window != nullptr && window->GetTopFullScreen() == level) {
         // The endless level still runs under the hub: it starts again, once.
         if (!m_restartIssued) {
             if (Engine::Window::s_instance != nullptr)
