@@ -561,20 +561,23 @@ TEST_F(InfiniteLevelScreensTest, TheRewardsListMarksThePlayersTierAndShowsEachTi
         rows.push_back(child);
     ASSERT_EQ(rows.size(), 5u);
 
+    // A tier without lives shows no lives pair: the layout's own "1H" is never granted.
     struct Case {
-        bool gold, boost, player, box1, box2;
+        bool lives, gold, boost, player, box1, box2;
         const char* position;
     };
     const Case cases[] = {
-        {true, true, false, false, true, "1"},
-        {false, false, false, true, false, "2"},
-        {true, false, true, false, false, "3"},
-        {true, true, false, true, false, "Top 10"},
-        {false, false, false, false, true, "Top 20"},
+        {false, true, true, false, false, true, "1"},
+        {true, false, false, false, true, false, "2"},
+        {true, true, false, true, false, false, "3"},
+        {false, true, true, false, true, false, "Top 10"},
+        {true, false, false, false, false, true, "Top 20"},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const Case& c = cases[i];
         Engine::Node* row = rows[i];
+        EXPECT_EQ(Shown(row, "week_text_lives"), c.lives) << i;
+        EXPECT_EQ(Shown(row, "week_image_lives"), c.lives) << i;
         EXPECT_EQ(Shown(row, "week_text_gold"), c.gold) << i;
         EXPECT_EQ(Shown(row, "week_image_boost"), c.boost) << i;
         EXPECT_EQ(Shown(row, "reward_player"), c.player) << i;
