@@ -157,7 +157,8 @@ void DailyBonusRewardScreen::BuildRewardAnimation()
     auto* picture = new Image(shown.m_iconId);
     picture->SetScale(kIconScale);
     content->AddChild(picture);
-    auto* text = new TextLabel("pos", shown.m_text, 0u, 0);
+    // Fonts 0 and 1 are the language's first two sizes: no font is registered under id 0 or 1.
+    auto* text = new TextLabel("pos", shown.m_text, Engine::Localization::GetFontAssetId(0), 0);
     text->SetPosition(kAmountOffset);
     content->AddChild(text);
     m_chest->ReplaceLayerByName("Reward", content);
@@ -203,7 +204,7 @@ void DailyBonusRewardScreen::OnAnimationFinished(Engine::FlashPlayerNode* _node)
     } else if (_node == m_scroll) {
         if (const Questbook::QuestbookObject* quest = FindDayQuest(); quest && quest->GetReward()) {
             m_factText = new TextLabel("factText", Engine::Localization::GetText(quest->GetReward()->GetStringValue()),
-                                       1u, 0);
+                                       Engine::Localization::GetFontAssetId(1), 0);
             m_factText->SetColour(Engine::Colour(kFactRed, kFactGreen, kFactBlue, uint8_t(0)));
             m_scroll->AddChild(m_factText);
             m_factFade.current = 0.0f;
