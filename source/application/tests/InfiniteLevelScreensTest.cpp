@@ -54,6 +54,16 @@ namespace {
 
 class InfiniteLevelScreensTest : public Fizzgrove::Testing::RunningGameTest {
 protected:
+    // The mode's level comes with its content pack; a small one in the documents stands in.
+    void PutEndlessLevel()
+    {
+        Engine::Testing::TempFolders::Put(m_folders.Documents() / "world/map_infinite/levels/level_0001.itx",
+                                          R"({"version": 1, "gameObjective": 0, "isInfiniteLevel": true, "numShots": 30,
+                                              "puzzleHeight": 8, "background": 1, "bronzeScore": 100, "silverScore": 200,
+                                              "goldScore": 100000, "packColours": ["blue", "green", "aqua"],
+                                              "packColourPool": ["blue", "green", "aqua"],
+                                              "bubbles": ["2,3,1,2,3,1,2,3,1,2,3", "3,1,2,3,1,2,3,1,2,3,0"]})");
+    }
     InfiniteLevelCompleteScreen* ShowComplete()
     {
         auto* screen = Hud::GetInstance().ShowPopup<InfiniteLevelCompleteScreen>();
@@ -289,6 +299,7 @@ TEST_F(InfiniteLevelScreensTest, TheRunSummaryCountsItsPigsBesideTheBirdAndPigsA
 
 TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutOneOpensTheShopOverTheHubThenPlaysAfterAPurchase)
 {
+    PutEndlessLevel();
     Start("none");
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     player.SpendInfiniteLevelTickets(player.GetInfiniteLevelTickets());
@@ -331,19 +342,26 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutOneOpensTheSho
     for (int32_t id = 0; id < InfiniteLevelInfoScreen::kShotSoundCount; ++id)
         EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
             << "the run's shot sound " << id + 1;
+    // The run is left, so nothing of it plays on into the teardown.
+    GameScreen* level = nullptr;
+    for (int frame = 0; frame < 1200 && (level == nullptr || level->GetGame() == nullptr || !hud.CanShowScreen());
+         ++frame) {
+        m_app->Update(16.0f);
+        level = dynamic_cast<GameScreen*>(hud.GetTopScreen());
+    }
+    ASSERT_NE(level, nullptr) << "the bought ticket's run starts";
+    ASSERT_NE(level->GetGame(), nullptr);
+    level->SetQuitRequested(true);
+    level->GetGame()->ChangeState(Game::kStateEnded);
+    for (int frame = 0; frame < 1200 && hud.GetCurrentScreenId() == Hud::kGameScreenId; ++frame)
+        m_app->Update(16.0f);
 }
 
 // A run left before its first shot gives its ticket back and lands on the mode's screen
 // again, not on the bare map.
 TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAndReturnsToTheModesScreen)
 {
-    // The mode's level comes with its content pack; a small one in the documents stands in.
-    Engine::Testing::TempFolders::Put(m_folders.Documents() / "world/map_infinite/levels/level_0001.itx",
-                                      R"({"version": 1, "gameObjective": 0, "isInfiniteLevel": true, "numShots": 30,
-                                          "puzzleHeight": 8, "background": 1, "bronzeScore": 100, "silverScore": 200,
-                                          "goldScore": 100000, "packColours": ["blue", "green", "aqua"],
-                                          "packColourPool": ["blue", "green", "aqua"],
-                                          "bubbles": ["2,3,1,2,3,1,2,3,1,2,3", "3,1,2,3,1,2,3,1,2,3,0"]})");
+    PutEndlessLevel();
     // The mode opens only after the second its day was stamped with: the clock is the test's.
     struct HeldClock {
         uint32_t now = uint32_t(Engine::Time::Now());
@@ -392,12 +410,7 @@ TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAnd
 // hub's Play starts the run all the same, not a restart of that level where no one sees it.
 TEST_F(InfiniteLevelScreensTest, PlayStartsTheRunAfterALevelOfTheMapWasPlayedAndLeft)
 {
-    Engine::Testing::TempFolders::Put(m_folders.Documents() / "world/map_infinite/levels/level_0001.itx",
-                                      R"({"version": 1, "gameObjective": 0, "isInfiniteLevel": true, "numShots": 30,
-                                          "puzzleHeight": 8, "background": 1, "bronzeScore": 100, "silverScore": 200,
-                                          "goldScore": 100000, "packColours": ["blue", "green", "aqua"],
-                                          "packColourPool": ["blue", "green", "aqua"],
-                                          "bubbles": ["2,3,1,2,3,1,2,3,1,2,3", "3,1,2,3,1,2,3,1,2,3,0"]})");
+    PutEndlessLevel();
     Start("none");
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     Hud& hud = Hud::GetInstance();
@@ -432,6 +445,24 @@ TEST_F(InfiniteLevelScreensTest, PlayStartsTheRunAfterALevelOfTheMapWasPlayedAnd
     played->SetQuitRequested(true);
     played->GetGame()->ChangeState(Game::kStateEnded);
     EXPECT_TRUE(frames([&hud] { return hud.GetCurrentScreenId() != Hud::kGameScreenId && hud.CanShowScreen(); }));
+}
+
+// Without the mode's level file (its content pack not installed) no run can start: Play gives
+// the ticket back and stays usable, where it had spent the ticket and gone dead.
+TEST_F(InfiniteLevelScreensTest, APlayWhoseLevelDoesNotLoadKeepsTheTicketAndTheButton)
+{
+    Start("none");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.AddInfiniteLevelTickets(1, "test");
+    const int32_t tickets = player.GetInfiniteLevelTickets();
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->OnPlayPressed();
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), hub);
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets);
+    ASSERT_NE(hub->GetPlayButton(), nullptr);
+    EXPECT_TRUE(hub->GetPlayButton()->IsTouchEnabled());
 }
 
 TEST_F(InfiniteLevelScreensTest, TheHubSeedsTheDaysRunGivesItsSavedBackgroundAndComesBackAfterTheRewardsList)

@@ -33,6 +33,8 @@ namespace {
 
 constexpr uint32_t kPlayPulsePauseMs = 1000;
 constexpr int32_t kShotSoundGain = 256;
+// The analytics source of a ticket given back.
+constexpr const char* kTicketGivenBack = "give_back";
 
 } // namespace
 
@@ -129,7 +131,13 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
         }
         return;
     }
-    hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kEndlessMap, 1));
+    if (hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kEndlessMap, 1)) != nullptr)
+        return;
+    // No run started (its level does not load): the ticket comes back and Play stays usable.
+    player->AddInfiniteLevelTickets(1, kTicketGivenBack);
+    ProgressLogic::GetInstance().SavePlayer();
+    if (m_play != nullptr)
+        m_play->SetTouchEnabled(true);
 }
 
 bool InfiniteLevelInfoScreen::IsContentReady()
