@@ -4,6 +4,7 @@
 #include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineGroup.h"
 #include "engine/Spine/SpineObject.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -424,7 +425,8 @@ TEST_F(InfiniteLevelScreensTest, PlayStartsTheRunAfterALevelOfTheMapWasPlayedAnd
     };
     ASSERT_NE(hud.ShowScreenByClassName("MapScreen"), nullptr);
     ASSERT_TRUE(frames(mapInFront));
-    auto* played = dynamic_cast<GameScreen*>(hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(1, 1)));
+    auto* played
+        = dynamic_cast<GameScreen*>(hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(1, 1)));
     ASSERT_NE(played, nullptr);
     ASSERT_TRUE(frames([&] { return played->GetGame() != nullptr && hud.IsGameScreenSettled(); }));
     ASSERT_NE(hud.ShowScreenByClassName("MapScreen"), nullptr);
@@ -438,7 +440,7 @@ TEST_F(InfiniteLevelScreensTest, PlayStartsTheRunAfterALevelOfTheMapWasPlayedAnd
     hub->OnPlayPressed();
     const auto runInFront = [&] {
         return hud.IsGameScreenSettled() && played->GetGame() != nullptr
-               && played->GetLevel()->GetMapId() == InfiniteLevelInfoScreen::kEndlessMap;
+            && played->GetLevel()->GetMapId() == InfiniteLevelInfoScreen::kEndlessMap;
     };
     ASSERT_TRUE(frames(runInFront)) << "the run, in front of the map";
     EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets - 1);
@@ -598,10 +600,8 @@ TEST_F(InfiniteLevelScreensTest, TheRewardsListMarksThePlayersTierAndShowsEachTi
         const char* position;
     };
     const Case cases[] = {
-        {false, true, true, false, false, true, "1"},
-        {true, false, false, false, true, false, "2"},
-        {true, true, false, true, false, false, "3"},
-        {false, true, true, false, true, false, "Top 10"},
+        {false, true, true, false, false, true, "1"},       {true, false, false, false, true, false, "2"},
+        {true, true, false, true, false, false, "3"},       {false, true, true, false, true, false, "Top 10"},
         {true, false, false, false, false, true, "Top 20"},
     };
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -148,8 +148,8 @@ void ChestRewardScreen::UpdateCountBadge()
     if (!m_badge) {
         m_badge = Engine::SharedPtr<Image>(new Image(kBadge));
         // The language's smallest font: no font is registered under id 0.
-        m_countLabel =
-            Engine::SharedPtr<TextLabel>(new TextLabel("pos", "", Engine::Localization::GetFontAssetId(0), 0));
+        m_countLabel
+            = Engine::SharedPtr<TextLabel>(new TextLabel("pos", "", Engine::Localization::GetFontAssetId(0), 0));
         m_badge->AddChild(m_countLabel.Get());
         m_badge->SetPosition(Engine::Vec2(m_placeholder.x + kBadgeOffset.x, m_placeholder.y + kBadgeOffset.y));
         m_badge->SetScale(kBadgeScale);

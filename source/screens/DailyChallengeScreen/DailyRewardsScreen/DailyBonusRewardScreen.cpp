@@ -31,7 +31,9 @@ namespace {
 // The fade advances at half the frame time: 400 ms from clear to opaque.
 constexpr float kFadeRate = 0.5f;
 constexpr float kIconScale = 0.8f;
-const Engine::Vec2 kAmountOffset(40.0f, 30.0f);
+// Clear below the scaled icon's lower edge (26 px from its centre), so the amount, whatever its
+// width, keeps off the icon: at 30 its top lay over the icon's corner.
+const Engine::Vec2 kAmountOffset(40.0f, 38.0f);
 constexpr uint8_t kFactRed = 102;
 constexpr uint8_t kFactGreen = 40;
 constexpr uint8_t kFactBlue = 20;
