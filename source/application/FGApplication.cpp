@@ -204,8 +204,11 @@ FGApplication::FGApplication(LevelRunOptions _levelRun, std::string _screen)
 
 FGApplication::~FGApplication()
 {
-    // The level goes first, while everything it uses still runs.
+    // The level goes first, while everything it uses still runs; so does a level left for the
+    // map, whose game the cached level screen keeps (an endless run's reaches its manager).
     m_levelRun.Stop();
+    if (auto* level = dynamic_cast<GameScreen*>(Hud::GetInstance().FindCachedScreen("GameScreen")))
+        level->DiscardGame();
     // The local events' packs are not left in the asset manager for the next run.
     if (LocalEventService* local = LocalEventService::Find())
         local->UnloadAssets();

@@ -120,6 +120,9 @@ TEST_F(DailyBonusScreensTest, AGoldRewardOfTheBronzeTierOpensTheBronzeChestAndOk
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(Plays(screen->GetChest(), DailyBonusRewardScreen::kChestBronze));
     EXPECT_EQ(screen->GetFactIntro(), nullptr);
+    auto* amount = dynamic_cast<TextLabel*>(screen->GetChest()->FindDescendant("pos"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_GT(amount->MeasureText().x, 0.0f) << "the amount is drawn in a font the game has";
     Button* okay = screen->GetOkayButton();
     ASSERT_NE(okay, nullptr);
     Frames(60);
@@ -142,6 +145,7 @@ TEST_F(DailyBonusScreensTest, AFactShowsNoChestAndOkayClosesTheScrollBeforeThePo
         m_app->Update(16.0f);
     TextLabel* text = screen->GetFactText();
     ASSERT_NE(text, nullptr) << "the scroll has opened";
+    EXPECT_GT(text->MeasureText().x, 0.0f) << "the fact is drawn in a font the game has";
     EXPECT_EQ(text->GetColour().a, 0);
     Frames(25); // 400 ms
     EXPECT_EQ(text->GetColour().a, 255);

@@ -4,6 +4,7 @@
 #include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
 #include "engine/Scenegraph/NodeTransform.h"
+#include "engine/Scenegraph/Window.h"
 #include "engine/Spine/SpineGroup.h"
 #include "engine/Spine/SpineObject.h"
 #include "source/TQNUsers/TQNPlayer.h"
@@ -36,6 +37,7 @@
 #include "source/screens/InfiniteLevel/InfiniteLevelReviewScreen.h"
 #include "source/screens/InfiniteLevel/RewardListScreen.h"
 #include "source/screens/Loading/SpinnerGraphics.h"
+#include "source/screens/Map/MapScreen.h"
 #include "source/screens/SummaryScreen/SummaryScreenWinInfiniteLevel.h"
 #include "source/state/AppToggles.h"
 #include "tools/content/ImageFiles.h"
@@ -44,6 +46,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Kelvane;
 using namespace Kelvane::Fizzgrove;
@@ -52,6 +55,16 @@ namespace {
 
 class InfiniteLevelScreensTest : public Fizzgrove::Testing::RunningGameTest {
 protected:
+    // The mode's level comes with its content pack; a small one in the documents stands in.
+    void PutEndlessLevel()
+    {
+        Engine::Testing::TempFolders::Put(m_folders.Documents() / "world/map_infinite/levels/level_0001.itx",
+                                          R"({"version": 1, "gameObjective": 0, "isInfiniteLevel": true, "numShots": 30,
+                                              "puzzleHeight": 8, "background": 1, "bronzeScore": 100, "silverScore": 200,
+                                              "goldScore": 100000, "packColours": ["blue", "green", "aqua"],
+                                              "packColourPool": ["blue", "green", "aqua"],
+                                              "bubbles": ["2,3,1,2,3,1,2,3,1,2,3", "3,1,2,3,1,2,3,1,2,3,0"]})");
+    }
     InfiniteLevelCompleteScreen* ShowComplete()
     {
         auto* screen = Hud::GetInstance().ShowPopup<InfiniteLevelCompleteScreen>();
@@ -287,6 +300,7 @@ TEST_F(InfiniteLevelScreensTest, TheRunSummaryCountsItsPigsBesideTheBirdAndPigsA
 
 TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutOneOpensTheShopOverTheHubThenPlaysAfterAPurchase)
 {
+    PutEndlessLevel();
     Start("none");
     TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
     player.SpendInfiniteLevelTickets(player.GetInfiniteLevelTickets());
@@ -329,19 +343,26 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutOneOpensTheSho
     for (int32_t id = 0; id < InfiniteLevelInfoScreen::kShotSoundCount; ++id)
         EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
             << "the run's shot sound " << id + 1;
+    // The run is left, so nothing of it plays on into the teardown.
+    GameScreen* level = nullptr;
+    for (int frame = 0; frame < 1200 && (level == nullptr || level->GetGame() == nullptr || !hud.CanShowScreen());
+         ++frame) {
+        m_app->Update(16.0f);
+        level = dynamic_cast<GameScreen*>(hud.GetTopScreen());
+    }
+    ASSERT_NE(level, nullptr) << "the bought ticket's run starts";
+    ASSERT_NE(level->GetGame(), nullptr);
+    level->SetQuitRequested(true);
+    level->GetGame()->ChangeState(Game::kStateEnded);
+    for (int frame = 0; frame < 1200 && hud.GetCurrentScreenId() == Hud::kGameScreenId; ++frame)
+        m_app->Update(16.0f);
 }
 
 // A run left before its first shot gives its ticket back and lands on the mode's screen
 // again, not on the bare map.
 TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAndReturnsToTheModesScreen)
 {
-    // The mode's level comes with its content pack; a small one in the documents stands in.
-    Engine::Testing::TempFolders::Put(m_folders.Documents() / "world/map_infinite/levels/level_0001.itx",
-                                      R"({"version": 1, "gameObjective": 0, "isInfiniteLevel": true, "numShots": 30,
-                                          "puzzleHeight": 8, "background": 1, "bronzeScore": 100, "silverScore": 200,
-                                          "goldScore": 100000, "packColours": ["blue", "green", "aqua"],
-                                          "packColourPool": ["blue", "green", "aqua"],
-                                          "bubbles": ["2,3,1,2,3,1,2,3,1,2,3", "3,1,2,3,1,2,3,1,2,3,0"]})");
+    PutEndlessLevel();
     // The mode opens only after the second its day was stamped with: the clock is the test's.
     struct HeldClock {
         uint32_t now = uint32_t(Engine::Time::Now());
@@ -384,6 +405,66 @@ TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAnd
     EXPECT_NE(dynamic_cast<InfiniteLevelInfoScreen*>(hud.GetTopScreen()), nullptr) << "the mode's screen again";
     EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets);
     GetAppToggles().brindle = toggle;
+}
+
+// A level of the map played and left keeps its game on the level screen behind the map: the
+// hub's Play starts the run all the same, not a restart of that level where no one sees it.
+TEST_F(InfiniteLevelScreensTest, PlayStartsTheRunAfterALevelOfTheMapWasPlayedAndLeft)
+{
+    PutEndlessLevel();
+    Start("none");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    Hud& hud = Hud::GetInstance();
+    const auto frames = [this](const std::function<bool()>& _done) {
+        for (int frame = 0; frame < 1200 && !_done(); ++frame)
+            m_app->Update(16.0f);
+        return _done();
+    };
+    const auto mapInFront = [&hud] {
+        return Engine::IsInstanceOf<MapScreen>(Engine::Window::s_instance->GetTopFullScreen()) && hud.CanShowScreen();
+    };
+    ASSERT_NE(hud.ShowScreenByClassName("MapScreen"), nullptr);
+    ASSERT_TRUE(frames(mapInFront));
+    auto* played
+        = dynamic_cast<GameScreen*>(hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(1, 1)));
+    ASSERT_NE(played, nullptr);
+    ASSERT_TRUE(frames([&] { return played->GetGame() != nullptr && hud.IsGameScreenSettled(); }));
+    ASSERT_NE(hud.ShowScreenByClassName("MapScreen"), nullptr);
+    ASSERT_TRUE(frames(mapInFront));
+    ASSERT_NE(played->GetGame(), nullptr) << "the level left keeps its game";
+
+    player.AddInfiniteLevelTickets(1, "test");
+    const int32_t tickets = player.GetInfiniteLevelTickets();
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->OnPlayPressed();
+    const auto runInFront = [&] {
+        return hud.IsGameScreenSettled() && played->GetGame() != nullptr
+            && played->GetLevel()->GetMapId() == InfiniteLevelInfoScreen::kEndlessMap;
+    };
+    ASSERT_TRUE(frames(runInFront)) << "the run, in front of the map";
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets - 1);
+    played->SetQuitRequested(true);
+    played->GetGame()->ChangeState(Game::kStateEnded);
+    EXPECT_TRUE(frames([&hud] { return hud.GetCurrentScreenId() != Hud::kGameScreenId && hud.CanShowScreen(); }));
+}
+
+// Without the mode's level file (its content pack not installed) no run can start: Play gives
+// the ticket back and stays usable, where it had spent the ticket and gone dead.
+TEST_F(InfiniteLevelScreensTest, APlayWhoseLevelDoesNotLoadKeepsTheTicketAndTheButton)
+{
+    Start("none");
+    TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
+    player.AddInfiniteLevelTickets(1, "test");
+    const int32_t tickets = player.GetInfiniteLevelTickets();
+    auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
+    ASSERT_NE(hub, nullptr);
+    hub->OnPlayPressed();
+    Settle();
+    EXPECT_EQ(Hud::GetInstance().GetTopScreen(), hub);
+    EXPECT_EQ(player.GetInfiniteLevelTickets(), tickets);
+    ASSERT_NE(hub->GetPlayButton(), nullptr);
+    EXPECT_TRUE(hub->GetPlayButton()->IsTouchEnabled());
 }
 
 TEST_F(InfiniteLevelScreensTest, TheHubSeedsTheDaysRunGivesItsSavedBackgroundAndComesBackAfterTheRewardsList)
@@ -513,20 +594,21 @@ TEST_F(InfiniteLevelScreensTest, TheRewardsListMarksThePlayersTierAndShowsEachTi
         rows.push_back(child);
     ASSERT_EQ(rows.size(), 5u);
 
+    // A tier without lives shows no lives pair: the layout's own "1H" is never granted.
     struct Case {
-        bool gold, boost, player, box1, box2;
+        bool lives, gold, boost, player, box1, box2;
         const char* position;
     };
     const Case cases[] = {
-        {true, true, false, false, true, "1"},
-        {false, false, false, true, false, "2"},
-        {true, false, true, false, false, "3"},
-        {true, true, false, true, false, "Top 10"},
-        {false, false, false, false, true, "Top 20"},
+        {false, true, true, false, false, true, "1"},       {true, false, false, false, true, false, "2"},
+        {true, true, false, true, false, false, "3"},       {false, true, true, false, true, false, "Top 10"},
+        {true, false, false, false, false, true, "Top 20"},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const Case& c = cases[i];
         Engine::Node* row = rows[i];
+        EXPECT_EQ(Shown(row, "week_text_lives"), c.lives) << i;
+        EXPECT_EQ(Shown(row, "week_image_lives"), c.lives) << i;
         EXPECT_EQ(Shown(row, "week_text_gold"), c.gold) << i;
         EXPECT_EQ(Shown(row, "week_image_boost"), c.boost) << i;
         EXPECT_EQ(Shown(row, "reward_player"), c.player) << i;

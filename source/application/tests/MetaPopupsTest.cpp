@@ -84,6 +84,7 @@ TEST_F(MetaPopupsTest, TheChestShowsTheNewestRewardFirstAndCountsDownToTheClosin
     ASSERT_NE(screen->GetCountLabel(), nullptr);
     EXPECT_EQ(screen->GetButtonLabel()->GetText(), "OPEN");
     EXPECT_EQ(screen->GetCountLabel()->GetText(), "3");
+    EXPECT_GT(screen->GetCountLabel()->MeasureText().x, 0.0f) << "the count is drawn in a font the game has";
     ASSERT_NE(screen->GetGlow(), nullptr);
     Frames(70);
     EXPECT_FLOAT_EQ(screen->GetGlow()->GetAlpha(), 1.0f) << "the glow is opaque a second after the slide-in";
@@ -107,6 +108,9 @@ TEST_F(MetaPopupsTest, TheChestShowsTheNewestRewardFirstAndCountsDownToTheClosin
         EXPECT_EQ(screen->GetButtonLabel()->GetText(), step.button) << "at once, before the chest has opened";
         EXPECT_TRUE(AudioManager::GetInstance().IsSoundPlaying(ChestRewardScreen::kOpeningSound));
         Frames(40);
+        auto* amount = dynamic_cast<TextLabel*>(screen->GetChest()->FindDescendant("pos"));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_GT(amount->MeasureText().x, 0.0f) << step.reward << "'s amount is drawn in a font the game has";
     }
     EXPECT_FALSE(closed);
     Press(screen);

@@ -33,6 +33,8 @@ namespace {
 
 constexpr uint32_t kPlayPulsePauseMs = 1000;
 constexpr int32_t kShotSoundGain = 256;
+// The analytics source of a ticket given back.
+constexpr const char* kTicketGivenBack = "give_back";
 
 } // namespace
 
@@ -114,8 +116,11 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
     LoadShotSounds();
     if (m_play != nullptr)
         m_play->SetTouchEnabled(false);
+    // Only a run under the hub starts again: a level left earlier keeps its game on the
+    // cached screen behind the map, and restarting that would start nothing in front.
     auto* level = dynamic_cast<GameScreen*>(hud.FindCachedScreen("GameScreen"));
-    if (level != nullptr && level->GetGame() != nullptr) {
+    Engine::Window* window = Engine::Window::s_instance;
+    if (level != nullptr && level->GetGame() != nullptr && window != nullptr && window->GetTopFullScreen() == level) {
         // The endless level still runs under the hub: it starts again, once.
         if (!m_restartIssued) {
             if (Engine::Window::s_instance != nullptr)
@@ -126,7 +131,13 @@ void InfiniteLevelInfoScreen::OnPlayPressed()
         }
         return;
     }
-    hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kEndlessMap, 1));
+    if (hud.StartLevel(ProgressLogic::GetInstance().GetWorldDataModel().GetLevel(kEndlessMap, 1)) != nullptr)
+        return;
+    // No run started (its level does not load): the ticket comes back and Play stays usable.
+    player->AddInfiniteLevelTickets(1, kTicketGivenBack);
+    ProgressLogic::GetInstance().SavePlayer();
+    if (m_play != nullptr)
+        m_play->SetTouchEnabled(true);
 }
 
 bool InfiniteLevelInfoScreen::IsContentReady()

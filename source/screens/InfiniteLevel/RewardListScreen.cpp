@@ -49,7 +49,9 @@ void ShowPair(Engine::Node* _row, const char* _text, const char* _image, const R
 
 void FillRow(Engine::Node* _row, const std::vector<RewardUIData>& _tier, int32_t _index, bool _playersTier)
 {
-    for (const char* name : {"week_text_gold", "week_text_boost", "week_image_gold", "week_image_boost"})
+    // The lives pair too: a tier without lives would show the template's own text as a prize.
+    for (const char* name : {"week_text_lives", "week_text_gold", "week_text_boost", "week_image_lives",
+                             "week_image_gold", "week_image_boost"})
         ShowTierWidget(_row, name, false);
     for (const RewardUIData& reward : _tier) {
         if (reward.m_rewardId == "unlimitedLives") {

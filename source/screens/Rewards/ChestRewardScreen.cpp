@@ -147,7 +147,9 @@ void ChestRewardScreen::UpdateCountBadge()
 {
     if (!m_badge) {
         m_badge = Engine::SharedPtr<Image>(new Image(kBadge));
-        m_countLabel = Engine::SharedPtr<TextLabel>(new TextLabel("pos", "", 0u, 0));
+        // The language's smallest font: no font is registered under id 0.
+        m_countLabel
+            = Engine::SharedPtr<TextLabel>(new TextLabel("pos", "", Engine::Localization::GetFontAssetId(0), 0));
         m_badge->AddChild(m_countLabel.Get());
         m_badge->SetPosition(Engine::Vec2(m_placeholder.x + kBadgeOffset.x, m_placeholder.y + kBadgeOffset.y));
         m_badge->SetScale(kBadgeScale);
@@ -183,7 +185,7 @@ void ChestRewardScreen::ShowReward()
     auto* icon = new Image(shown.m_iconId);
     icon->SetScale(kIconScale);
     container->AddChild(icon);
-    auto* text = new TextLabel("pos", shown.m_text, 0u, 0);
+    auto* text = new TextLabel("pos", shown.m_text, Engine::Localization::GetFontAssetId(0), 0);
     text->SetPosition(kAmountOffset);
     container->AddChild(text);
     m_chest->ReplaceLayerByName("Reward", container);

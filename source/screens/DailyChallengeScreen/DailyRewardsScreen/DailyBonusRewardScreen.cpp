@@ -31,7 +31,9 @@ namespace {
 // The fade advances at half the frame time: 400 ms from clear to opaque.
 constexpr float kFadeRate = 0.5f;
 constexpr float kIconScale = 0.8f;
-const Engine::Vec2 kAmountOffset(40.0f, 30.0f);
+// Clear below the scaled icon's lower edge (26 px from its centre), so the amount, whatever its
+// width, keeps off the icon: at 30 its top lay over the icon's corner.
+const Engine::Vec2 kAmountOffset(40.0f, 38.0f);
 constexpr uint8_t kFactRed = 102;
 constexpr uint8_t kFactGreen = 40;
 constexpr uint8_t kFactBlue = 20;
@@ -157,7 +159,8 @@ void DailyBonusRewardScreen::BuildRewardAnimation()
     auto* picture = new Image(shown.m_iconId);
     picture->SetScale(kIconScale);
     content->AddChild(picture);
-    auto* text = new TextLabel("pos", shown.m_text, 0u, 0);
+    // Fonts 0 and 1 are the language's first two sizes: no font is registered under id 0 or 1.
+    auto* text = new TextLabel("pos", shown.m_text, Engine::Localization::GetFontAssetId(0), 0);
     text->SetPosition(kAmountOffset);
     content->AddChild(text);
     m_chest->ReplaceLayerByName("Reward", content);
@@ -203,7 +206,7 @@ void DailyBonusRewardScreen::OnAnimationFinished(Engine::FlashPlayerNode* _node)
     } else if (_node == m_scroll) {
         if (const Questbook::QuestbookObject* quest = FindDayQuest(); quest && quest->GetReward()) {
             m_factText = new TextLabel("factText", Engine::Localization::GetText(quest->GetReward()->GetStringValue()),
-                                       1u, 0);
+                                       Engine::Localization::GetFontAssetId(1), 0);
             m_factText->SetColour(Engine::Colour(kFactRed, kFactGreen, kFactBlue, uint8_t(0)));
             m_scroll->AddChild(m_factText);
             m_factFade.current = 0.0f;
