@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Kelvane::AudioKit {
@@ -322,6 +323,26 @@ bool Sound::Fill(ALuint _buffer)
         return false;
     alBufferData(_buffer, m_format, m_samples.data(), ALsizei(frames * channels * 2), ALsizei(m_stream->GetRate()));
     return true;
+}
+
+double Sound::SecondsUntilRefill() const
+{
+    if (!m_playing || m_paused)
+        return std::numeric_limits<double>::infinity();
+    const long frameBytes = 2L * m_stream->GetChannels();
+    long queued = 0;
+    for (const ALuint buffer : m_buffers) {
+        if (std::find(m_freeBuffers.begin(), m_freeBuffers.end(), buffer) != m_freeBuffers.end())
+            continue;
+        ALint bytes = 0;
+        alGetBufferi(buffer, AL_SIZE, &bytes);
+        queued += bytes / frameBytes;
+    }
+    ALint played = 0;
+    alGetSourcei(m_source, AL_SAMPLE_OFFSET, &played);
+    // Every buffer queued but the first is full while the stream has more.
+    const long afterFirst = m_endOfData ? 0 : long(m_buffers.size() - 1) * kBufferFrames;
+    return double(std::max(0L, queued - played - afterFirst)) / double(m_stream->GetRate());
 }
 
 void Sound::Service(bool _suspended)

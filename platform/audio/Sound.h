@@ -54,6 +54,9 @@ public:
     Sound& operator=(const Sound&) = delete;
     // Refills the buffers; plays unless paused or _suspended.
     void Service(bool _suspended);
+    // After Service: seconds until a buffer has played out and can be refilled, or, once the
+    // stream has no more to give, until the last has; infinity while nothing plays.
+    double SecondsUntilRefill() const;
     // Its mixers' volumes take effect at once.
     void ApplyGain();
     // Holds the sound where it is while the kit is suspended.
