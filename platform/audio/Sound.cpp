@@ -90,13 +90,13 @@ Sound* Sound::NewStreamSound(const char* _path, PathType _type, int64_t _offset,
 }
 
 Sound::Sound(std::unique_ptr<OggStream> _stream, ALuint _source, const std::array<ALuint, 4>& _buffers)
-    : m_stream(std::move(_stream))
-    , m_source(_source)
-    , m_buffers(_buffers)
-    , m_freeBuffers(_buffers.begin(), _buffers.end())
-    , m_samples(size_t(kBufferFrames) * size_t(m_stream->GetChannels()))
-    , m_format(m_stream->GetChannels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16)
-    , m_copyFrames(CopyFramesFor(*m_stream))
+    : m_stream(std::move(_stream)),
+      m_source(_source),
+      m_buffers(_buffers),
+      m_freeBuffers(_buffers.begin(), _buffers.end()),
+      m_samples(size_t(kBufferFrames) * size_t(m_stream->GetChannels())),
+      m_format(m_stream->GetChannels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16),
+      m_copyFrames(CopyFramesFor(*m_stream))
 {
 }
 

@@ -1,7 +1,6 @@
 #include "platform/audio/AudioKit.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
-
 #include "platform/audio/tests/LoopbackOutput.h"
 
 #include <gtest/gtest.h>
