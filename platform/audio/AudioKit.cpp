@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -19,10 +20,11 @@ namespace Kelvane::AudioKit {
 
 namespace {
 
-// How often the kit's thread tops up the buffers: under half a buffer's length (about 170 ms at
-// 48 kHz), so a freed buffer is refilled while the other three still play. Each pass wakes the
-// process, and a still screen with music playing pays for every one.
-constexpr std::chrono::milliseconds kStreamInterval(80);
+// The kit's thread wakes when a buffer has played out (the other three still play meanwhile),
+// a little after, so that it has; and at least this often, for a sound that started playing
+// since. Each pass wakes the process, and a still screen with music playing pays for every one.
+constexpr double kRefillSlackSeconds = 0.01;
+constexpr double kLongestWaitSeconds = 0.25;
 
 std::unique_ptr<Kit> s_kit;
 
@@ -31,10 +33,10 @@ void StreamLoop(Kit* _kit)
     alcSetThreadContext(_kit->context);
     std::unique_lock guard(_kit->lock);
     while (!_kit->stopping) {
-        _kit->ServiceSounds();
+        const double due = std::min(_kit->ServiceSounds() + kRefillSlackSeconds, kLongestWaitSeconds);
         ++_kit->streamPasses;
         _kit->streamed.notify_all();
-        _kit->wake.wait_for(guard, kStreamInterval);
+        _kit->wake.wait_for(guard, std::chrono::duration<double>(due));
     }
     alcSetThreadContext(nullptr);
 }
@@ -96,10 +98,15 @@ Kit* GetKit()
     return s_kit.get();
 }
 
-void Kit::ServiceSounds()
+double Kit::ServiceSounds()
 {
-    for (const std::unique_ptr<Sound>& sound : sounds)
+    double due = kLongestWaitSeconds;
+    for (const std::unique_ptr<Sound>& sound : sounds) {
         sound->Service(suspended);
+        if (!suspended)
+            due = std::min(due, sound->SecondsUntilRefill());
+    }
+    return due;
 }
 
 ContextScope::ContextScope(ALCcontext* _context)

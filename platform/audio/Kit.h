@@ -37,8 +37,9 @@ struct Kit {
     uint64_t streamPasses = 0;
     std::condition_variable streamed;
 
-    // Feeds every playing sound; with the lock held and the context current.
-    void ServiceSounds();
+    // Feeds every playing sound; with the lock held and the context current. Returns the
+    // seconds until one of them has a buffer to refill.
+    double ServiceSounds();
 };
 
 // Null outside Init and Shutdown.

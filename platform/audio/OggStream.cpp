@@ -63,6 +63,7 @@ void OggStream::Close()
     if (m_range.file != nullptr)
         std::fclose(m_range.file);
     m_range = Range();
+    m_frames = -1;
 }
 
 bool OggStream::Open(const std::string& _path, int64_t _offset, int64_t _length)
@@ -100,6 +101,7 @@ bool OggStream::Open(const std::string& _path, int64_t _offset, int64_t _length)
     }
     m_channels = info->channels;
     m_rate = info->rate;
+    m_frames = ov_pcm_total(&m_vorbis, -1);
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
 
     int GetChannels() const { return m_channels; }
     long GetRate() const { return m_rate; }
+    // The frames the whole stream holds, as its headers give them; negative when they do not.
+    int64_t GetFrames() const { return m_frames; }
 
     // Decodes up to _frames frames; returns the frames decoded, 0 at the end of the
     // stream and -1 when the data is damaged (the stream then counts as ended).
@@ -49,6 +51,7 @@ private:
     bool m_open = false;
     int m_channels = 0;
     long m_rate = 0;
+    int64_t m_frames = -1;
 };
 
 } // namespace Kelvane::AudioKit

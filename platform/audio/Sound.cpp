@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace Kelvane::AudioKit {
@@ -15,6 +16,15 @@ namespace {
 // About 190 ms each at 44.1 kHz: four of them ride out a late refill, and the kit's thread
 // need wake only a few times a second to keep them full.
 constexpr long kBufferFrames = 8192;
+// A track that loops is kept whole when its sound takes at most this much (about 12 s of
+// 44.1 kHz mono).
+constexpr int64_t kCopyBytes = 1 << 20;
+
+long CopyFramesFor(const OggStream& _stream)
+{
+    const int64_t frames = _stream.GetFrames();
+    return frames > 0 && frames * _stream.GetChannels() * 2 <= kCopyBytes ? long(frames) : 0;
+}
 
 bool IsOgg(const char* _path, const char* _extension)
 {
@@ -80,12 +90,13 @@ Sound* Sound::NewStreamSound(const char* _path, PathType _type, int64_t _offset,
 }
 
 Sound::Sound(std::unique_ptr<OggStream> _stream, ALuint _source, const std::array<ALuint, 4>& _buffers)
-    : m_stream(std::move(_stream))
-    , m_source(_source)
-    , m_buffers(_buffers)
-    , m_freeBuffers(_buffers.begin(), _buffers.end())
-    , m_samples(size_t(kBufferFrames) * size_t(m_stream->GetChannels()))
-    , m_format(m_stream->GetChannels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16)
+    : m_stream(std::move(_stream)),
+      m_source(_source),
+      m_buffers(_buffers),
+      m_freeBuffers(_buffers.begin(), _buffers.end()),
+      m_samples(size_t(kBufferFrames) * size_t(m_stream->GetChannels())),
+      m_format(m_stream->GetChannels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16),
+      m_copyFrames(CopyFramesFor(*m_stream))
 {
 }
 
@@ -224,9 +235,68 @@ void Sound::Restart(bool _suspended)
     Halt();
     m_loopsDone = 0;
     m_passHadData = false;
-    m_endOfData = !m_stream->Rewind();
+    m_endOfData = !Rewind();
     m_playing = true;
+    StartCopying();
     Service(_suspended);
+}
+
+void Sound::StartCopying()
+{
+    if (m_fromCopy || m_copyFrames == 0 || m_loopCount == 0)
+        return;
+    m_copy.reserve(size_t(m_copyFrames) * size_t(m_stream->GetChannels()));
+    m_copying = true;
+}
+
+long Sound::Read(int16_t* _out, long _frames)
+{
+    const int channels = m_stream->GetChannels();
+    if (m_fromCopy) {
+        const long got = std::min(_frames, m_copyFrames - m_copyAt);
+        std::copy_n(m_copy.data() + m_copyAt * channels, got * channels, _out);
+        m_copyAt += got;
+        return got;
+    }
+    const long got = m_stream->Read(_out, _frames);
+    if (got > 0 && m_copying) {
+        // A stream longer than its headers say is not kept.
+        if (long(m_copy.size()) / channels + got > m_copyFrames)
+            DropCopy();
+        else
+            m_copy.insert(m_copy.end(), _out, _out + got * channels);
+    }
+    return got;
+}
+
+bool Sound::Rewind()
+{
+    if (IsCopyWhole()) {
+        m_fromCopy = true;
+        m_copyAt = 0;
+        return true;
+    }
+    m_fromCopy = false;
+    return m_stream->Rewind();
+}
+
+bool Sound::IsCopyWhole()
+{
+    if (m_copying) {
+        m_copying = false;
+        m_copyWhole = long(m_copy.size()) == m_copyFrames * m_stream->GetChannels();
+        // A pass cut short (a stop, damaged data, a gap in it) is not the track.
+        if (!m_copyWhole)
+            DropCopy();
+    }
+    return m_copyWhole;
+}
+
+void Sound::DropCopy()
+{
+    std::vector<int16_t>().swap(m_copy);
+    m_copying = false;
+    m_copyWhole = false;
 }
 
 bool Sound::Fill(ALuint _buffer)
@@ -234,14 +304,14 @@ bool Sound::Fill(ALuint _buffer)
     const int channels = m_stream->GetChannels();
     long frames = 0;
     while (frames < kBufferFrames && !m_endOfData) {
-        const long got = m_stream->Read(m_samples.data() + frames * channels, kBufferFrames - frames);
+        const long got = Read(m_samples.data() + frames * channels, kBufferFrames - frames);
         if (got > 0) {
             frames += got;
             m_passHadData = true;
             continue;
         }
         const bool loopsAgain = got == 0 && m_passHadData && (m_loopCount < 0 || m_loopsDone < m_loopCount);
-        if (loopsAgain && m_stream->Rewind()) {
+        if (loopsAgain && Rewind()) {
             if (m_loopCount >= 0)
                 ++m_loopsDone;
             m_passHadData = false;
@@ -253,6 +323,26 @@ bool Sound::Fill(ALuint _buffer)
         return false;
     alBufferData(_buffer, m_format, m_samples.data(), ALsizei(frames * channels * 2), ALsizei(m_stream->GetRate()));
     return true;
+}
+
+double Sound::SecondsUntilRefill() const
+{
+    if (!m_playing || m_paused)
+        return std::numeric_limits<double>::infinity();
+    const long frameBytes = 2L * m_stream->GetChannels();
+    long queued = 0;
+    for (const ALuint buffer : m_buffers) {
+        if (std::find(m_freeBuffers.begin(), m_freeBuffers.end(), buffer) != m_freeBuffers.end())
+            continue;
+        ALint bytes = 0;
+        alGetBufferi(buffer, AL_SIZE, &bytes);
+        queued += bytes / frameBytes;
+    }
+    ALint played = 0;
+    alGetSourcei(m_source, AL_SAMPLE_OFFSET, &played);
+    // Every buffer queued but the first is full while the stream has more.
+    const long afterFirst = m_endOfData ? 0 : long(m_buffers.size() - 1) * kBufferFrames;
+    return double(std::max(0L, queued - played - afterFirst)) / double(m_stream->GetRate());
 }
 
 void Sound::Service(bool _suspended)

@@ -20,7 +20,8 @@ enum class PathType {
 };
 
 // A sound streamed from an Ogg Vorbis file into a few OpenAL buffers that the kit
-// refills as they play.
+// refills as they play. A short track that loops is kept whole as its first pass decodes,
+// and its loops are read from that copy: the decoder runs once a play, not once a loop.
 class Sound {
 public:
     // Null, with a logged reason, when sound is off or the file cannot be streamed.
@@ -53,6 +54,9 @@ public:
     Sound& operator=(const Sound&) = delete;
     // Refills the buffers; plays unless paused or _suspended.
     void Service(bool _suspended);
+    // After Service: seconds until a buffer has played out and can be refilled, or, once the
+    // stream has no more to give, until the last has; infinity while nothing plays.
+    double SecondsUntilRefill() const;
     // Its mixers' volumes take effect at once.
     void ApplyGain();
     // Holds the sound where it is while the kit is suspended.
@@ -63,6 +67,13 @@ private:
     bool Fill(ALuint _buffer);
     void Restart(bool _suspended);
     void Halt();
+    // Up to _frames frames from the copy or the decoder, as Read gives them.
+    long Read(int16_t* _out, long _frames);
+    // Back to the first frame: from the copy once it is whole, else from the decoder.
+    bool Rewind();
+    void StartCopying();
+    bool IsCopyWhole();
+    void DropCopy();
 
     std::unique_ptr<OggStream> m_stream;
     ALuint m_source;
@@ -77,6 +88,14 @@ private:
     bool m_endOfData = false;
     bool m_playing = false;
     bool m_paused = false;
+    // The track's decoded copy: how many frames a whole one holds (0: the track is not kept),
+    // the samples so far, and where the pass reading it is.
+    long m_copyFrames = 0;
+    std::vector<int16_t> m_copy;
+    long m_copyAt = 0;
+    bool m_copying = false;
+    bool m_copyWhole = false;
+    bool m_fromCopy = false;
 };
 
 } // namespace Kelvane::AudioKit

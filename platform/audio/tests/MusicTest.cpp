@@ -1,11 +1,12 @@
 #include "platform/audio/AudioKit.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
-
 #include "platform/audio/tests/LoopbackOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 using namespace Kelvane::AudioKit;
@@ -105,6 +106,38 @@ TEST_F(Music, TheKitsOwnThreadStreamsPastTheFirstBuffers)
     const std::vector<bool> heard = FindSoundingBlocks(m_output->GetHeard());
     EXPECT_NEAR(double(CountSounding(heard)), 4.0 * kMusicBlocks, kBlockSlack);
     EXPECT_EQ(LongestInnerSilence(heard), 0u);
+}
+
+TEST_F(Music, EveryLoopSoundsAsTheFirst)
+{
+    // Noise, so that a seam off by any number of frames shows; a rate the output resamples too.
+    for (const uint32_t rate : {44100u, 22050u}) {
+        SCOPED_TRACE(rate);
+        Shutdown();
+        m_output = std::make_unique<LoopbackOutput>();
+        const Kelvane::Tools::Pcm pcm = Kelvane::Tools::MakeNoise(kMusicMilliseconds, rate, 1, 0.5f, 7);
+        m_path = MakeOggFile("noise.ogg", pcm);
+        ASSERT_FALSE(m_path.empty());
+        Sound* sound = StartMusic(false, 3);
+        ASSERT_NE(sound, nullptr);
+        ASSERT_TRUE(RenderToEnd(sound));
+
+        const std::vector<int16_t>& heard = m_output->GetHeard().samples;
+        const auto start = std::find_if(heard.begin(), heard.end(), [](int16_t _s) { return _s != 0; });
+        const std::ptrdiff_t play = std::ptrdiff_t(pcm.GetFrameCount() * 44100 / rate * 2); // stereo samples
+        ASSERT_GE(heard.end() - start, 4 * play);
+        // The resampler's outputs at either end blend in the silence around the plays, and the
+        // mixer's float sums round a sample now and then by one step differently.
+        constexpr std::ptrdiff_t kResamplerReach = 64;
+        int widest = 0;
+        for (std::ptrdiff_t loop = 1; loop < 4; ++loop) {
+            for (std::ptrdiff_t at = kResamplerReach; at < play - kResamplerReach; ++at)
+                widest = std::max(widest, std::abs(int(start[at]) - int(start[loop * play + at])));
+        }
+        EXPECT_LE(widest, 1);
+        EXPECT_TRUE(std::all_of(start + 4 * play, heard.end(), [](int16_t _s) { return _s == 0; }))
+            << "sound after the last loop";
+    }
 }
 
 TEST_F(Music, MixerVolumesScaleTheOutput)
