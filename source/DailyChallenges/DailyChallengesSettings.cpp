@@ -72,6 +72,7 @@ void DailyChallengesSettings::ReadSettings(const Json::Value& _settings)
 {
     const Json::Value& block = _settings.isObject() ? _settings["daily_challenges"] : Json::Value::nullSingleton();
     const Json::Value& values = block.isObject() ? block : Json::Value::nullSingleton();
+    m_block = values;
     m_active = values["active"].isBool() && values["active"].asBool();
     m_dailySkipsAllowed = ReadUnsigned(values, "daily_skips_allowed", 1);
     m_dailySkipGoldPrice = ReadUnsigned(values, "daily_skips_gold_price", 0);

@@ -2,11 +2,9 @@
 #include "engine/Application/AppComponent.h"
 #include "engine/Signals/Signal.h"
 
-#include <cstdint>
+#include <json/value.h>
 
-namespace Json {
-class Value;
-}
+#include <cstdint>
 
 namespace Kelvane::Fizzgrove {
 
@@ -59,6 +57,9 @@ public:
     // Seconds to the special period's end; 0 once it has come.
     uint32_t GetSpecialSecondsLeft() const;
     uint32_t GetUnlockLevel() const { return m_levelUnlock; }
+    // The "daily_challenges" block last read (null without one): the challenges' draws
+    // take their reward weights and amounts from it.
+    const Json::Value& GetBlock() const { return m_block; }
     // The challenge kind while the special period shows (states 3 and 4) with its
     // content ready; 0 otherwise.
     int32_t IsSpecialChallengeShown() const;
@@ -78,6 +79,7 @@ private:
     uint32_t m_dailySkipsAllowed = 1;
     uint32_t m_dailySkipGoldPrice = 0;
     uint32_t m_specialChallengesEndTime = 0;
+    Json::Value m_block;
     bool m_listening = false;
 };
 

@@ -4,16 +4,17 @@
 #include "engine/Core/Assert.h"
 #include "engine/Core/Random.h"
 #include "engine/Core/Time.h"
+#include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Questbook/Questbook.h"
-#include "source/TQNUsers/GameServicesManager.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventService.h"
+#include "source/TQNUsers/Achievements.h"
+#include "source/TQNUsers/GameServicesManager.h"
+#include "source/TQNUsers/IPlayerAnalyticsCB.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/model/MapProgress.h"
-#include "source/map/model/WorldProgress.h"
 #include "source/map/model/WorldDataModel.h"
-#include "source/TQNUsers/Achievements.h"
-#include "source/TQNUsers/IPlayerAnalyticsCB.h"
+#include "source/map/model/WorldProgress.h"
 
 #include <algorithm>
 
@@ -63,6 +64,13 @@ void SendQuestComplete(const Engine::String& _name, const Engine::String& _type,
                                                 {"quest_reward_type", _rewardType.CStr()},
                                                 {"quest_reward_quantity", std::to_string(_quantity)},
                                                 {"quest_time_taken", std::to_string(_secondsTaken)}});
+}
+
+// A challenge's reward is drawn with the weights and amounts the feature's remote block gives.
+void UseServedRewards(DailyChallengesSaveData& _challenges)
+{
+    if (const DailyChallengesSettings* settings = DailyChallengesSettings::Find())
+        _challenges.SetSettings(settings->GetBlock());
 }
 
 } // namespace
@@ -218,11 +226,13 @@ bool TQNPlayer::ClaimDailyQuest(const Engine::String& _name)
 
 void TQNPlayer::SkipDailyChallenge(const Engine::String& _difficulty)
 {
+    UseServedRewards(m_dailyChallenges);
     m_dailyChallenges.SkipChallenge(_difficulty, DailyQuestBook());
 }
 
 void TQNPlayer::CheckDailyChallengesNewDay()
 {
+    UseServedRewards(m_dailyChallenges);
     m_dailyChallenges.StartDay(Engine::Time::LocalNow(false) / kSecondsPerDay, DailyQuestBook());
 }
 

@@ -158,12 +158,13 @@ void ChallengeTowerContinueScreen::OnLayoutLoaded()
     m_endButton->m_clickSignal.Connect({static_cast<Engine::Screen*>(this), &Engine::Screen::OnBack});
     m_countdownTime = 0;
     m_isCountingDown = false;
+    ShowOffer(options);
+    SetUpFloors(options);
+    // Placed after the floors: without a video the buy button has moved up.
     SetPurchaseBurst(m_shatter,
                      CreateShatterEffect(ParticleEffectLibrary::GetInstance(), PlaceOf(*m_buyButton),
                                          kInLevelPurchaseBurstTexture, true, -1.0f, 1.0f),
                      *GetLayout());
-    ShowOffer(options);
-    SetUpFloors(options);
     ClientSideAnalytics::GetInstance().SendEvent("show_screen", {{"screen", kScreenName}, {"old_screen", ""}});
     // Placed again once built: a popup keeps the world place its widgets first had.
     GetLayout()->InvalidateSubtreeTransforms();
@@ -191,7 +192,9 @@ void ChallengeTowerContinueScreen::ShowOffer(Dialog* _options)
     TowerSetText(TowerIn<Widget>(_options, "text_play_on"),
             Engine::Localization::GetText(timed ? "and %s extra Seconds!" : "and %s extra Bubbles!",
                                           Engine::String::FromInt(amount)));
-    TowerSetText(TowerIn<Widget>(_options, "text_cost"), Engine::String::FromInt(GameSettings::GetBoostDefinition(GetPowerUpId()).goldPrice));
+    // The price is the buy button's own label, so it goes where the button goes.
+    TowerSetText(m_buyButton->GetTextLabel("text_cost"),
+                 Engine::String::FromInt(GameSettings::GetBoostDefinition(GetPowerUpId()).goldPrice));
 }
 
 void ChallengeTowerContinueScreen::SetUpFloors(Dialog* _options)

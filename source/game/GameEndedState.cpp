@@ -427,8 +427,14 @@ bool GameEndedState::ShowSummary(Game* _game)
     }
     FillSummaryExtras(_game, result);
     Hud& hud = Hud::GetInstance();
-    if (m_won && _game->GetLevel()->GetMapId() == kChallengeTowerMapId)
-        return hud.ShowScreenByClassName(kTowerMapScreen) != nullptr;
+    if (m_won && _game->GetLevel()->GetMapId() == kChallengeTowerMapId) {
+        Engine::Screen* tower = hud.ShowScreenByClassName(kTowerMapScreen);
+        // Back on the tower the next floor's info opens; rewards queued for the map come first.
+        auto* entry = dynamic_cast<IMapEntry*>(tower);
+        if (entry != nullptr && !ProgressLogic::GetInstance().GetPlayer()->HasPendingEventRewards())
+            entry->SetMap(IMapEntry::kTowerLevelInfoAction);
+        return tower != nullptr;
+    }
     // An endless run has its own summary, made by name: it sits above the level.
     if (m_won && _game->GetLevelMode() == Game::kModeEndless)
         return hud.ShowScreenByClassName(kEndlessSummaryScreen) != nullptr;

@@ -4,12 +4,14 @@
 
 namespace Kelvane::Fizzgrove {
 
-// The world map's side that a level sets as it goes back to the map: the screens that
-// build the map lie above the level.
+// The side of a map screen (the world map or the tower's) that a level sets as it goes back
+// to it: the screens that build the maps lie above the level.
 class IMapEntry {
 public:
-    // The map action that opens the endless mode's screen.
+    // The world map's action that opens the endless mode's screen.
     static constexpr int32_t kEndlessModeAction = 8;
+    // The tower map's action that opens the info of its highest open floor.
+    static constexpr int32_t kTowerLevelInfoAction = 1;
 
     virtual ~IMapEntry() = default;
     // The action the map runs on its next update.

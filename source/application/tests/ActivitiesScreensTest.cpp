@@ -5,6 +5,7 @@
 #include "engine/Scenegraph/NodeTransform.h"
 #include "engine/Scenegraph/Screen.h"
 #include "source/DailyChallenges/DailyChallengesSaveData.h"
+#include "source/DailyChallenges/DailyChallengesSettings.h"
 #include "source/Questbook/Questbook.h"
 #include "source/SpecialEvent/EventProperties.h"
 #include "source/SpecialEvent/EventService.h"
@@ -370,6 +371,66 @@ TEST_F(ActivitiesScreensTest, ClaimingALocalEventChallengeStartsTheEventAndOkayL
     local->StopEvent("Triple_Swap");
     hud.PopScreen(false);
     Settle();
+}
+
+// The day's draw and a skip pay each challenge the kind and amount the served block gives:
+// here one kind a difficulty, each with its amount.
+TEST_F(ActivitiesScreensTest, TheDaysChallengesPayTheServedKindsAndAmounts)
+{
+    Json::Value quests;
+    Json::Reader().parse(R"([
+        {"Name": "Easy1", "Hash": 7101, "Difficulty": "Easy", "Functions": [{"Name": "Daily_4", "Type": "number"}],
+         "AvailableReward": {"Type": "gold", "Value": 15}},
+        {"Name": "Easy2", "Hash": 7102, "Difficulty": "Easy", "Functions": [{"Name": "Daily_16", "Type": "number"}],
+         "AvailableReward": {"Type": "gold", "Value": 15}},
+        {"Name": "Medium1", "Hash": 7103, "Difficulty": "Medium", "Functions": [{"Name": "Daily_28", "Type": "number"}],
+         "AvailableReward": {"Type": "gold", "Value": 15}},
+        {"Name": "Hard1", "Hash": 7104, "Difficulty": "Hard", "Functions": [{"Name": "Daily_40", "Type": "number"}],
+         "AvailableReward": {"Type": "gold", "Value": 15}}])",
+                         quests);
+    auto* daily = m_app->GetComponent<Questbook::QuestbookDaily>();
+    daily->Reset();
+    daily->ReadJson(quests);
+    DailyChallengesSettings* settings = DailyChallengesSettings::Find();
+    ASSERT_NE(settings, nullptr);
+    Json::Value shipped;
+    shipped["daily_challenges"] = settings->GetBlock();
+    const struct {
+        const char* difficulty;
+        const char* type;
+        int32_t amount;
+    } cases[] = {{"Easy", "gold", 20}, {"Medium", "fireball", 3}, {"Hard", "unlimitedLives", 3600}};
+    Json::Value served;
+    for (const auto& each : cases) {
+        for (const char* type : {"gold", "rainbowBubble", "fireball", "colourCrush", "eagleEye", "unlimitedLives",
+                                 "infiniteLevelTicket", "Double_Points", "Triple_Swap"})
+            served["daily_challenges"]["reward_weights"][each.difficulty][type]
+                = std::string(type) == each.type ? 1 : 0;
+        Json::Value amount;
+        amount["difficulty"] = each.difficulty;
+        amount["type"] = each.type;
+        amount["value"] = each.amount;
+        served["daily_challenges"]["rewards"].append(amount);
+    }
+    settings->ReadSettings(served);
+
+    TQNPlayer* player = ProgressLogic::GetInstance().GetPlayer();
+    DailyChallengesSaveData& challenges = player->GetDailyChallenges();
+    Json::Value saved;
+    challenges.WriteJson(saved);
+    saved["Day"] = 1; // long ago: the next look draws a new day
+    challenges.ReadJson(saved);
+    player->CheckDailyChallengesNewDay();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.difficulty);
+        const Questbook::Reward& reward = challenges.GetQuestReward(each.difficulty);
+        EXPECT_EQ(std::string(reward.GetStringValue().CStr()), each.type);
+        EXPECT_EQ(reward.GetValue(), each.amount);
+    }
+    player->SkipDailyChallenge("Easy");
+    EXPECT_EQ(std::string(challenges.GetQuestReward("Easy").GetStringValue().CStr()), "gold") << "a skip draws so too";
+    EXPECT_EQ(challenges.GetQuestReward("Easy").GetValue(), 20);
+    settings->ReadSettings(shipped);
 }
 
 TEST_F(ActivitiesScreensTest, TheMapsLocalEventButtonsShowEachRunningEventAndOpenItsPopup)

@@ -7,6 +7,7 @@
 #include "engine/Graphics/tests/HeadlessGraphics.h"
 #include "engine/IO/PlatformFile.h"
 #include "engine/Particles/ParticleEffectSet.h"
+#include "engine/Scenegraph/NodeTransform.h"
 #include "source/SpecialEvent/ChallengeTowerMapReader.h"
 #include "source/SpecialEvent/EventChallengeTowerProperties.h"
 #include "source/SpecialEvent/EventService.h"
@@ -52,6 +53,8 @@
 #include "source/game/hud/TopLevelIndicatorView.h"
 #include "source/game/levelfile/BubbleBase.h"
 #include "source/game/tests/LevelTesting.h"
+#include "source/gui/Button.h"
+#include "source/gui/Dialog.h"
 #include "source/gui/Scene.h"
 #include "source/gui/TextLabel.h"
 #include "source/map/ProgressLogic.h"
@@ -560,6 +563,40 @@ TEST_F(GameEndStatesTest, ADeclinedOfferAfterEnoughLossesShowsTheHelpPopupAndLos
     registry->GetService<Crosslane_Legacy::RemoteSettingsService>()->ApplyABSettings(block);
 }
 
+// Without a video continue (no tower event runs here) the video button goes with its
+// label, and the buy button moves up with its price and its burst, below the amount it buys.
+void ExpectTheBuyButtonInTheVideosPlace(ChallengeTowerContinueScreen& _screen)
+{
+    // A node never placed has no transform yet: it stands at 0.
+    const auto yOf = [](const Engine::Node* _node) {
+        return _node->GetTransform() != nullptr ? _node->GetTransform()->GetPosition().y : 0.0f;
+    };
+    auto* options = dynamic_cast<Dialog*>(_screen.GetLayout()->FindWidget("options"));
+    ASSERT_NE(options, nullptr);
+    auto* video = dynamic_cast<Button*>(options->FindWidget("button_watch_video"));
+    auto* buy = dynamic_cast<Button*>(options->FindWidget("button_buy_boost"));
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(buy, nullptr);
+    EXPECT_FALSE(video->IsVisible());
+    ASSERT_NE(video->GetTextLabel("text_watch"), nullptr) << "\"Watch video\" is hidden with its button";
+    ASSERT_NE(buy->GetTextLabel("text_cost"), nullptr);
+    EXPECT_EQ(std::string(buy->GetTextLabel("text_cost")->GetText().CStr()), "12");
+    const float buyY = yOf(buy);
+    EXPECT_FLOAT_EQ(buyY, yOf(video) + 50.0f);
+    ASSERT_NE(_screen.GetShatterEffect(), nullptr);
+    EXPECT_EQ(_screen.GetShatterEffect()->m_emitterPosition.y, int16_t(buyY)) << "the burst plays on the button";
+    auto* strip = dynamic_cast<Dialog*>(_screen.GetLayout()->FindWidget("level_node01"));
+    auto* amount = dynamic_cast<Dialog*>(_screen.GetLayout()->FindWidget("two_items_bubbles"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(amount, nullptr);
+    ASSERT_NE(strip->FindWidget("node_number"), nullptr);
+    ASSERT_NE(amount->FindWidget("text_amount_bubbles"), nullptr);
+    // The amount's panel is what moves; a button stands at its top edge.
+    const float amountY = yOf(amount) + yOf(amount->FindWidget("text_amount_bubbles"));
+    EXPECT_GT(amountY, yOf(strip) + yOf(strip->FindWidget("node_number")) + 40.0f) << "clear of the floors";
+    EXPECT_LT(amountY + 10.0f, buyY) << "above the button it is bought with";
+}
+
 // A tower floor's continue: a power-up bought with gold when none is held, its price
 // spent once, the shown gold run down one a step of 50 ms and the popup closed 500 ms
 // later; one held takes no gold; short of gold nothing is taken. Back is ignored while
@@ -582,6 +619,7 @@ TEST_F(GameEndStatesTest, ATowerFloorsContinueSpendsItsPriceOnceAndCountsTheShow
         tower->OnLayoutRequested();
         tower->Update();
         ASSERT_TRUE(tower->IsLayoutBound());
+        ExpectTheBuyButtonInTheVideosPlace(*tower);
         auto* state = State<GameCheckContinueState>(Game::kStateCheckContinue);
         TQNPlayer& player = *ProgressLogic::GetInstance().GetPlayer();
         CurrencyComponent& gold = player.GetGoldCurrency();

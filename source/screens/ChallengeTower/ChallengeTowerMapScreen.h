@@ -3,6 +3,7 @@
 #include "engine/Core/Timer.h"
 #include "engine/Signals/Signal.h"
 #include "source/map/MapAvatar.h"
+#include "source/maphud/IMapEntry.h"
 #include "source/screens/ChallengeTower/MapScreenScroller.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ class EventProperties;
 // second after the fade-in when it is locked. On arrival it first shows the rewards the
 // profile has queued, then runs the pending action its caller set. Works in device pixels;
 // the tower is designed 768 pixels wide and four tiles of 450 high.
-class ChallengeTowerMapScreen : public MapScreenScroller {
+class ChallengeTowerMapScreen : public MapScreenScroller, public IMapEntry {
     KELVANE_CLASS(ChallengeTowerMapScreen, Screen)
 
 public:
@@ -38,7 +39,12 @@ public:
     static constexpr const char* kGrandPrizeScreen = "ChallengeTowerGrandPrizeScreen";
     static constexpr const char* kChestRewardScreen = "ChestRewardScreen";
 
-    enum ePendingAction : int32_t { kActionNone = 0, kActionLevelInfo = 1, kActionGrandPrize = 2, kActionWorldMap = 3 };
+    enum ePendingAction : int32_t {
+        kActionNone = 0,
+        kActionLevelInfo = IMapEntry::kTowerLevelInfoAction,
+        kActionGrandPrize = 2,
+        kActionWorldMap = 3
+    };
 
     ChallengeTowerMapScreen();
     ~ChallengeTowerMapScreen() override;
@@ -50,6 +56,8 @@ public:
     void OnTransitionOutDone() override;
 
     void SetPendingAction(int32_t _action) { m_pendingAction = _action; }
+    // A level going back to the tower sets the pending action so.
+    void SetMap(int32_t _action) override { SetPendingAction(_action); }
     int32_t GetPendingAction() const { return m_pendingAction; }
     // Opens the info popup of tower level _level; false when the router refuses it now.
     static bool ShowLevelInfo(uint32_t _level);

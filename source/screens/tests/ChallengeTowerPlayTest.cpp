@@ -2,7 +2,7 @@
 // pending by an interrupted level, and a tower level played from the tower map (the first
 // level of our tower's content, bound to its challenge file by the map, played with a
 // recorded touch script on the launcher) with the won level's way back to the tower map,
-// whose next level is then open, drawn headless.
+// whose next level is then open, drawn headless, and its info asked for.
 #include "assets/tests/BundleApplication.h"
 #include "engine/Core/FrameClock.h"
 #include "engine/Core/Platform.h"
@@ -224,6 +224,8 @@ TEST(ChallengeTowerPlay, TheFirstLevelWonFromTheMapLeadsBackToTheTowerWithTheSec
     }
     EXPECT_TRUE(touches.IsFinished());
     ASSERT_EQ(Hud::GetInstance().GetTopScreen(), map) << "the won level goes back to the tower map";
+    EXPECT_EQ(map->GetPendingAction(), ChallengeTowerMapScreen::kActionLevelInfo)
+        << "the next level's info opens there";
     EXPECT_EQ(towerProgress()->GetLevelProgress(1)->numWins, 1u);
     EXPECT_FALSE(towerProgress()->GetLevelProgress(2)->isLocked);
 
