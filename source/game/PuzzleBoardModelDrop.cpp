@@ -74,6 +74,8 @@ int32_t PuzzleBoardModel::DropMarked(uint32_t _stamp, const Engine::Vec2& _posit
         if (bubble == nullptr)
             continue;
         if (!bubble->IsOnBoard()) {
+            // A cell that only held loose bubbles (a pig level's pig): they fall, not vanish with it.
+            DropLooseBubbles(cell, *bubble);
             leaving.push_back(bubble);
             continue;
         }
@@ -102,6 +104,13 @@ int32_t PuzzleBoardModel::DropMarked(uint32_t _stamp, const Engine::Vec2& _posit
             RemoveLinkedGroup(bubble->m_cell);
     }
     return released;
+}
+
+void PuzzleBoardModel::DropLooseBubbles(Cell _cell, ActorPackBubble& _bubble)
+{
+    for (const FreeBubbleInfo* loose : _bubble.m_freeBubbles)
+        m_listener->SpawnFallingBubbleAt(_cell, loose->type, loose->offset, loose->angle);
+    _bubble.ClearFreeBubbles();
 }
 
 int32_t PuzzleBoardModel::DropAll(const Engine::Vec2& _position)

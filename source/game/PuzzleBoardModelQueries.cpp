@@ -282,9 +282,7 @@ void PuzzleBoardModel::ReleaseFreeBubbles()
         ActorPackBubble* bubble = entry.value;
         if (bubble == nullptr || bubble->m_freeBubbles.GetCount() == 0)
             continue;
-        for (const FreeBubbleInfo* loose : bubble->m_freeBubbles)
-            m_listener->SpawnFallingBubbleAt(cell, loose->type, loose->offset, loose->angle);
-        bubble->ClearFreeBubbles();
+        DropLooseBubbles(cell, *bubble);
         if (bubble->GetType() == BubbleBase::kEmptyType)
             holders.push_back(bubble);
     }

@@ -231,14 +231,11 @@ void PuzzleBoardModel::ReleaseTopRowFreeBubbles()
         if (bubble == nullptr)
             continue;
         const bool hadLoose = bubble->m_freeBubbles.GetCount() > 0;
-        for (const FreeBubbleInfo* loose : bubble->m_freeBubbles)
-            m_listener->SpawnFallingBubbleAt(cell, loose->type, loose->offset, loose->angle);
+        DropLooseBubbles(cell, *bubble);
         const BubbleType& type = bubble->GetType();
         const bool blank = type.kind == 0 && type.colour == 0 && type.flags == 0 && type.marker == 0;
-        if (hadLoose || blank) {
-            bubble->ClearFreeBubbles();
+        if (hadLoose || blank)
             RemoveBubble(bubble);
-        }
     }
 }
 

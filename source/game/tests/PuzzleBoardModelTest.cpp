@@ -188,6 +188,19 @@ TEST_F(BoardTest, OnABossLevelAGroupTiedToTheAnchorStays)
     EXPECT_GT(rig.model->GetDropStamp(), stamp + 1);
 }
 
+TEST_F(BoardTest, ADropThatTakesOffACellHoldingOnlyAPigLetsThePigFall)
+{
+    // A pig level's pig hangs in a cell of its own; the drop of the orange below takes that cell off.
+    m_rig.Load({{{4, 0}, kBlue}, {{5, 0}, kBlue}, {{4, 1}, BubbleType{32, 2, 8192}}, {{5, 1}, kOrange}});
+    ASSERT_NE(m_rig.At({4, 1}), nullptr);
+    ASSERT_FALSE(Model().IsOnBoardAt({4, 1}));
+    m_rig.listener.Clear();
+    m_rig.Shoot({6, 0}, kBlue);
+    EXPECT_EQ(Lines("OnBubbleReleased"), std::vector<std::string>{"OnBubbleReleased (5,1) 1/4"});
+    EXPECT_EQ(Lines("SpawnFallingBubbleAt"), std::vector<std::string>{"SpawnFallingBubbleAt (4,1) 32/2"});
+    EXPECT_EQ(m_rig.At({4, 1}), nullptr);
+}
+
 TEST_F(BoardTest, AnEmptyBoardOnlyMovesTheStamp)
 {
     const uint32_t stamp = Model().GetDropStamp();
