@@ -90,10 +90,14 @@ public:
     int32_t GetLoadState() const { return m_loadState; }
     // The save file reads back as a whole profile.
     bool SaveFileReadsBack() const;
+    // The save file or its backup is on disk, readable or not.
+    bool HasSaveFile() const;
     // Reads the save file (or its backup) into the profile; without a readable
     // one the profile starts fresh with full lives (load state 0). Every quest of the
     // main quest book that is complete then counts as completed, its reward paid.
-    void Load();
+    void Load() { LoadFrom(GetSaveFileName()); }
+    // Load from another profile's save file; the profile's own file still takes its saves.
+    void LoadFrom(const Engine::String& _file);
     // Writes the whole profile and logs what it holds ("profile saved: stars= gold= lives= boosts="); false
     // when the file could not be written.
     bool Save() const;

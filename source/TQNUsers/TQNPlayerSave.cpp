@@ -118,6 +118,12 @@ void MergeDayCount(uint32_t& _day, int32_t& _count, const Json::Value& _other, c
     }
 }
 
+bool SaveFileOnDisk(const Engine::String& _file)
+{
+    const std::string file = _file.CStr();
+    return Engine::FileUtils::FileExists(file) || Engine::FileUtils::FileExists(file + ".bak");
+}
+
 } // namespace
 
 Engine::String TQNPlayer::GetSaveFileName() const
@@ -130,19 +136,23 @@ Engine::String TQNPlayer::GetSaveFileName() const
     return name;
 }
 
-void TQNPlayer::Load()
+bool TQNPlayer::HasSaveFile() const
 {
-    const Engine::String file = GetSaveFileName();
+    return SaveFileOnDisk(GetSaveFileName());
+}
+
+void TQNPlayer::LoadFrom(const Engine::String& _file)
+{
     Json::Value json;
-    if (SaveFile::ReadEncryptedJson(file, json, IsProfile)) {
+    if (SaveFile::ReadEncryptedJson(_file, json, IsProfile)) {
         Deserialise(json);
         AddCompleteQuests();
         m_loadState = kLoaded;
         m_savedWallet = GetWallet();
         return;
     }
-    if (Engine::FileUtils::FileExists(file.CStr()) || Engine::FileUtils::FileExists(std::string(file.CStr()) + ".bak"))
-        Engine::LogError((std::string("player profile ") + file.CStr() + " and its backup could not be read: "
+    if (SaveFileOnDisk(_file))
+        Engine::LogError((std::string("player profile ") + _file.CStr() + " and its backup could not be read: "
                           + "starting a new profile")
                              .c_str());
     // A new profile: what reading an empty one gives, full lives included.

@@ -22,19 +22,27 @@ TQNPlayer& Player()
 
 } // namespace
 
-void SignInProfile::SwitchToOnlineProfile(const std::string& _accountId)
+void SignInProfile::SwitchToOnlineProfile(const std::string& _accountId, bool _devicePlayer)
 {
     ProgressLogic& progress = ProgressLogic::GetInstance();
     // The profile in use is kept as the device's before the backend player's takes over.
     TQNPlayer& previous = Player();
     previous.SetKelvaneId("");
     previous.Save();
+    const Engine::String deviceFile = previous.GetSaveFileName();
     const uint32_t timeSincePreviousSession = previous.timeSincePreviousSession;
     progress.ResetPlayer();
     progress.ResetWorldModel();
     TQNPlayer& online = Player();
     online.SetKelvaneId(_accountId.c_str());
-    online.Load();
+    if (_devicePlayer && !online.HasSaveFile()) {
+        // The social account joined the player this device played as: what was played
+        // here stays the player's. The device's file is left as it is.
+        online.LoadFrom(deviceFile);
+        online.Save();
+    } else {
+        online.Load();
+    }
     online.timeSincePreviousSession = timeSincePreviousSession;
     Engine::Application* application = Engine::Application::s_current;
     if (auto* dailyBonus = application != nullptr ? application->GetComponent<DailyBonusEngine>() : nullptr)

@@ -6,7 +6,7 @@ namespace Kelvane::Fizzgrove {
 // The sign-in flow's view of the game's one player profile (ProgressLogic's).
 class SignInProfile : public ISignInProfile {
 public:
-    void SwitchToOnlineProfile(const std::string& _accountId) override;
+    void SwitchToOnlineProfile(const std::string& _accountId, bool _devicePlayer) override;
     void RequestCloudSync() override;
     Crosslane_Legacy::Signal0& GetCloudLoaded() override;
     Crosslane_Legacy::Signal1<int32_t>& GetCloudLoadFailed() override;

@@ -94,6 +94,7 @@ void ConnectionManager::Shutdown()
     // The next run of the services starts undecided, as a new manager would.
     m_state = eConnection_Unknown;
     m_friendsFetched = 0;
+    m_joinedPlayerId.clear();
 }
 
 void ConnectionManager::SetState(int32_t _state)
@@ -134,6 +135,7 @@ void ConnectionManager::OnSocialLoginFinished(int32_t _result)
 
 void ConnectionManager::StartOstrelLoginFlow()
 {
+    m_joinedPlayerId.clear();
     // Without the migration service no backend login can answer: the sign-in ends here.
     if (m_social == nullptr || m_migration == nullptr) {
         LogSignIn("no backend identity service; the sign-in ends");
@@ -169,10 +171,12 @@ void ConnectionManager::AddNetworkToOstrelSession(std::shared_ptr<NetworkCredent
         SetState(eConnection_Disconnected);
         return;
     }
+    const std::string playerId = m_session->GetCurrentPlayer().GetId();
     m_session->GetCurrentPlayer().AddNetwork(
         *_credentials,
-        [this, _credentials] {
+        [this, _credentials, playerId] {
             LogSignIn("the social account was added to the backend player");
+            m_joinedPlayerId = playerId;
             // The device-only player is now the social account's: a sign-out registers anew.
             DeleteRefreshToken();
             LoadUserAndFriends();
@@ -224,6 +228,7 @@ void ConnectionManager::Disconnect(bool /*_force*/)
     if (m_social != nullptr)
         m_social->Logout();
     RestoreDeviceSession();
+    m_joinedPlayerId.clear();
     m_friendsFetched = 0;
     onFriendsFetched.Emit(0);
     SetState(eConnection_Disconnected);

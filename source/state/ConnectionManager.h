@@ -100,6 +100,9 @@ public:
         onSessionChanged.Emit();
     }
     const SessionPtr& GetSession() const { return m_session; }
+    // The backend player this sign-in added the social account to (the device's own
+    // player), or empty when the backend logged the account in to a player it already had.
+    const std::string& GetJoinedPlayerId() const { return m_joinedPlayerId; }
     // The signed-in social network user; null unless connected.
     std::shared_ptr<Crosslane_Legacy::SocialUser> GetSocialUser() const;
 
@@ -140,6 +143,7 @@ private:
     int32_t m_friendsFetched = 0;
     bool m_backendConfigured = true;
     std::string m_backendAddress;
+    std::string m_joinedPlayerId;
 };
 
 } // namespace Kelvane::Fizzgrove

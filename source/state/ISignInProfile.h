@@ -14,8 +14,9 @@ public:
 
     // Saves the current profile as the device's and loads the backend player's in
     // its place, carrying the time since the previous session over; the day and a
-    // running event follow the new profile.
-    virtual void SwitchToOnlineProfile(const std::string& _accountId) = 0;
+    // running event follow the new profile. When the backend player is the device's own
+    // and has no profile file yet, its profile starts from the device profile's records.
+    virtual void SwitchToOnlineProfile(const std::string& _accountId, bool _devicePlayer) = 0;
     // The current profile's cloud copy: asked for, loaded, failed (code), stored.
     virtual void RequestCloudSync() = 0;
     virtual Crosslane_Legacy::Signal0& GetCloudLoaded() = 0;

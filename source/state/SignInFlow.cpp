@@ -180,7 +180,8 @@ void SignInFlow::SwitchToOnlineProfile()
     StopListeningForCloudSync();
     const std::string accountId = session->GetCurrentPlayer().GetId();
     Engine::LogInfo(("sign-in: signed in as backend player " + accountId).c_str());
-    m_profile->SwitchToOnlineProfile(accountId);
+    const std::string& joined = ConnectionManager::GetInstance().GetJoinedPlayerId();
+    m_profile->SwitchToOnlineProfile(accountId, !joined.empty() && joined == accountId);
     ListenForSignInGold();
     LocalDataStore& store = LocalDataStore::GetInstance();
     store.SetWasSignedInToSocial(true);

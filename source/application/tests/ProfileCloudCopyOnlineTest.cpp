@@ -3,6 +3,8 @@
 #include "source/application/tests/SocialSignInFixture.h"
 
 #include "backend/FaultScripts.h"
+#include "engine/IO/PlatformFile.h"
+#include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
@@ -28,6 +30,13 @@ protected:
         Flow().SignIn();
         EXPECT_TRUE(SignedInAndSynchronised());
         return *ProgressLogic::GetInstance().GetPlayer();
+    }
+    // The device profile as a won first level leaves it, saved.
+    static void WinFirstLevel(TQNPlayer& _device)
+    {
+        _device.GetWorldProgress().SetStars(1, 1, 3);
+        _device.GetWorldProgress().SetLevelLocked(1, 2, false);
+        ProgressLogic::GetInstance().SavePlayer();
     }
 };
 
@@ -77,10 +86,14 @@ TEST_F(ProfileCloudCopyOnlineTest, ASecondDeviceSignedInAsThePlayerStartsWithThe
     Start();
     EXPECT_NE(PlayerId(), player) << "the device registered a player of its own";
     EXPECT_EQ(ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().GetStars(1, 1), 0u) << "before signing in";
+    // This device's own play is not carried into a backend player it did not play as.
+    ProgressLogic::GetInstance().GetPlayer()->GetWorldProgress().SetStars(1, 2, 2);
+    ProgressLogic::GetInstance().SavePlayer();
     TQNPlayer& other = SignedIn();
     EXPECT_EQ(PlayerId(), player);
     EXPECT_EQ(other.GetGold(), gold - 100) << "the sign-in gold is not granted twice";
     EXPECT_EQ(other.GetWorldProgress().GetStars(1, 1), 3u);
+    EXPECT_EQ(other.GetWorldProgress().GetStars(1, 2), 0u);
     EXPECT_TRUE(Engine::Platform::File::Exists(other.GetSaveFileName())) << "the merged profile is saved";
 }
 
@@ -105,4 +118,50 @@ TEST_F(ProfileCloudCopyOnlineTest, ARoundStillRunningAtSignOutLeavesThePlayerSig
     EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
     player->onCloudLoadFailed.Emit(1);
     EXPECT_EQ(Flow().GetState(), SignInFlow::eSignIn_SignedOut);
+}
+
+// The social account joins the player this device played as: the progress made here, and the
+// gold, are the signed-in player's, with the sign-in gold on top; the device's file stays.
+TEST_F(ProfileCloudCopyOnlineTest, AFirstSignInOnTheDevicesPlayerKeepsWhatWasPlayedHere)
+{
+    LoginsAs({"gus"});
+    Start();
+    const std::string devicePlayer = PlayerId();
+    TQNPlayer& device = *ProgressLogic::GetInstance().GetPlayer();
+    device.AddTokens("test", 40, true);
+    WinFirstLevel(device);
+    const int32_t gold = device.GetGold();
+    std::string deviceFile;
+    ASSERT_TRUE(SaveFile::ReadEncryptedFile("localplayer.enc", deviceFile));
+
+    TQNPlayer& online = SignedIn();
+    ASSERT_EQ(PlayerId(), devicePlayer) << "the network was added to the device's player";
+    EXPECT_EQ(online.GetKelvaneId(), Engine::String(devicePlayer.c_str()));
+    EXPECT_EQ(online.GetWorldProgress().GetStars(1, 1), 3u);
+    EXPECT_FALSE(online.GetWorldProgress().IsLevelLocked(1, 2));
+    EXPECT_EQ(online.GetGold(), gold + 10);
+    EXPECT_TRUE(Engine::Platform::File::Exists(online.GetSaveFileName()));
+    std::string deviceFileAfter;
+    ASSERT_TRUE(SaveFile::ReadEncryptedFile("localplayer.enc", deviceFileAfter));
+    EXPECT_EQ(deviceFileAfter, deviceFile);
+}
+
+// A profile file of the device's player already there is the one loaded: nothing is carried over.
+TEST_F(ProfileCloudCopyOnlineTest, ASignInOnTheDevicesPlayerWithItsOwnFileLoadsThatFile)
+{
+    LoginsAs({"hal"});
+    Start();
+    const std::string devicePlayer = PlayerId();
+    TQNPlayer& device = *ProgressLogic::GetInstance().GetPlayer();
+    ProgressLogic::GetInstance().SavePlayer();
+    // The player's own file holds the profile before the first level was won.
+    std::string before;
+    ASSERT_TRUE(SaveFile::ReadEncryptedFile("localplayer.enc", before));
+    ASSERT_TRUE(SaveFile::WriteEncryptedFile(("onlineplayer" + devicePlayer + ".enc").c_str(), before));
+    WinFirstLevel(device);
+
+    TQNPlayer& online = SignedIn();
+    ASSERT_EQ(PlayerId(), devicePlayer);
+    EXPECT_EQ(online.GetWorldProgress().GetStars(1, 1), 0u);
+    EXPECT_TRUE(online.GetWorldProgress().IsLevelLocked(1, 2));
 }

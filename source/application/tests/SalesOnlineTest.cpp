@@ -272,7 +272,7 @@ TEST_F(SalesOnlineTest, SalesRunOnTheBackendsClockAndTheTargetedRunSurvivesARest
 
     // A sign-in puts the backend player's own profile in place while the sale stays current: its
     // run starts there, so the sale's button counts its time, not zero.
-    SignInProfile().SwitchToOnlineProfile("5001");
+    SignInProfile().SwitchToOnlineProfile("5001", false);
     ASSERT_NE(Sales().GetTargetedSale(), nullptr);
     EXPECT_EQ(Record().GetActiveTargetedSale(), 21);
     EXPECT_GT(Sales().GetTargetedSale()->GetSecondsLeft(), 86400u - 600u);

@@ -18,7 +18,7 @@ namespace {
 
 // A profile that only keeps what the sign-in gold touches.
 struct GoldProfile : ISignInProfile {
-    void SwitchToOnlineProfile(const std::string&) override {}
+    void SwitchToOnlineProfile(const std::string&, bool) override {}
     void RequestCloudSync() override {}
     Signal0& GetCloudLoaded() override { return loaded; }
     Signal1<int32_t>& GetCloudLoadFailed() override { return failed; }
