@@ -7,6 +7,7 @@
 #include "source/TQNUsers/TQNPlayer.h"
 #include "source/map/ProgressLogic.h"
 #include "source/sales/SalesManager.h"
+#include "source/state/LocalDataStore.h"
 
 namespace Kelvane::Fizzgrove {
 
@@ -35,11 +36,15 @@ void SignInProfile::SwitchToOnlineProfile(const std::string& _accountId, bool _d
     progress.ResetWorldModel();
     TQNPlayer& online = Player();
     online.SetKelvaneId(_accountId.c_str());
-    if (_devicePlayer && !online.HasSaveFile()) {
+    LocalDataStore& store = LocalDataStore::GetInstance();
+    if (_devicePlayer && !online.HasSaveFile() && !store.WasDeviceProfileHandedOver()) {
         // The social account joined the player this device played as: what was played
-        // here stays the player's. The device's file is left as it is.
+        // here stays the player's. The device's file is left as it is, and marked as
+        // handed over so a later account does not get its wallet a second time.
         online.LoadFrom(deviceFile);
         online.Save();
+        store.SetDeviceProfileHandedOver(true);
+        store.Save();
     } else {
         online.Load();
     }

@@ -46,11 +46,22 @@ uint32_t ReadSeconds(const Json::Value& _settings, const char* _key)
 
 // Every key the settings file has held; a file with another one (a player profile
 // copied over it, say) is not the settings.
-constexpr const char* kSettingKeys[] = {
-    "language",           "isSoundOn",       "isMusicOn",  "needToSignAgreement", "wasSignedInToSocial",
-    "wasSignedInToGameServices",             "inviteFriendsTimer",              "giftSessionTimer",
-    "generatedUserId",    "distinctId",      "distinctIdTracked",               "gameVersion",
-    "notificationsRequested",                "notificationsOn",                 "lastHelpDeskCheckTime"};
+constexpr const char* kSettingKeys[] = {"language",
+                                        "isSoundOn",
+                                        "isMusicOn",
+                                        "needToSignAgreement",
+                                        "wasSignedInToSocial",
+                                        "wasSignedInToGameServices",
+                                        "inviteFriendsTimer",
+                                        "giftSessionTimer",
+                                        "generatedUserId",
+                                        "distinctId",
+                                        "distinctIdTracked",
+                                        "gameVersion",
+                                        "notificationsRequested",
+                                        "notificationsOn",
+                                        "lastHelpDeskCheckTime",
+                                        "deviceProfileHandedOver"};
 
 bool IsSettings(const Json::Value& _json, std::string& _problem)
 {
@@ -110,6 +121,7 @@ void LocalDataStore::Reset()
     m_needToSignAgreement = true;
     m_wasSignedInToSocial = false;
     m_wasSignedInToGameServices = false;
+    m_deviceProfileHandedOver = false;
     m_inviteFriendsTimer = 0;
     m_giftSessionTimer = 0;
     m_generatedUserId.clear();
@@ -129,6 +141,7 @@ void LocalDataStore::Read(const Json::Value& _settings)
     m_needToSignAgreement = ReadBool(_settings, "needToSignAgreement", true);
     m_wasSignedInToSocial = ReadBool(_settings, "wasSignedInToSocial", false);
     m_wasSignedInToGameServices = ReadBool(_settings, "wasSignedInToGameServices", false);
+    m_deviceProfileHandedOver = ReadBool(_settings, "deviceProfileHandedOver", false);
     m_inviteFriendsTimer = ReadSeconds(_settings, "inviteFriendsTimer");
     m_giftSessionTimer = ReadSeconds(_settings, "giftSessionTimer");
     m_generatedUserId = ReadId(_settings, "generatedUserId");
@@ -150,6 +163,7 @@ Json::Value LocalDataStore::Write() const
     settings["needToSignAgreement"] = m_needToSignAgreement;
     settings["wasSignedInToSocial"] = m_wasSignedInToSocial;
     settings["wasSignedInToGameServices"] = m_wasSignedInToGameServices;
+    settings["deviceProfileHandedOver"] = m_deviceProfileHandedOver;
     settings["inviteFriendsTimer"] = m_inviteFriendsTimer;
     settings["giftSessionTimer"] = m_giftSessionTimer;
     settings["generatedUserId"] = m_generatedUserId;

@@ -51,6 +51,10 @@ public:
     void SetWasSignedInToSocial(bool _on) { m_wasSignedInToSocial = _on; }
     bool GetWasSignedInToGameServices() const { return m_wasSignedInToGameServices; }
     void SetWasSignedInToGameServices(bool _on) { m_wasSignedInToGameServices = _on; }
+    // The device profile has started a signed-in player's profile once: its progress and
+    // wallet went to that player, so no later account starts from them again.
+    bool WasDeviceProfileHandedOver() const { return m_deviceProfileHandedOver; }
+    void SetDeviceProfileHandedOver(bool _on) { m_deviceProfileHandedOver = _on; }
 
     uint32_t GetInviteFriendsTimer() const { return m_inviteFriendsTimer; }
     void SetInviteFriendsTimer(uint32_t _seconds) { m_inviteFriendsTimer = _seconds; }
@@ -95,6 +99,7 @@ private:
     bool m_needToSignAgreement = true;
     bool m_wasSignedInToSocial = false;
     bool m_wasSignedInToGameServices = false;
+    bool m_deviceProfileHandedOver = false;
     uint32_t m_inviteFriendsTimer = 0;
     uint32_t m_giftSessionTimer = 0;
     std::string m_generatedUserId;

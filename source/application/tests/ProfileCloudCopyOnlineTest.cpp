@@ -1,12 +1,12 @@
 // The profile's cloud copy through the backend storage: stored after the saves of a
 // signed-in player, fetched and merged when the same player signs in on another device.
-#include "source/application/tests/SocialSignInFixture.h"
-
 #include "backend/FaultScripts.h"
 #include "engine/IO/PlatformFile.h"
 #include "source/TQNUsers/Save/SaveFile.h"
 #include "source/TQNUsers/TQNPlayer.h"
+#include "source/application/tests/SocialSignInFixture.h"
 #include "source/map/ProgressLogic.h"
+#include "source/state/LocalDataStore.h"
 #include "tarnel/modules/util/RegistryAccessor.h"
 
 #include <string>
@@ -24,6 +24,12 @@ struct CloudHeard : Crosslane_Legacy::SignalListener {
 
 class ProfileCloudCopyOnlineTest : public Testing::SocialSignInTest {
 protected:
+    // The device's settings outlive a test in this process: no case hands its device over to the next.
+    void TearDown() override
+    {
+        LocalDataStore::GetInstance().SetDeviceProfileHandedOver(false);
+        Testing::SocialSignInTest::TearDown();
+    }
     // Signed in, with the sign-in's rounds of the cloud copy over.
     TQNPlayer& SignedIn()
     {
@@ -144,6 +150,24 @@ TEST_F(ProfileCloudCopyOnlineTest, AFirstSignInOnTheDevicesPlayerKeepsWhatWasPla
     std::string deviceFileAfter;
     ASSERT_TRUE(SaveFile::ReadEncryptedFile("localplayer.enc", deviceFileAfter));
     EXPECT_EQ(deviceFileAfter, deviceFile);
+    EXPECT_TRUE(LocalDataStore::GetInstance().WasDeviceProfileHandedOver());
+}
+
+// Once the device profile has gone to one account, another account's first sign-in on the
+// device's player starts as before: the device's wallet is not handed out twice.
+TEST_F(ProfileCloudCopyOnlineTest, ADeviceProfileHandedOverOnceStartsNoOtherAccount)
+{
+    LoginsAs({"ida"});
+    Start();
+    LocalDataStore::GetInstance().SetDeviceProfileHandedOver(true);
+    TQNPlayer& device = *ProgressLogic::GetInstance().GetPlayer();
+    device.AddTokens("test", 40, true);
+    WinFirstLevel(device);
+
+    TQNPlayer& online = SignedIn();
+    EXPECT_EQ(online.GetWorldProgress().GetStars(1, 1), 0u);
+    EXPECT_TRUE(online.GetWorldProgress().IsLevelLocked(1, 2));
+    EXPECT_EQ(online.GetGold(), 10) << "the sign-in gold alone";
 }
 
 // A profile file of the device's player already there is the one loaded: nothing is carried over.
