@@ -1,5 +1,6 @@
 #include "platform/services/SystemActions.h"
 
+#include "platform/services/PercentEncoding.h"
 #include "platform/services/ProcessLauncher.h"
 #include "platform/services/tests/OpenerRecord.h"
 
@@ -85,8 +86,8 @@ TEST(OpenFileTest, AnExistingFileIsOpenedAsAnEscapedFileAddress)
     EXPECT_FALSE(OpenFile("relative.txt"));
     EXPECT_FALSE(OpenFile("/nonexistent/file.png"));
     EXPECT_FALSE(OpenFile(std::filesystem::temp_directory_path().string()));
-    EXPECT_EQ(record.Lines(), (std::vector<std::string>{"file://" + std::filesystem::temp_directory_path().string()
-                                                        + "/share%20me%20%231.txt"}));
+    const std::string folder = PercentEscape(std::filesystem::temp_directory_path().string(), "/");
+    EXPECT_EQ(record.Lines(), (std::vector<std::string>{"file://" + folder + "/share%20me%20%231.txt"}));
     EXPECT_TRUE(exits.AllOf(1));
     std::filesystem::remove(file);
 }
