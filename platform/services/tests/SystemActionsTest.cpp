@@ -79,7 +79,8 @@ TEST(StartProgramTest, AMissingProgramIsNotStarted)
 TEST(OpenFileTest, AnExistingFileIsOpenedAsAnEscapedFileAddress)
 {
     OpenerRecord record;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("open-file-" + std::to_string(getpid()));
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("open-file-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "share me #1.txt";
     std::ofstream(file) << "x";
