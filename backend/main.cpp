@@ -1,5 +1,5 @@
 // local-backend: serves the cloud endpoints on 127.0.0.1 until SIGINT or SIGTERM.
-//   local-backend [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]
+//   local-backend [--help] [--port N] [--database FILE] [--cert PEM --key PEM] [--access-token-lifetime SECONDS]
 //                 [--die-with-parent] [--control-routes] [--asset-limit BYTES]
 //                 [--assets FOLDER] [--configuration FILE] [--store-key-file FILE]
 // The first line it prints is its base URL.
@@ -60,6 +60,10 @@ int main(int _argc, char** _argv)
     options.databasePath = "local-backend.sqlite";
     for (int i = 1; i < _argc; ++i) {
         const std::string option = _argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (option == "--die-with-parent") {
             // A test that crashes must not leave its backend running.
             prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -127,8 +127,11 @@ function(kelvane_add_tests target)
         $<$<BOOL:${ARG_APART}>:apart>
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     # cmake/run-test-program stops a program that has gone quiet; ctest's own limit (25 minutes
-    # by default) would stop a long one that is still working on a slow machine.
-    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 10800)
+    # by default) would stop a long one that is still working on a slow machine. Without the
+    # shell's display, as in CI: a test that needs one starts its own Xvfb, and the games and web
+    # views the others start stay off the desktop.
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 10800
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
     if(ARG_COST)
       set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
     endif()

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -84,7 +86,8 @@ TEST_F(PackBundle, EveryRowResolvesWithItsKindAtBothScales)
 TEST_F(PackBundle, AMissingPictureFailsNamingItsIdAndUser)
 {
     // The aqua bubble's row under an id no pack holds, as if its picture were gone.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "missing_picture_registry";
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("missing_picture_registry_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file("assets/packs.tsv", folder / "packs.tsv", std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder / "ids.tsv") << "0xD9886A23\tregion\t15\t58x58\tblue\t-\tBubbleArt colour texture blue\n"

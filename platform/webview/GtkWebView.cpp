@@ -220,7 +220,12 @@ private:
 
 bool GtkReady()
 {
-    static const bool ready = gtk_init_check(nullptr, nullptr);
+    static const bool ready = [] {
+        // GTK would switch the whole program to the user's locale, and printf and strtod with it:
+        // a comma decimal point in saves, prices, requests and scripts.
+        gtk_disable_setlocale();
+        return gtk_init_check(nullptr, nullptr) != FALSE;
+    }();
     return ready;
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -109,7 +111,8 @@ protected:
 
     Log m_log;
     SettingsLog m_settings{m_log};
-    std::filesystem::path m_schedule = std::filesystem::temp_directory_path() / "launch_steps_notifications.json";
+    std::filesystem::path m_schedule
+        = std::filesystem::temp_directory_path() / ("launch_steps_notifications_" + std::to_string(getpid()) + ".json");
     Kelvane::Platform::NotificationScheduler m_scheduler{m_schedule.string()};
     KitListener m_kit{m_log};
     Host::HostApplication m_host;

@@ -1,5 +1,6 @@
 #include "platform/services/SystemActions.h"
 
+#include "platform/services/PercentEncoding.h"
 #include "platform/services/ProcessLauncher.h"
 #include "platform/services/tests/OpenerRecord.h"
 
@@ -78,17 +79,20 @@ TEST(StartProgramTest, AMissingProgramIsNotStarted)
 TEST(OpenFileTest, AnExistingFileIsOpenedAsAnEscapedFileAddress)
 {
     OpenerRecord record;
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "share me #1.txt";
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("open-file-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "share me #1.txt";
     std::ofstream(file) << "x";
     Exits exits;
     EXPECT_TRUE(OpenFile(file.string(), exits.Counter()));
     EXPECT_FALSE(OpenFile("relative.txt"));
     EXPECT_FALSE(OpenFile("/nonexistent/file.png"));
-    EXPECT_FALSE(OpenFile(std::filesystem::temp_directory_path().string()));
-    EXPECT_EQ(record.Lines(), (std::vector<std::string>{"file://" + std::filesystem::temp_directory_path().string()
-                                                        + "/share%20me%20%231.txt"}));
+    EXPECT_FALSE(OpenFile(folder.string()));
+    EXPECT_EQ(record.Lines(),
+              (std::vector<std::string>{"file://" + PercentEscape(folder.string(), "/") + "/share%20me%20%231.txt"}));
     EXPECT_TRUE(exits.AllOf(1));
-    std::filesystem::remove(file);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SchemeHandlerTest, SchemesTheDesktopKnowsHaveAHandler)

@@ -1,8 +1,11 @@
 #include "source/game/levelfile/LevelFileRules.h"
+
 #include "testsupport/JsonTesting.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,7 +73,9 @@ TEST(LevelFileRules, BrokenFixturesNameFileRowAndProblem)
         EXPECT_EQ(findings[0].rfind(path + ": " + fixture.finding, 0), 0u) << findings[0];
     }
     // Past the JSON reader's nesting limit, where it throws.
-    const std::string nested = (std::filesystem::temp_directory_path() / "levelcheck-nested.itx").string();
+    const std::string nested
+        = (std::filesystem::temp_directory_path() / ("levelcheck-nested-" + std::to_string(getpid()) + ".itx"))
+              .string();
     std::ofstream(nested) << std::string(1000, '[');
     const std::vector<std::string> findings = CheckLevelFile(nested);
     std::filesystem::remove(nested);

@@ -1,3 +1,4 @@
+#include "platform/services/PercentEncoding.h"
 #include "platform/services/tests/OpenerRecord.h"
 #include "tarnel/modules/pf/ShareDelegate.h"
 #include "tarnel/modules/pf/StoreDelegate.h"
@@ -44,7 +45,9 @@ TEST_F(ShareTest, TheOpenerGetsTheFileAndItsEndCompletesTheShare)
     int calls = 0;
     pf::ShareDelegate share;
     share.openImageFromView("Picture", m_file.string(), [&] { ++calls; });
-    EXPECT_EQ(record.Lines(), std::vector<std::string>{"file://" + m_file.string()});
+    // Escaped: the temporary folder's path may hold spaces.
+    EXPECT_EQ(record.Lines(),
+              std::vector<std::string>{"file://" + Kelvane::Platform::PercentEscape(m_file.string(), "/")});
     EXPECT_TRUE(OpenerRecord::DrainUntil([&] { return calls == 1; }));
 }
 

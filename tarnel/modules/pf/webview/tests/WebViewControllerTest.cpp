@@ -1,3 +1,4 @@
+#include "platform/services/PercentEncoding.h"
 #include "platform/services/RunLoop.h"
 #include "platform/services/tests/OpenerRecord.h"
 #include "platform/webview/WebViewNative.h"
@@ -262,7 +263,10 @@ TEST_F(WebViewControllerTest, BundlePagesLoadWithTheirOwnAddressAndFramesMoveAtO
     s_controller->loadLocalUrl("web/help.html");
     ASSERT_TRUE(PumpUntil([&] { return m_observer.loads.size() > loads; }));
     EXPECT_EQ(m_observer.loads.back(), "ok Help");
-    EXPECT_EQ(s_controller->webView()->GetUrl(), "file://" + (bundle / "web" / "help.html").string());
+    // The address escapes what a path may hold and an address may not, such as a temporary
+    // folder's spaces.
+    EXPECT_EQ(s_controller->webView()->GetUrl(),
+              "file://" + Kelvane::Platform::PercentEscape((bundle / "web" / "help.html").string(), "/"));
     s_controller->executeJavaScript("callNativeFunction('local')");
     ASSERT_TRUE(PumpUntil([&] { return !m_observer.messages.empty(); }));
     EXPECT_EQ(m_observer.messages.front(), "local");
