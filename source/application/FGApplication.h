@@ -38,6 +38,7 @@ class GameServiceViewPresenter;
 class MapDescriptionLevel;
 class TQNNotifications;
 class DownloadInfo;
+class AreaDLCAssetInfo;
 
 // The game's application object: starts the game's components and online
 // services in the order they rely on, runs the frame (components and window, then
@@ -143,6 +144,8 @@ private:
     void StartContentRoad();
     // A finished download of the cross-promotion sheet makes it loadable.
     void OnContentDownloadEnded(bool _success, const DownloadInfo& _download);
+    // A level that waited for the area's pack opens as the pack lands, not at the next start.
+    void OnAreaPackInstalled(AreaDLCAssetInfo& _pack);
     void StartSocialService();
     void StartConnectionManager();
     // The gifting signals' service in the kit's registry.

@@ -323,6 +323,7 @@ void FGApplication::StartContentRoad()
         return player != nullptr ? player->GetWorldProgress().GetLevelReached(kMainMapId) : 1u;
     });
     registry.AddService(requestor);
+    requestor->m_onAreaPackInstalled.Connect({this, &FGApplication::OnAreaPackInstalled});
     packs->Initialise();
     mapPacks->Initialise();
     // Each pack's archive is fetched under its kind and lands at its path.
@@ -351,6 +352,14 @@ void FGApplication::OnContentDownloadEnded(bool _success, const DownloadInfo& _d
         return;
     if (CrossPromoTextureManager* promo = CrossPromoTextureManager::Find())
         promo->OnDownloadFinished(_download.m_assetKey);
+}
+
+void FGApplication::OnAreaPackInstalled(AreaDLCAssetInfo& /*_pack*/)
+{
+    // Without a profile yet, its read decides with the packs installed by then.
+    ProgressLogic& logic = ProgressLogic::GetInstance();
+    if (logic.HasPlayer())
+        logic.GetPlayer()->GetWorldProgress().OnAreaContentInstalled();
 }
 
 void FGApplication::StartSocialService()

@@ -362,6 +362,18 @@ int32_t WorldProgress::UpdateLevelRecord(const MapDescriptionLevel& _level)
     return lastOfArea ? 2 : 1;
 }
 
+void WorldProgress::OnAreaContentInstalled()
+{
+    const MapDescriptionLevel* reached = m_world.GetLevel(kMainMapId, GetLevelReached(kMainMapId));
+    const MapDescriptionLevel* next = reached ? reached->GetNextLevel() : nullptr;
+    // Only a level still waiting for content is decided again: whatever else the read or a
+    // won level decided stands.
+    if (!next || !IsLevelLocked(kMainMapId, next->GetNumber()) || int64_t(next->GetNumber()) > LastInstalledLevel())
+        return;
+    if (const int32_t result = CheckGate(); result != 0)
+        m_lastGateResult = result;
+}
+
 int32_t WorldProgress::CheckGate()
 {
     const MapDescriptionLevel* reached = m_world.GetLevel(kMainMapId, GetLevelReached(kMainMapId));

@@ -109,7 +109,11 @@ public:
     int32_t UpdateLevelRecord(const MapDescriptionLevel& _level);
     // When the player is signed in, the score goes to the level-blast level's leaderboard.
     void SubmitLevelBlastScore(const MapDescriptionLevel& _level, uint32_t _score);
-    // The gate result of the last read.
+    // An area pack became installed: when map 1's level reached is completed and the level
+    // after it waited for that content, what follows it is decided again, and a result other
+    // than 0 is kept as a read's is, for the map to show.
+    void OnAreaContentInstalled();
+    // The gate result of the last read, or of the last decision taken again since.
     int32_t GetLastGateResult() const { return m_lastGateResult; }
     void SetLastGateResult(int32_t _result) { m_lastGateResult = _result; }
     // The gate result of the last merge.

@@ -351,6 +351,33 @@ TEST_F(ProgressRulesTest, TheNextLevelWaitsForItsAreasPackWhateverTheLayoutPlace
     EXPECT_FALSE(progress->IsLevelLocked(1, 6));
 }
 
+TEST_F(ProgressRulesTest, ALevelReadWaitingForItsAreaOpensWhenThePackLandsInTheSession)
+{
+    InstallAreas(world, folders, {1});
+    progress->SetLevelLocked(1, 5, false);
+    Complete(5);
+    Json::Value saved;
+    progress->WriteJson(saved);
+    WorldProgress read(world);
+    owner.progress = &read;
+    read.Deserialise(saved);
+    ASSERT_EQ(read.GetLastGateResult(), 4) << "area 2's pack is missing as the profile is read";
+
+    read.OnAreaContentInstalled();
+    EXPECT_EQ(read.GetLastGateResult(), 4) << "another area's pack opens nothing";
+    EXPECT_TRUE(read.IsLevelLocked(1, 6));
+
+    Crosslane_Legacy::ServiceManager::DestroyInstance();
+    InstallAreas(world, folders, {1, 2});
+    read.OnAreaContentInstalled();
+    EXPECT_FALSE(read.IsLevelLocked(1, 6));
+    EXPECT_EQ(read.GetLastGateResult(), 2) << "the map shows the new area";
+    read.SetLastGateResult(0);
+    read.OnAreaContentInstalled();
+    EXPECT_EQ(read.GetLastGateResult(), 0) << "decided once";
+    EXPECT_EQ(owner.unlocked, (std::vector<uint32_t>{6}));
+}
+
 TEST_F(ProgressRulesTest, TheReleaseMaximumStopsUnlocking)
 {
     Settings(R"({"updatedAt": 5, "level_release_data": [{"release_time": 1, "new_max_level": 4},
