@@ -118,8 +118,7 @@ public:
     // (0, 0) for none.
     void DropFloatingBubbles(const Engine::Vec2& _position) override;
     // Releases the placed bubbles of one walk (or all) and takes released and
-    // unplaced bubbles off the board, the loose bubbles of an unplaced one
-    // falling; the number released.
+    // unplaced bubbles off the board (their loose bubbles fall); the number released.
     int32_t DropMarked(uint32_t _stamp, const Engine::Vec2& _position, bool _dropAll);
     // Every loose bubble of the cell's bubble falls; the bubble keeps none.
     void DropLooseBubbles(Cell _cell, ActorPackBubble& _bubble);

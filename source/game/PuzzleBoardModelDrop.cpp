@@ -74,8 +74,6 @@ int32_t PuzzleBoardModel::DropMarked(uint32_t _stamp, const Engine::Vec2& _posit
         if (bubble == nullptr)
             continue;
         if (!bubble->IsOnBoard()) {
-            // A cell that only held loose bubbles (a pig level's pig): they fall, not vanish with it.
-            DropLooseBubbles(cell, *bubble);
             leaving.push_back(bubble);
             continue;
         }
@@ -162,6 +160,9 @@ void PuzzleBoardModel::RemoveBubble(ActorPackBubble* _bubble)
             break;
     }
     const Cell cell = _bubble->m_cell;
+    // Loose bubbles (a level's pigs) still drawn in the cell fall from it rather than vanish with it:
+    // a board that has not scrolled since the level began has not released them yet.
+    DropLooseBubbles(cell, *_bubble);
     _bubble->Reset();
     m_grid->Erase(cell);
     _bubble->ReturnToPool();

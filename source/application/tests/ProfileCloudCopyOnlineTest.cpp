@@ -137,8 +137,8 @@ TEST_F(ProfileCloudCopyOnlineTest, AFirstSignInOnTheDevicesPlayerKeepsWhatWasPla
     device.AddTokens("test", 40, true);
     WinFirstLevel(device);
     const int32_t gold = device.GetGold();
-    std::string deviceFile;
-    ASSERT_TRUE(SaveFile::ReadEncryptedFile("localplayer.enc", deviceFile));
+    Json::Value deviceFile;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", deviceFile));
 
     TQNPlayer& online = SignedIn();
     ASSERT_EQ(PlayerId(), devicePlayer) << "the network was added to the device's player";
@@ -147,9 +147,12 @@ TEST_F(ProfileCloudCopyOnlineTest, AFirstSignInOnTheDevicesPlayerKeepsWhatWasPla
     EXPECT_FALSE(online.GetWorldProgress().IsLevelLocked(1, 2));
     EXPECT_EQ(online.GetGold(), gold + 10);
     EXPECT_TRUE(Engine::Platform::File::Exists(online.GetSaveFileName()));
-    std::string deviceFileAfter;
-    ASSERT_TRUE(SaveFile::ReadEncryptedFile("localplayer.enc", deviceFileAfter));
-    EXPECT_EQ(deviceFileAfter, deviceFile);
+    // The device profile keeps what it held (the sign-in saves it first, so its clock fields move).
+    Json::Value deviceFileAfter;
+    ASSERT_TRUE(SaveFile::ReadEncryptedJson("localplayer.enc", deviceFileAfter));
+    EXPECT_EQ(deviceFileAfter["worldProgress"], deviceFile["worldProgress"]);
+    EXPECT_EQ(deviceFileAfter["gold"], deviceFile["gold"]);
+    EXPECT_EQ(deviceFileAfter["tokenTransactions"], deviceFile["tokenTransactions"]);
     EXPECT_TRUE(LocalDataStore::GetInstance().WasDeviceProfileHandedOver());
 }
 
