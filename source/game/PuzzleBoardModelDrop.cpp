@@ -153,6 +153,10 @@ void PuzzleBoardModel::RemoveBubble(ActorPackBubble* _bubble)
             break;
     }
     const Cell cell = _bubble->m_cell;
+    // Loose bubbles (a level's pigs) still drawn in the cell fall from it rather than vanish with it:
+    // a board that has not scrolled since the level began has not released them yet.
+    for (const FreeBubbleInfo* loose : _bubble->m_freeBubbles)
+        m_listener->SpawnFallingBubbleAt(cell, loose->type, loose->offset, loose->angle);
     _bubble->Reset();
     m_grid->Erase(cell);
     _bubble->ReturnToPool();
