@@ -100,6 +100,21 @@ TEST_F(BoardTest, AGroupHangingOnlyFromPoppedBubblesDrops)
     EXPECT_EQ(Model().CountPlacedBubbles(), 1);
 }
 
+// A level's pig lies loose in its cell until the board first scrolls; a drop before that
+// lets it fall once, where it lay, rather than taking it off the board with its cell.
+TEST_F(BoardTest, ALoosePigUnderADroppedGroupFallsFromItsCell)
+{
+    const BubbleType pig{32, 2, 0x2000};
+    m_rig.Load({{{4, 0}, kAqua}, {{4, 1}, kBlue}, {{4, 2}, kBlue}, {{4, 3}, kOrange}, {{4, 4}, pig}});
+    ASSERT_NE(m_rig.At({4, 4}), nullptr);
+    EXPECT_FALSE(Model().IsOnBoardAt({4, 4}));
+    m_rig.listener.Clear();
+    m_rig.Shoot({3, 2}, kBlue);
+    EXPECT_EQ(Lines("OnBubbleReleased"), std::vector<std::string>{"OnBubbleReleased (4,3) 1/4"});
+    EXPECT_EQ(Lines("SpawnFallingBubbleAt"), std::vector<std::string>{"SpawnFallingBubbleAt (4,4) 32/2"});
+    EXPECT_EQ(m_rig.At({4, 4}), nullptr);
+}
+
 TEST_F(BoardTest, AHiddenNeighbourIsPrimedWithItsSound)
 {
     const BubbleType hidden{1, 5, 2048};
