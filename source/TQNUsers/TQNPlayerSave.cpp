@@ -152,8 +152,8 @@ void TQNPlayer::LoadFrom(const Engine::String& _file)
         return;
     }
     if (SaveFileOnDisk(_file))
-        Engine::LogError((std::string("player profile ") + _file.CStr() + " and its backup could not be read: "
-                          + "starting a new profile")
+        Engine::LogError((std::string("player profile ") + _file.CStr()
+                          + " and its backup could not be read: " + "starting a new profile")
                              .c_str());
     // A new profile: what reading an empty one gives, full lives included.
     Deserialise(Json::Value(Json::objectValue));
