@@ -82,6 +82,18 @@ protected:
         Settle();
         return screen;
     }
+    // The level screen on top once the run Play started is playing, or null.
+    GameScreen* RunStarted()
+    {
+        Hud& hud = Hud::GetInstance();
+        GameScreen* level = nullptr;
+        for (int frame = 0; frame < 1200 && (level == nullptr || level->GetGame() == nullptr || !hud.CanShowScreen());
+             ++frame) {
+            m_app->Update(16.0f);
+            level = dynamic_cast<GameScreen*>(hud.GetTopScreen());
+        }
+        return level;
+    }
 };
 
 std::string TextOf(Engine::Node* _in, const char* _name)
@@ -344,12 +356,7 @@ TEST_F(InfiniteLevelScreensTest, PlaySpendsOneTicketOnceAndWithoutOneOpensTheSho
         EXPECT_NE(AudioManager::GetInstance().FindClip(InfiniteLevelInfoScreen::kFirstShotSound + id), nullptr)
             << "the run's shot sound " << id + 1;
     // The run is left, so nothing of it plays on into the teardown.
-    GameScreen* level = nullptr;
-    for (int frame = 0; frame < 1200 && (level == nullptr || level->GetGame() == nullptr || !hud.CanShowScreen());
-         ++frame) {
-        m_app->Update(16.0f);
-        level = dynamic_cast<GameScreen*>(hud.GetTopScreen());
-    }
+    GameScreen* level = RunStarted();
     ASSERT_NE(level, nullptr) << "the bought ticket's run starts";
     ASSERT_NE(level->GetGame(), nullptr);
     level->SetQuitRequested(true);
@@ -389,12 +396,7 @@ TEST_F(InfiniteLevelScreensTest, ARunLeftBeforeItsFirstShotGivesItsTicketBackAnd
     auto* hub = ShowLaidOut<InfiniteLevelInfoScreen>();
     ASSERT_NE(hub, nullptr);
     hub->OnPlayPressed();
-    GameScreen* level = nullptr;
-    for (int frame = 0; frame < 1200 && (level == nullptr || level->GetGame() == nullptr || !hud.CanShowScreen());
-         ++frame) {
-        m_app->Update(16.0f);
-        level = dynamic_cast<GameScreen*>(hud.GetTopScreen());
-    }
+    GameScreen* level = RunStarted();
     ASSERT_NE(level, nullptr) << "the run starts";
     ASSERT_NE(level->GetGame(), nullptr);
     ASSERT_EQ(player.GetInfiniteLevelTickets(), tickets - 1);
