@@ -102,17 +102,42 @@ TEST_F(BoardTest, AGroupHangingOnlyFromPoppedBubblesDrops)
 
 // A level's pig lies loose in its cell until the board first scrolls; a drop before that
 // lets it fall once, where it lay, rather than taking it off the board with its cell.
-TEST_F(BoardTest, ALoosePigUnderADroppedGroupFallsFromItsCell)
+TEST_F(BoardTest, ALoosePigFallsFromItsCellWhenADropTakesTheCellOff)
 {
-    const BubbleType pig{32, 2, 0x2000};
-    m_rig.Load({{{4, 0}, kAqua}, {{4, 1}, kBlue}, {{4, 2}, kBlue}, {{4, 3}, kOrange}, {{4, 4}, pig}});
-    ASSERT_NE(m_rig.At({4, 4}), nullptr);
-    EXPECT_FALSE(Model().IsOnBoardAt({4, 4}));
-    m_rig.listener.Clear();
-    m_rig.Shoot({3, 2}, kBlue);
-    EXPECT_EQ(Lines("OnBubbleReleased"), std::vector<std::string>{"OnBubbleReleased (4,3) 1/4"});
-    EXPECT_EQ(Lines("SpawnFallingBubbleAt"), std::vector<std::string>{"SpawnFallingBubbleAt (4,4) 32/2"});
-    EXPECT_EQ(m_rig.At({4, 4}), nullptr);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Cell, BubbleType>> layout;
+        Cell pig;
+        Cell shot;
+        const char* released;
+        const char* spawned;
+    };
+    const Case cases[] = {
+        {"under a dropped group",
+         {{{4, 0}, kAqua}, {{4, 1}, kBlue}, {{4, 2}, kBlue}, {{4, 3}, kOrange}, {{4, 4}, BubbleType{32, 2, 0x2000}}},
+         {4, 4},
+         {3, 2},
+         "OnBubbleReleased (4,3) 1/4",
+         "SpawnFallingBubbleAt (4,4) 32/2"},
+        {"in a cell of its own beside the dropped bubble",
+         {{{4, 0}, kBlue}, {{5, 0}, kBlue}, {{4, 1}, BubbleType{32, 2, 8192}}, {{5, 1}, kOrange}},
+         {4, 1},
+         {6, 0},
+         "OnBubbleReleased (5,1) 1/4",
+         "SpawnFallingBubbleAt (4,1) 32/2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BoardRig rig;
+        rig.Load(c.layout);
+        ASSERT_NE(rig.At(c.pig), nullptr);
+        ASSERT_FALSE(rig.model->IsOnBoardAt(c.pig));
+        rig.listener.Clear();
+        rig.Shoot(c.shot, kBlue);
+        EXPECT_EQ(rig.listener.Lines("OnBubbleReleased"), std::vector<std::string>{c.released});
+        EXPECT_EQ(rig.listener.Lines("SpawnFallingBubbleAt"), std::vector<std::string>{c.spawned});
+        EXPECT_EQ(rig.At(c.pig), nullptr);
+    }
 }
 
 TEST_F(BoardTest, AHiddenNeighbourIsPrimedWithItsSound)
@@ -201,19 +226,6 @@ TEST_F(BoardTest, OnABossLevelAGroupTiedToTheAnchorStays)
     EXPECT_EQ(rig.listener.Lines("OnBubbleReleased"), std::vector<std::string>{"OnBubbleReleased (2,8) 1/4"});
     EXPECT_TRUE(rig.model->IsOnBoardAt({7, 5}));
     EXPECT_GT(rig.model->GetDropStamp(), stamp + 1);
-}
-
-TEST_F(BoardTest, ADropThatTakesOffACellHoldingOnlyAPigLetsThePigFall)
-{
-    // A pig level's pig hangs in a cell of its own; the drop of the orange below takes that cell off.
-    m_rig.Load({{{4, 0}, kBlue}, {{5, 0}, kBlue}, {{4, 1}, BubbleType{32, 2, 8192}}, {{5, 1}, kOrange}});
-    ASSERT_NE(m_rig.At({4, 1}), nullptr);
-    ASSERT_FALSE(Model().IsOnBoardAt({4, 1}));
-    m_rig.listener.Clear();
-    m_rig.Shoot({6, 0}, kBlue);
-    EXPECT_EQ(Lines("OnBubbleReleased"), std::vector<std::string>{"OnBubbleReleased (5,1) 1/4"});
-    EXPECT_EQ(Lines("SpawnFallingBubbleAt"), std::vector<std::string>{"SpawnFallingBubbleAt (4,1) 32/2"});
-    EXPECT_EQ(m_rig.At({4, 1}), nullptr);
 }
 
 TEST_F(BoardTest, AnEmptyBoardOnlyMovesTheStamp)
